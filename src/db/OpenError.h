@@ -1,0 +1,27 @@
+// Why creating or opening a database file failed: the engine's code 100 and message, plus the
+// reason in a form the application can act on and a sentence it can show the user.
+#pragma once
+
+#include <string>
+
+namespace db {
+
+enum class OpenFailure {
+  None,
+  CannotOpen,              // the file system refused (missing, a folder, no permission)
+  NotADatabase,            // too short, or the magic number is not ours
+  UnsupportedVersion,      // our magic, another format version
+  InterruptedTransaction,  // the open-transaction flag is set and no journal lies beside the file
+  InUse,                   // another Database, in this process or another, has the file open
+  Damaged,                 // the header or the catalog trees are broken
+  IoError,                 // reading, writing or recovering from the journal failed
+};
+
+struct OpenError {
+  int code = 0;          // 100 when creating or opening failed, 0 otherwise
+  std::string message;   // "Unable to create database" or "Unable to open database file"
+  OpenFailure reason = OpenFailure::None;
+  std::string detail;    // one sentence for the user, e.g. "The file is not a database."
+};
+
+}  // namespace db

@@ -1,0 +1,116 @@
+// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord.
+// The application and the command-line tool use nothing else of the engine.
+//
+// Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
+// ErrorMessage). A Database stays open while the caller or any of its cursors refers to it;
+// releasing the last reference closes it, which commits.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/OpenError.h"
+
+namespace db {
+
+class Database;
+class DatabaseCursor;
+class DatabaseCursorField;
+
+// A list of (column name, text) pairs to insert. Setting a name already present (ignoring
+// case) replaces its text; a new name goes to the front of the list.
+class DatabaseRecord {
+ public:
+  void Column(const std::string& name, const std::string& text);
+  std::optional<std::string> Column(const std::string& name) const;  // nil when not set
+  // The pairs in list order: the reverse of the order in which names were first set.
+  const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+// One field of a cursor's current row, read when it is asked, not when it was made.
+class DatabaseCursorField {
+ public:
+  std::string Name() const;
+  std::string StringValue() const;
+  void StringValue(const std::string& text);  // ignored unless the cursor is in edit mode
+  int IntegerValue() const;
+  void IntegerValue(int value);
+  double DoubleValue() const;
+  void DoubleValue(double value);
+  bool BooleanValue() const;
+  void BooleanValue(bool value);
+
+ private:
+  friend class DatabaseCursor;
+  DatabaseCursorField(std::shared_ptr<DatabaseCursor> cursor, int index)
+      : cursor_(std::move(cursor)), index_(index) {}
+  std::shared_ptr<DatabaseCursor> cursor_;
+  int index_;  // counting from 1
+};
+
+class DatabaseCursor : public std::enable_shared_from_this<DatabaseCursor> {
+ public:
+  virtual ~DatabaseCursor();  // closes
+
+  bool eof() const;  // "EOF"
+  bool bof() const;  // "BOF"
+  int FieldCount() const;
+  void MoveNext();
+  std::optional<DatabaseCursorField> Field(const std::string& name);
+  std::optional<DatabaseCursorField> IdxField(int index);
+  void DeleteRecord();
+  void Edit();
+  void Update();
+  void Close();
+
+ protected:
+  DatabaseCursor() = default;
+  friend class DatabaseCursorField;
+};
+
+class Database : public std::enable_shared_from_this<Database> {
+ public:
+  // Creates a new database file at path, replacing a file that is there. Returns nullptr and
+  // fills *error (code 100, "Unable to create database") on failure.
+  static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr);
+  // Opens an existing database file. Returns nullptr and fills *error (code 100,
+  // "Unable to open database file", with the reason) on failure.
+  static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr);
+
+  ~Database();  // closes (with commit)
+
+  void SQLExecute(const std::string& statement);
+  std::shared_ptr<DatabaseCursor> SQLSelect(const std::string& statement);  // nil on error
+  void InsertRecord(const std::string& table, const DatabaseRecord& record);
+  std::shared_ptr<DatabaseCursor> TableSchema();
+  std::shared_ptr<DatabaseCursor> FieldSchema(const std::string& table);  // nil for no table
+
+  // A failed Commit (the disk refused a write) leaves the file as it was before the
+  // transaction began and reports the failure through Error/ErrorCode/ErrorMessage.
+  void Commit();
+  void Rollback();
+  void Close();
+  bool isOpen() const;
+
+  bool Error() const;
+  int ErrorCode() const;
+  std::string ErrorMessage() const;
+
+  // Walks every tree of the file and returns its structural problems; empty when sound.
+  std::vector<std::string> Check();
+
+ private:
+  Database();
+  struct State;
+  std::unique_ptr<State> state_;
+  friend class DatabaseCursor;
+  friend class DatabaseCursorField;
+};
+
+}  // namespace db

@@ -1,0 +1,85 @@
+// Table trees and long values: the operations the statement layer uses on the trees of a
+// database file. Byte strings are std::string; row images and keys follow the file format.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/Status.h"
+#include "db/pagestore/DatabaseFile.h"
+
+namespace db::tree {
+
+// Column ids of the key columns, in key order; empty for trees ordered by row ID.
+using KeyColumns = std::vector<uint8_t>;
+
+// One column item of a row: column id, type code and the value bytes as stored after the
+// type code (big-endian integers; for varchar and raw bytes the text only — the u32 length
+// is added by buildRowImage).
+struct Item {
+  uint8_t column;
+  uint8_t type;
+  std::string value;
+};
+
+// A column of the current row, viewed in place: type 0 when the row has no item for it.
+// For varchar and raw bytes `bytes` is the text without its length prefix.
+struct ColumnView {
+  uint8_t type = 0;
+  std::string_view bytes;
+};
+
+// A row image with zero status, transaction and row ID, items in the order given.
+// Fails with code::kRowTooLarge when the image exceeds a page.
+Status buildRowImage(const std::vector<Item>& items, std::string& image);
+
+// The key piece sequence for a list of values (one Item per key column, in key order;
+// an Item of type 0 stands for NULL). Also used to build search keys.
+std::string encodeKey(const std::vector<Item>& values);
+
+// Reads column `column` of a row image (entry bytes from offset 0).
+ColumnView columnOf(std::string_view rowImage, uint8_t column);
+
+class TreeCursor {
+ public:
+  // Opens the tree named `name` (ignoring case) among the live master catalog entries.
+  // Leaves `out` empty (and returns ok) when no tree has that name.
+  static Status open(pagestore::DatabaseFile& file, const std::string& name,
+                     KeyColumns keyColumns, std::optional<std::string> keyPrefix,
+                     std::unique_ptr<TreeCursor>& out);
+  ~TreeCursor();  // closes (writing deferred rows) when not yet closed
+
+  // Positions on the first live entry whose key is not less than `key`.
+  Status seek(const std::string& key, bool* equalKeyFound);
+  // Moves to the next live leaf entry in key order; *found is false at the end (the cursor
+  // has then written its deferred rows).
+  Status next(bool* found);
+
+  uint32_t rowId() const;                // of the current entry
+  std::string_view rowImage() const;     // the current entry's bytes (valid until the next call)
+  ColumnView column(uint8_t id) const;   // a column of the current entry
+
+  Status deleteCurrent();                       // marks the current entry deleted
+  Status replaceCurrent(std::string newImage);  // marks it deleted and writes newImage (maybe deferred)
+  Status close();                               // writes deferred rows, releases pages
+};
+
+// Creates a tree with a fresh table leaf as root and its master catalog entry.
+Status createTree(pagestore::DatabaseFile& file, const std::string& name);
+
+// Inserts a row image into the tree `treeName`, stamping status, transaction and a new row
+// ID; with `unique` an equal key anywhere in the tree refuses it (code 2003,
+// "Insert failed: primary key violation"). *rowId receives the row ID given out.
+Status insertRow(pagestore::DatabaseFile& file, const std::string& treeName, std::string image,
+                 const KeyColumns& keyColumns, bool unique, uint32_t* rowId = nullptr);
+
+// Long values in sys$blob.
+Status putLongValue(pagestore::DatabaseFile& file, std::string_view bytes, uint32_t* rowId);
+Status getLongValue(pagestore::DatabaseFile& file, uint32_t rowId, std::string* bytes);
+Status deleteLongValue(pagestore::DatabaseFile& file, uint32_t rowId);
+
+}  // namespace db::tree
