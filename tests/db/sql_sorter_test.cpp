@@ -15,12 +15,8 @@ namespace {
 
 namespace type = format::type;
 
-Value text(const std::string& bytes) { return {type::kVarchar, bytes}; }
-Value integer(int32_t number) {
-  Value value{type::kInteger, ""};
-  appendU32(value.bytes, uint32_t(number));
-  return value;
-}
+Value text(const std::string& bytes) { return textValue(bytes); }
+Value integer(int32_t number) { return integerValue(number); }
 
 std::vector<Row> sorted(std::vector<Row> rows, std::vector<SortKey> keys) {
   Sorter sorter(rows.front().size(), std::move(keys));

@@ -87,8 +87,11 @@ bool Filter::accepts(std::string_view rowImage) const {
   if (predicates_.empty()) return true;
   for (size_t i = 0;; ++i) {
     const Step& step = steps_[i];
-    bool result = step.predicate == kTrue ||
-                  predicates_[size_t(step.predicate)].test(tree::columnOf(rowImage, predicates_[size_t(step.predicate)].column));
+    bool result = true;
+    if (step.predicate != kTrue) {
+      const BoundPredicate& predicate = predicates_[size_t(step.predicate)];
+      result = predicate.test(predicate.absent ? tree::ColumnView{} : tree::columnOf(rowImage, predicate.column));
+    }
     if (i + 1 == steps_.size()) return result;
     // p AND rest: false decides; p OR rest: true decides; otherwise the rest decides.
     if (step.link == Condition::Link::And ? !result : result) return result;

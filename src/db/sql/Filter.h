@@ -27,6 +27,7 @@ struct Literal {
 
 struct BoundPredicate {
   uint8_t column = 0;
+  bool absent = false;  // the table has no such column: every row reads it as NULL
   CompareOp op = CompareOp::Equal;
   Literal literal;
 

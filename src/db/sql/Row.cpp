@@ -2,6 +2,7 @@
 #include "db/sql/Row.h"
 
 #include "db/pagestore/Format.h"
+#include "db/sql/Bytes.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/TextCompare.h"
 
@@ -23,6 +24,22 @@ Shape shapeOf(const Value& value) {
 }
 
 }  // namespace
+
+Value textValue(std::string text) { return {type::kVarchar, std::move(text)}; }
+
+Value integerValue(int32_t number) {
+  Value value{type::kInteger, ""};
+  appendU32(value.bytes, uint32_t(number));
+  return value;
+}
+
+Value doubleValue(double number) {
+  Value value{type::kDouble, ""};
+  appendDouble(value.bytes, number);
+  return value;
+}
+
+Value booleanValue(bool truth) { return {type::kBoolean, std::string(1, truth ? '\1' : '\0')}; }
 
 Row materialize(const RowSource& source, size_t fieldCount) {
   Row row(fieldCount);

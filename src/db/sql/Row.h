@@ -20,6 +20,11 @@ struct Value {
 
 using Row = std::vector<Value>;
 
+Value textValue(std::string text);
+Value integerValue(int32_t number);
+Value doubleValue(double number);
+Value booleanValue(bool truth);
+
 struct SortKey {
   size_t field;
   bool descending = false;
