@@ -19,16 +19,18 @@ ListBox::ListBox(Window& window, const Placement& at, const ListBoxOptions& opti
   header()->setMinimumSectionSize(0);  // a column may be one pixel wide
   header()->setSectionsMovable(false);
   setHeaderHidden(!options.hasHeading);
+  headerItem()->setText(0, QLatin1String(""));
   SetColumnCount(options.columnCount);
   if (!options.columnWidths.isEmpty()) SetColumnWidths(options.columnWidths);
   connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
 }
 
 void ListBox::SetColumnCount(int count) {
+  const int before = columnCount();
   setColumnCount(std::max(count, 1));
-  QTreeWidgetItem* heading = headerItem();
-  for (int column = 0; column < columnCount(); ++column)
-    if (heading->text(column).isNull()) heading->setText(column, QString(""));
+  // New columns start without a heading (Qt would number them).
+  for (int column = before; column < columnCount(); ++column)
+    headerItem()->setText(column, QLatin1String(""));
 }
 
 void ListBox::AddRow(const QString& text) {
