@@ -175,8 +175,9 @@ Status DatabaseFile::Impl::commitChanges() {
     return Status::error(code::kWrite, "The changes could not be saved (" + status.message() +
                                            "); the file is as it was before them");
   }
-  status = writeTransaction(pages);
-  if (!status) return recoverAfterFailedCommit(journal, status);
+  bool flagCleared = false;
+  status = writeTransaction(pages, &flagCleared);
+  if (!status) return recoverAfterFailedCommit(journal, status, flagCleared);
   journal.remove();  // a journal left here is stale: the flag in the file is clear
 
   bytes::put32(diskHeader + kHeaderTransaction, transaction);
@@ -189,25 +190,29 @@ Status DatabaseFile::Impl::commitChanges() {
   return Status::ok();
 }
 
-Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages) {
+// *flagCleared tells whether the write that clears the flag (the moment of commit) was
+// made: after it, a failure leaves it open whether the commit reached the disk.
+Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared) {
+  *flagCleared = false;
   DB_RETURN_IF_ERROR(writeHeaderWords(1));
   if (pageCount > diskPageCount) DB_RETURN_IF_ERROR(file->resize(pageOffset(pageCount)));
   for (CachedPage* page : pages) DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page->number), page->image, kPageSize));
   DB_RETURN_IF_ERROR(file->flush());
+  *flagCleared = true;
   DB_RETURN_IF_ERROR(writeHeaderWords(0));
   return file->flush();
 }
 
-Status DatabaseFile::Impl::recoverAfterFailedCommit(JournalWriter& journal, const Status& cause) {
+Status DatabaseFile::Impl::recoverAfterFailedCommit(JournalWriter& journal, const Status& cause, bool flagCleared) {
   Status restored = journal.restore(*file);
   if (restored) restored = journal.remove();
-  if (restored)
-    return Status::error(code::kWrite, "The changes could not be saved (" + cause.message() +
-                                           "); the file is as it was before them");
+  std::string failed = "The changes could not be saved (" + cause.message() + ")";
+  if (restored) return Status::error(code::kWrite, failed + "; the file is as it was before them");
   closeFile();
-  return Status::error(code::kWrite, "The changes could not be saved (" + cause.message() +
-                                         ") and the file could not be put back (" + restored.message() +
-                                         "); it was closed, and opening it again puts it back as it was");
+  std::string notBack = " and the file could not be put back (" + restored.message() + "); it was closed, and opening it again";
+  if (flagCleared)
+    return Status::error(code::kWrite, failed + notBack + " finds it either as it was before them or with all of them");
+  return Status::error(code::kWrite, failed + notBack + " puts it back as it was before them");
 }
 
 Status DatabaseFile::rollback() {

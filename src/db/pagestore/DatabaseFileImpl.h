@@ -50,8 +50,8 @@ struct DatabaseFile::Impl {
   void markChanged(CachedPage* page, bool purgeOnly);
   Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
-  Status writeTransaction(const std::vector<CachedPage*>& pages);
-  Status recoverAfterFailedCommit(class JournalWriter& journal, const Status& cause);
+  Status writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared);
+  Status recoverAfterFailedCommit(class JournalWriter& journal, const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();
   void endTransaction();
   void closeFile();

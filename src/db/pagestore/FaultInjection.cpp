@@ -19,18 +19,17 @@ class FaultyFile final : public File {
     return base_->readAt(offset, buffer, size, bytesRead);
   }
   Status writeAt(uint64_t offset, const void* data, size_t size) override {
-    if (owner_.shouldFail(FaultyFileSystem::kWrite)) {
-      if (owner_.tornWrites() && size > 1) base_->writeAt(offset, data, size / 2);
-      return injected("write");
-    }
+    FaultyFileSystem::Outcome outcome = owner_.decide(FaultyFileSystem::kWrite);
+    if (outcome == FaultyFileSystem::Outcome::FailTorn && size > 1) base_->writeAt(offset, data, size / 2);
+    if (outcome != FaultyFileSystem::Outcome::Pass) return injected("write");
     return base_->writeAt(offset, data, size);
   }
   Status flush() override {
-    if (owner_.shouldFail(FaultyFileSystem::kFlush)) return injected("flush");
+    if (owner_.fails(FaultyFileSystem::kFlush)) return injected("flush");
     return base_->flush();
   }
   Status resize(uint64_t length) override {
-    if (owner_.shouldFail(FaultyFileSystem::kExtend)) return injected("resize");
+    if (owner_.fails(FaultyFileSystem::kExtend)) return injected("resize");
     return base_->resize(length);
   }
   Status size(uint64_t* length) override { return base_->size(length); }
@@ -73,20 +72,20 @@ uint64_t FaultyFileSystem::changingCount() const {
   return total;
 }
 
-bool FaultyFileSystem::shouldFail(Operation kind) {
+FaultyFileSystem::Outcome FaultyFileSystem::decide(Operation kind) {
   ++counts_[indexOf(kind)];
-  bool fail = dead_;
-  if (!fail && failAt_ != 0 && (armedKinds_ & kind) && ++seen_ == failAt_) {
-    fail = true;
+  Outcome outcome = dead_ ? Outcome::Fail : Outcome::Pass;
+  if (!dead_ && failAt_ != 0 && (armedKinds_ & kind) && ++seen_ == failAt_) {
+    outcome = tornWrite_ ? Outcome::FailTorn : Outcome::Fail;
     dead_ = sticky_;
   }
-  if (fail) ++failures_;
-  return fail;
+  if (outcome != Outcome::Pass) ++failures_;
+  return outcome;
 }
 
 Status FaultyFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) {
   bool creates = mode == OpenMode::Create || mode == OpenMode::CreateEmpty;
-  if (creates && shouldFail(kCreate)) return injected(("create " + path).c_str());
+  if (creates && fails(kCreate)) return injected(("create " + path).c_str());
   std::unique_ptr<File> file;
   DB_RETURN_IF_ERROR(base_.open(path, mode, file));
   out = std::make_unique<FaultyFile>(std::move(file), *this);
@@ -94,7 +93,7 @@ Status FaultyFileSystem::open(const std::string& path, OpenMode mode, std::uniqu
 }
 
 Status FaultyFileSystem::createTemporary(std::unique_ptr<File>& out) {
-  if (shouldFail(kCreate)) return injected("create a temporary file");
+  if (fails(kCreate)) return injected("create a temporary file");
   std::unique_ptr<File> file;
   DB_RETURN_IF_ERROR(base_.createTemporary(file));
   out = std::make_unique<FaultyFile>(std::move(file), *this);
@@ -102,14 +101,14 @@ Status FaultyFileSystem::createTemporary(std::unique_ptr<File>& out) {
 }
 
 Status FaultyFileSystem::remove(const std::string& path) {
-  if (shouldFail(kRemove)) return injected(("remove " + path).c_str());
+  if (fails(kRemove)) return injected(("remove " + path).c_str());
   return base_.remove(path);
 }
 
 bool FaultyFileSystem::exists(const std::string& path) { return base_.exists(path); }
 
 Status FaultyFileSystem::syncDirectoryOf(const std::string& path) {
-  if (shouldFail(kFlush)) return injected("flush the folder");
+  if (fails(kFlush)) return injected("flush the folder");
   return base_.syncDirectoryOf(path);
 }
 

@@ -47,9 +47,11 @@ class FaultyFileSystem final : public FileSystem {
   bool exists(const std::string& path) override;
   Status syncDirectoryOf(const std::string& path) override;
 
-  // Called by the files it hands out: counts one operation; true when it must fail.
-  bool shouldFail(Operation kind);
-  bool tornWrites() const { return tornWrite_; }
+  enum class Outcome { Pass, Fail, FailTorn };
+  // Called by the files it hands out: counts one operation and says what becomes of it
+  // (FailTorn only for the chosen write, when torn writes were asked for).
+  Outcome decide(Operation kind);
+  bool fails(Operation kind) { return decide(kind) != Outcome::Pass; }
 
  private:
   FileSystem& base_;

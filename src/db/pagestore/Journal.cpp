@@ -97,6 +97,13 @@ Status readJournalHeader(File& journal, bool* complete, JournalHeader* header) {
 }
 
 Status restoreFromJournal(File& journal, const JournalHeader& header, File& database) {
+  // First the file is marked as in the middle of this change, so that if putting it back
+  // is cut short, the next opening does it again.
+  uint8_t inChange[8];
+  bytes::put32(inChange, bytes::get32(header.header + kHeaderTransaction) + 1);
+  bytes::put32(inChange + 4, 1);
+  DB_RETURN_IF_ERROR(database.writeAt(kHeaderTransaction, inChange, sizeof inChange));
+  DB_RETURN_IF_ERROR(database.flush());
   uint64_t recordedPages = header.fileLength < kHeaderSize ? 0 : (header.fileLength - kHeaderSize) / kPageSize;
   std::vector<uint8_t> record(kPageRecordSize);
   for (uint64_t offset = kHeaderRecordSize;; offset += kPageRecordSize) {

@@ -59,8 +59,9 @@ class JournalWriter {
 // Reads the header record of the journal; *complete is false when it is torn or not ours.
 Status readJournalHeader(File& journal, bool* complete, JournalHeader* header);
 
-// Puts every complete page record back into `database`, then the recorded header and
-// length, and flushes the database.
+// Marks `database` as in the middle of the journal's change, puts every complete page
+// record back, then the recorded header and length, and flushes the database. Cut short at
+// any point, it can be done again.
 Status restoreFromJournal(File& journal, const JournalHeader& header, File& database);
 
 }  // namespace db::pagestore

@@ -8,17 +8,21 @@ PageCache::~PageCache() {
   for (CachedPage* page : index_) delete page;
 }
 
+CachedPage* PageCache::evictOldest() {
+  CachedPage* victim = lruHead_;
+  lruRemove(victim);
+  if (victim->changed) forgetChange(victim);
+  index_[victim->number] = nullptr;
+  --size_;
+  return victim;
+}
+
+void PageCache::trim() {
+  while (size_ > limit_ && lruHead_) delete evictOldest();
+}
+
 CachedPage* PageCache::obtain() {
-  if (size_ >= limit_ && lruHead_) {
-    CachedPage* victim = lruHead_;
-    lruRemove(victim);
-    if (victim->changed) forgetChange(victim);
-    index_[victim->number] = nullptr;
-    --size_;
-    victim->useCount = 0;
-    victim->changedIndex = 0;
-    return victim;
-  }
+  if (size_ >= limit_ && lruHead_) return evictOldest();  // its image is overwritten next
   return new CachedPage{};
 }
 
@@ -36,7 +40,9 @@ void PageCache::use(CachedPage* page) {
 }
 
 void PageCache::release(CachedPage* page) {
-  if (--page->useCount == 0 && evictable(page)) lruAppend(page);
+  if (--page->useCount != 0 || !evictable(page)) return;
+  lruAppend(page);
+  trim();
 }
 
 void PageCache::markChanged(CachedPage* page, bool purgeOnly) {
@@ -70,6 +76,7 @@ void PageCache::clearChanged() {
   }
   changed_.clear();
   changedCount_ = 0;
+  trim();
 }
 
 void PageCache::setReadSinceOpen(uint32_t number) {

@@ -61,7 +61,10 @@ class PageCache {
   void setReadSinceOpen(uint32_t number);
 
   size_t size() const { return size_; }
-  void setLimit(size_t limit) { limit_ = limit; }
+  void setLimit(size_t limit) {
+    limit_ = limit;
+    trim();
+  }
 
  private:
   bool evictable(const CachedPage* page) const {
@@ -70,6 +73,8 @@ class PageCache {
   void lruAppend(CachedPage* page);
   void lruRemove(CachedPage* page);
   void forgetChange(CachedPage* page);
+  CachedPage* evictOldest();  // the least recently used evictable page, out of the cache
+  void trim();                // evicts while the cache holds more than its limit
 
   size_t limit_;
   size_t size_ = 0;

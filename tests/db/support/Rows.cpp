@@ -5,6 +5,7 @@
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
+#include "db/pagestore/PageLayout.h"
 
 namespace dbtest {
 
@@ -55,6 +56,39 @@ std::vector<std::string> scanRows(db::pagestore::DatabaseFile& file, const std::
     rows.emplace_back(cursor->rowImage());
   }
   return rows;
+}
+
+namespace {
+
+void collect(db::pagestore::DatabaseFile& file, uint32_t number, TreeEntries& out) {
+  namespace page = db::pagestore::page;
+  db::pagestore::PageRef ref;
+  ASSERT_TRUE(file.usePage(number, ref));
+  bool interior = page::kind(ref.image()) == kInterior;
+  for (uint32_t at = 0; at < page::used(ref.image()); at += page::entryLength(ref.data() + at)) {
+    std::string entry(reinterpret_cast<const char*>(ref.data() + at), page::entryLength(ref.data() + at));
+    if (!interior) {
+      out.leaf.push_back(entry);
+      continue;
+    }
+    out.interior.push_back(entry);
+    collect(file, page::child(ref.data() + at), out);
+  }
+}
+
+}  // namespace
+
+TreeEntries rawEntries(db::pagestore::DatabaseFile& file, const std::string& name) {
+  TreeEntries entries;
+  db::pagestore::PageRef catalog;
+  EXPECT_TRUE(file.usePage(file.masterRoot(), catalog));
+  namespace page = db::pagestore::page;
+  for (uint32_t at = 0; at < page::used(catalog.image()); at += page::entryLength(catalog.data() + at)) {
+    const uint8_t* entry = catalog.data() + at;
+    std::string entryName(reinterpret_cast<const char*>(entry + kCatalogName), db::bytes::get32(entry + kCatalogNameLength));
+    if (entryName == name && page::status(entry) == kLive) collect(file, db::bytes::get32(entry + kCatalogRoot), entries);
+  }
+  return entries;
 }
 
 db::Status insertKeyed(db::pagestore::DatabaseFile& file, const std::string& name, int32_t key,

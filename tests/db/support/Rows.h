@@ -25,6 +25,13 @@ int32_t integerOf(std::string_view rowImage, uint8_t column);
 std::vector<std::string> scanRows(db::pagestore::DatabaseFile& file, const std::string& name,
                                   const db::tree::KeyColumns& keys = {});
 
+// Every entry of tree `name` as the pages hold it, whatever its status: the leaf entries in
+// key order, and the entries of its interior pages.
+struct TreeEntries {
+  std::vector<std::string> leaf, interior;
+};
+TreeEntries rawEntries(db::pagestore::DatabaseFile& file, const std::string& name);
+
 // Inserts a row (column 0 integer `key`, column 1 text `payload`) into tree `name`.
 db::Status insertKeyed(db::pagestore::DatabaseFile& file, const std::string& name, int32_t key,
                        const std::string& payload, bool unique = true);
