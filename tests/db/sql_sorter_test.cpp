@@ -8,7 +8,8 @@
 #include "db/pagestore/Format.h"
 #include "db/sql/Bytes.h"
 #include "db/sql/Sorter.h"
-#include "support/TempFolder.h"
+#include "support/TempDir.h"
+#include "support/TemporaryFolder.h"
 
 namespace db::sql {
 namespace {
@@ -56,8 +57,8 @@ TEST(SqlSorter, OrderRules) {
 }
 
 TEST(SqlSorter, SpillsPastTheBudgetIntoRunFilesAndRemovesThem) {
-  testing::TempFolder folder;
-  testing::TemporaryFolderOverride tmp(folder.path());
+  dbtest::TempDir folder;
+  dbtest::TemporaryFolderOverride tmp(folder.path());
   std::mt19937 random(7);
   std::vector<Row> rows;
   for (int i = 0; i < 3000; ++i) {
@@ -73,7 +74,7 @@ TEST(SqlSorter, SpillsPastTheBudgetIntoRunFilesAndRemovesThem) {
     Sorter sorter(2, {{0}});
     for (const Row& row : rows) ASSERT_TRUE(sorter.add(row).isOk());
     ASSERT_TRUE(sorter.finish().isOk());
-    EXPECT_EQ(folder.entryCount(), 1u);  // one run file at a time
+    EXPECT_EQ(dbtest::entryCount(folder.path()), 1u);  // one run file at a time
     for (const Row& want : expected) {
       bool found = false;
       ASSERT_TRUE(sorter.next(&found).isOk());
@@ -85,16 +86,16 @@ TEST(SqlSorter, SpillsPastTheBudgetIntoRunFilesAndRemovesThem) {
     ASSERT_TRUE(sorter.next(&found).isOk());
     EXPECT_FALSE(found);
   }
-  EXPECT_EQ(folder.entryCount(), 0u);
+  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);
 }
 
 TEST(SqlSorter, RowsWithinTheBudgetStayInMemory) {
-  testing::TempFolder folder;
-  testing::TemporaryFolderOverride tmp(folder.path());
+  dbtest::TempDir folder;
+  dbtest::TemporaryFolderOverride tmp(folder.path());
   Sorter sorter(1, {{0}});
   for (int i = 0; i < 600; ++i) ASSERT_TRUE(sorter.add({text(std::string(100, char('a' + i % 26)))}).isOk());
   ASSERT_TRUE(sorter.finish().isOk());
-  EXPECT_EQ(folder.entryCount(), 0u);  // 600 × 104 bytes fit in 64,000
+  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);  // 600 × 104 bytes fit in 64,000
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "db/sql/SchemaSource.h"
 #include "db/sql/SelectPlan.h"
 #include "db/sql/TableScan.h"
+#include "db/tree/Check.h"
 
 namespace db::sql {
 
@@ -217,6 +218,11 @@ void Engine::close() {
   Status closed = file_->close();
   file_.reset();
   if (!closed) setEngineError(closed);
+}
+
+std::vector<std::string> Engine::check() {
+  if (!isOpen()) return {};
+  return tree::checkStructure(*file_);
 }
 
 }  // namespace db::sql

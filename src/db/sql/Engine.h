@@ -47,6 +47,7 @@ class Engine {
   void commit();
   void rollback();
   void close();  // ends every cursor's row source, then closes the file with commit
+  std::vector<std::string> check();  // the structural problems of the file; empty when sound
 
   bool error() const { return statementError_.code() != 0 || engineError_.code() != 0; }
   int errorCode() const { return statementError_.code() != 0 ? statementError_.code() : engineError_.code(); }
