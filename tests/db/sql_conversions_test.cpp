@@ -6,6 +6,7 @@
 
 #include "db/pagestore/Format.h"
 #include "db/sql/Conversions.h"
+#include "db/sql/Like.h"
 
 namespace db::sql {
 namespace {
@@ -76,6 +77,21 @@ TEST(SqlConversions, EncodedValuesReadBackAsText) {
   EXPECT_EQ(encodeValue(type::kTimestamp, "x", bytes), Conversion::UnsupportedType);
   EXPECT_EQ(valueText({type::kInteger, "\x01"}), "");  // too short: read as nothing
   EXPECT_EQ(valueText({type::kNone, ""}), "");
+}
+
+TEST(SqlLike, PatternsCoverTheWholeText) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"abc", "abc", true},      {"abc", "ab", false},       {"abc", "a%", true},     {"abc", "%c", true},
+      {"abc", "%b%", true},      {"abc", "a_c", true},       {"ac", "a_c", false},    {"", "%", true},
+      {"", "_", false},          {"ABCdef", "abc%", false},  {"aXbXc", "a%b%c", true}, {"aaab", "%a%ab", true},
+      {"mississippi", "%s%ip%", true}, {"abc", "%%%", true}, {"a%c", "a%c", true},    {"abd", "a%c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(likeMatches(c.text, c.pattern), c.matches) << c.text << " " << c.pattern;
 }
 
 }  // namespace

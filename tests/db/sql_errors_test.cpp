@@ -90,6 +90,19 @@ TEST_F(Errors, OversizedRowsAreRefused) {
   EXPECT_EQ(db_->ErrorCode(), db::code::kRowTooLarge);
   cursor->Close();
   EXPECT_EQ(selectAll(*db_, "SELECT id, name FROM people").rows, (Rows{{"1", "Ann"}}));
+
+  // NULL key columns lengthen the key but not the row: a key too long to be a separator.
+  std::string columns, key;
+  for (int i = 0; i < 250; ++i) {
+    columns += "c" + std::to_string(i) + " VARCHAR, ";
+    key += (i ? ", c" : "c") + std::to_string(i);
+  }
+  execute(*db_, {"CREATE TABLE wide (" + columns + "PRIMARY KEY (" + key + "))"});
+  db_->SQLExecute("INSERT INTO wide (c0) VALUES ('" + std::string(8100, 'k') + "')");
+  EXPECT_EQ(db_->ErrorCode(), db::code::kRowTooLarge);
+  execute(*db_, {"INSERT INTO wide (c0) VALUES ('short')"});
+  EXPECT_EQ(selectAll(*db_, "SELECT c0 FROM wide").rows, (Rows{{"short"}}));
+  EXPECT_TRUE(db_->Check().empty());
 }
 
 TEST_F(Errors, EachSlotIsClearedByItsOwnOperations) {

@@ -133,19 +133,60 @@ TEST_F(Select, ChangesAreSeenAtOnceAndByUpdateAndDelete) {
   EXPECT_EQ(selectAll(*db_, "SELECT id FROM people").rows.size(), 4u);
   execute(*db_, {"DELETE FROM people WHERE id >= 3 AND name LIKE '%o%'"});
   EXPECT_EQ(selectAll(*db_, "SELECT id FROM people").rows, (Rows{{"2"}, {"9"}}));
+  // A column named twice in INSERT takes the later value.
+  execute(*db_, {"INSERT INTO cities (city, country, CITY) VALUES ('a', 'b', 'c')"});
+  EXPECT_EQ(selectAll(*db_, "SELECT * FROM cities WHERE country = 'b'").rows, (Rows{{"c", "b", ""}}));
   execute(*db_, {"DELETE FROM people"});
   EXPECT_TRUE(selectAll(*db_, "SELECT id FROM people").rows.empty());
 }
 
 TEST_F(Select, LongValuesAreReplacedThroughACursor) {
-  auto cursor = db_->SQLSelect("SELECT note FROM people WHERE id = 3");
+  // An invalid date abandons the whole change: the old long value is still there.
+  auto cursor = db_->SQLSelect("SELECT note, born FROM people WHERE id = 3");
+  ASSERT_TRUE(cursor);
+  cursor->Edit();
+  cursor->IdxField(1)->StringValue(std::string(20000, 'n'));
+  cursor->IdxField(2)->StringValue("not a date");
+  cursor->Update();
+  EXPECT_FALSE(db_->Error());
+  cursor->MoveNext();
+  EXPECT_EQ(selectAll(*db_, "SELECT note FROM people WHERE id = 3").rows, (Rows{{"a long note"}}));
+
+  cursor = db_->SQLSelect("SELECT note FROM people WHERE id = 3");
   ASSERT_TRUE(cursor);
   cursor->Edit();
   cursor->IdxField(1)->StringValue(std::string(20000, 'n'));
   cursor->Update();
   cursor->MoveNext();
-  EXPECT_EQ(selectAll(*db_, "SELECT note FROM people WHERE id = 3").rows, (Rows{{std::string(20000, 'n')}}));
-  EXPECT_EQ(selectAll(*db_, "SELECT name FROM people WHERE id = 3").rows, (Rows{{"carol"}}));
+  EXPECT_EQ(selectAll(*db_, "SELECT note, name FROM people WHERE id = 3").rows,
+            (Rows{{std::string(20000, 'n'), "carol"}}));
+  EXPECT_TRUE(db_->Check().empty());
+}
+
+TEST_F(Select, ACursorGoesOnWhileOthersWrite) {
+  execute(*db_, {"CREATE TABLE log (n INTEGER, pad VARCHAR)"});
+  auto insert = [&](int from, int to) {
+    for (int n = from; n < to; ++n) {
+      DatabaseRecord record;
+      record.Column("n", std::to_string(n));
+      record.Column("pad", std::string(200, 'p'));
+      db_->InsertRecord("log", record);
+    }
+  };
+  insert(0, 300);
+  auto reader = db_->SQLSelect("SELECT n FROM log");
+  ASSERT_TRUE(reader);
+  for (int i = 0; i < 10; ++i) reader->MoveNext();
+  insert(300, 2300);  // splits the pages the reader stands in and grows the tree
+  execute(*db_, {"DELETE FROM log WHERE n < 5", "UPDATE log SET pad = 'q' WHERE n = 11"});
+  std::vector<std::string> seen;
+  for (; !reader->eof(); reader->MoveNext()) seen.push_back(reader->IdxField(1)->StringValue());
+  ASSERT_EQ(seen.size(), 2290u);  // 10 .. 2299 written at the time they were met, then 11 again
+  EXPECT_EQ(seen.front(), "10");
+  EXPECT_EQ(seen[1], "12");
+  EXPECT_EQ(seen[2288], "2299");
+  EXPECT_EQ(seen.back(), "11");
+  EXPECT_TRUE(db_->Check().empty());
 }
 
 }  // namespace
