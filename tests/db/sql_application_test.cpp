@@ -169,6 +169,7 @@ TEST_F(RecordTable, RecordItemsStandInReverseOrderOfSetting) {
   size_t at = bytes.find(items);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(bytes.substr(at - 10, 3), std::string("\x00\x27\x41", 3));  // 39 bytes, live
+  EXPECT_EQ((at - 64) / 8192, 4u);  // the table's tree: identifier 4, page 4
 }
 
 }  // namespace

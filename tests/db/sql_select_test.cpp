@@ -117,6 +117,9 @@ TEST_F(Select, FieldNames) {
 TEST_F(Select, ChangesAreSeenAtOnceAndByUpdateAndDelete) {
   execute(*db_, {"UPDATE people SET name = 'Robert', small = 11 WHERE name = 'bob' AND id = 2"});
   EXPECT_EQ(selectAll(*db_, "SELECT id, name, small FROM people WHERE id = 2").rows, (Rows{{"2", "Robert", "11"}}));
+  // A float column finds the value stored from the same text.
+  execute(*db_, {"UPDATE people SET score = 1.1 WHERE id = 4"});
+  EXPECT_EQ(selectAll(*db_, "SELECT id FROM people WHERE score = 1.1").rows, (Rows{{"4"}}));
   // Outside SELECT a right-hand identifier is literal text.
   execute(*db_, {"UPDATE people SET city = 'Rome' WHERE name = carol"});
   EXPECT_EQ(selectAll(*db_, "SELECT id FROM people WHERE city = 'Rome'").rows, (Rows{{"3"}}));

@@ -13,6 +13,7 @@ void Literal::assign(std::string newText) {
   text = std::move(newText);
   integer = readInteger(text);
   number = val(text);
+  single = float(number);
   date = readDate(text);
   time = readTime(text);
 }
@@ -67,8 +68,10 @@ bool BoundPredicate::test(const tree::ColumnView& value) const {
     }
     case type::kFloat:
     case type::kDouble: {
+      // A float column holds its texts rounded to single precision; so is the literal here,
+      // which lets "= 1.1" find the row stored from "1.1".
       auto stored = numericValue(value);
-      return stored && holds(op, *stored, literal.number);
+      return stored && holds(op, *stored, value.type == type::kFloat ? literal.single : literal.number);
     }
     case type::kDate: return testTriple(op, value.bytes, literal.date);
     case type::kTime: return testTriple(op, value.bytes, literal.time);

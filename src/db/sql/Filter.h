@@ -20,6 +20,7 @@ struct Literal {
   std::string text;
   int32_t integer = 0;  // by the integer rule
   double number = 0;    // by Val
+  float single = 0;     // by Val, rounded as a float column stores it
   std::optional<Triple> date, time;
 
   void assign(std::string newText);

@@ -131,27 +131,8 @@ Status Parser::parseCondition(Condition& out) {
     Token column = tokens_.next();
     if (!column.isIdentifier()) return invalid(kBadColumn);
     DB_RETURN_IF_ERROR(parseQualified(column, predicate.column, kBadColumn));
-    Token op = tokens_.next();
-    bool needsOperand = true;
-    if (comparisonOperator(op, predicate.op)) {
-    } else if (op.isKeyword("LIKE")) {
-      predicate.op = CompareOp::Like;
-    } else if (op.isKeyword("NOT")) {
-      if (!tokens_.next().isKeyword("LIKE")) return invalid("Invalid operator");
-      predicate.op = CompareOp::NotLike;
-    } else if (op.isKeyword("IS")) {
-      Token word = tokens_.next();
-      if (word.isKeyword("NOT")) {
-        word = tokens_.next();
-        predicate.op = CompareOp::IsNotNull;
-      } else {
-        predicate.op = CompareOp::IsNull;
-      }
-      if (!word.isKeyword("NULL")) return invalid("Invalid operator");
-      needsOperand = false;
-    } else {
-      return invalid("Invalid operator");
-    }
+    DB_RETURN_IF_ERROR(parseOperator(predicate.op));
+    bool needsOperand = predicate.op != CompareOp::IsNull && predicate.op != CompareOp::IsNotNull;
     if (needsOperand) DB_RETURN_IF_ERROR(parseOperand(predicate.operand));
     out.predicates.push_back(std::move(predicate));
     Token link = tokens_.next();
@@ -164,6 +145,25 @@ Status Parser::parseCondition(Condition& out) {
       return Status::ok();
     }
   }
+}
+
+Status Parser::parseOperator(CompareOp& op) {
+  Token token = tokens_.next();
+  if (comparisonOperator(token, op)) return Status::ok();
+  if (token.isKeyword("LIKE")) {
+    op = CompareOp::Like;
+  } else if (token.isKeyword("NOT")) {
+    if (!tokens_.next().isKeyword("LIKE")) return invalid("Invalid operator");
+    op = CompareOp::NotLike;
+  } else if (token.isKeyword("IS")) {
+    Token word = tokens_.next();
+    op = word.isKeyword("NOT") ? CompareOp::IsNotNull : CompareOp::IsNull;
+    if (op == CompareOp::IsNotNull) word = tokens_.next();
+    if (!word.isKeyword("NULL")) return invalid("Invalid operator");
+  } else {
+    return invalid("Invalid operator");
+  }
+  return Status::ok();
 }
 
 Status Parser::parseOperand(Operand& out) {

@@ -32,6 +32,7 @@ class Parser {
   // WHERE condition, or nothing; nothing else may follow in UPDATE and DELETE.
   Status parseTrailingWhere(Token next, std::optional<Condition>& where);
   Status parseCondition(Condition& out);
+  Status parseOperator(CompareOp& op);
   Status parseOperand(Operand& out);
   Status parseSelectItem(SelectItem& out);
   Status parseFunction(const Token& name, SelectItem& out);
