@@ -29,6 +29,16 @@ TEST_F(Transactions, RollbackUndoesCreateTableInTheTableList) {
   EXPECT_EQ(selectAll(*db_, "SELECT * FROM gone").rows, (Rows{{"x"}}));
 }
 
+TEST_F(Transactions, ANewFileIsCommittedAtOnce) {
+  EXPECT_EQ(dbtest::readFile(path()).size(), 32832u);
+  execute(*db_, {"CREATE TABLE t (a INTEGER)", "ROLLBACK"});
+  // The rollback takes the table, not the catalog of the new file.
+  execute(*db_, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t (a) VALUES (1)"});
+  reopen();
+  EXPECT_EQ(selectAll(*db_, "SELECT a FROM t").rows, (Rows{{"1"}}));
+  EXPECT_TRUE(db_->Check().empty());
+}
+
 TEST_F(Transactions, RollbackUndoesAddedColumns) {
   execute(*db_, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t (a) VALUES (1)", "COMMIT",
                  "ALTER TABLE t ADD b VARCHAR NOT NULL"});
