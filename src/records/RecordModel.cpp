@@ -12,12 +12,12 @@
 
 namespace records {
 
-namespace {
-
 db::Database& database(shell::AppGlobals& globals) {
   if (!globals.currentDatabase) throw NilObjectException("no database is open");
   return *globals.currentDatabase;
 }
+
+namespace {
 
 QString engineMessage(const db::Database& database) {
   return QStringLiteral("%1 (error %2)")

@@ -16,6 +16,9 @@
 #include "records/Segments.h"
 #include "records/Stamp.h"
 
+namespace db {
+class Database;
+}
 namespace shell {
 struct AppGlobals;
 }
@@ -30,6 +33,9 @@ class NilObjectException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The open database, AppGlobals::currentDatabase; throws NilObjectException when it is nil.
+db::Database& database(shell::AppGlobals& globals);
 
 // Sets timeStamp to a new Date ("now") and returns its stamp: the one moment of a command.
 Stamp takeStamp(shell::AppGlobals& globals);
