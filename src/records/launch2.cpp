@@ -56,20 +56,14 @@ launch2::launch2(shell::Application& app)
   onMenu("FileQuit", [this] { FileQuit(); });
   onMenu("EditSelectAll", [this] { EditSelectAll(); });
   onMenu("AppleAboutClipnest", [this] { AppleAboutClipnest(); });
-  // Clicking the heading of the record number list sorts its rows by their text, once: the
-  // next listing puts them back in engine order.
+  // Clicking the heading of the record number list sorts its rows by their text, ascending
+  // and descending in turn, once: the next listing puts them back in engine order.
   QHeaderView& heading = *list("idlist2").header();
   heading.setSectionsClickable(true);
   connect(&heading, &QHeaderView::sectionClicked, this, [this] {
-    ui::ListBox& numbers = list("idlist2");
-    QHeaderView& header = *numbers.header();
-    const Qt::SortOrder order =
-        header.isSortIndicatorShown() && header.sortIndicatorOrder() == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
-    header.setSortIndicatorShown(true);
-    header.setSortIndicator(0, order);
-    numbers.sortItems(0, order);
+    const Qt::SortOrder order = sortedAscending_ ? Qt::DescendingOrder : Qt::AscendingOrder;
+    list("idlist2").sortItems(0, order);
+    sortedAscending_ = order == Qt::AscendingOrder;
   });
 }
 

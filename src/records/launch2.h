@@ -112,6 +112,7 @@ class launch2 : public ui::Window {
   shell::Application& app_;
   shell::AppGlobals& globals_;
   bool placed_ = false;
+  bool sortedAscending_ = false;  // idlist2 was last sorted by a click on its heading
 };
 
 // Registers launch2 as the record window class of the application.

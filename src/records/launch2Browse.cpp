@@ -1,7 +1,5 @@
 // Browsing: opening a record from the record number list or the search list, naming the
 // record that "Append Record!" adds, and "Append Record!" itself.
-#include <QHeaderView>
-
 #include "records/Numbers.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
@@ -27,9 +25,8 @@ void launch2::openRecord(int32_t number) {
 }
 
 void launch2::listRecordNumbers() {
-  ui::ListBox& numbers = list("idlist2");
-  records::listRecordNumbers(globals_, numbers);
-  numbers.header()->setSortIndicatorShown(false);  // engine order again
+  records::listRecordNumbers(globals_, list("idlist2"));
+  sortedAscending_ = false;  // engine order again
 }
 
 void launch2::idlist2_DoubleClick() {

@@ -157,7 +157,7 @@ TEST_F(RecordWindowOpenTest, OpeningState) {
   EXPECT_TRUE(recordWindow->control<ui::RadioButton>("textradio").Value());
   EXPECT_TRUE(field("page").editor()->hasFocus() || !recordWindow->isActiveWindow());
   const ui::ListBox& numbers = list("idlist2");
-  EXPECT_EQ(rows(numbers), QStringList({"id", "1", "2", "3"}));
+  EXPECT_EQ(listed(numbers), QStringList({"id", "1", "2", "3"}));
   EXPECT_TRUE(numbers.CellBold(0, 0));
   EXPECT_FALSE(numbers.CellBold(1, 0));
   EXPECT_TRUE(messages.isEmpty());

@@ -94,7 +94,7 @@ QString RecordWindowTest::storedText(const QString& id) const {
   return {};
 }
 
-QStringList RecordWindowTest::rows(const ui::ListBox& list) {
+QStringList RecordWindowTest::listed(const ui::ListBox& list) {
   QStringList texts;
   for (int row = 0; row < list.ListCount(); ++row) texts << list.Cell(row, 0);
   return texts;
@@ -129,13 +129,23 @@ void RecordWindowTest::click(const char* name) {
   QTest::mouseClick(&button, Qt::LeftButton);
 }
 
+namespace {
+
+// A point inside the row near its left edge: a narrow list shows only the start of its column.
+QPoint pointOn(ui::ListBox& box, QTreeWidgetItem& item) {
+  box.scrollToItem(&item);
+  const QRect row = box.visualItemRect(&item);
+  return {row.left() + 3, row.center().y()};
+}
+
+}  // namespace
+
 void RecordWindowTest::selectRow(const char* listName, int row) {
   ui::ListBox& box = list(listName);
   ASSERT_TRUE(box.isVisible() && box.isEnabled()) << listName;
   QTreeWidgetItem* item = box.topLevelItem(row);
   ASSERT_NE(item, nullptr) << listName << " row " << row;
-  box.scrollToItem(item);
-  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(item).center());
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
 }
 
 void RecordWindowTest::doubleClickRow(const char* listName, int row) {
@@ -150,8 +160,7 @@ void RecordWindowTest::doubleClickRow(const char* listName, int row) {
   }
   QTreeWidgetItem* item = box.topLevelItem(row);
   ASSERT_NE(item, nullptr) << listName << " row " << row;
-  box.scrollToItem(item);
-  QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(item).center());
+  QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
 }
 
 void RecordWindowTest::setPage(const QString& text) { field("page").SetText(text); }

@@ -46,7 +46,7 @@ class RecordWindowTest : public AppTest {
   // The rows of a database file opened on its own (the window must have let it go).
   static std::vector<StoredRow> rowsInFile(const QString& path);
   // The first cells of a list's rows.
-  static QStringList rows(const ui::ListBox& list);
+  static QStringList listed(const ui::ListBox& list);
 
   ui::EditField& field(const char* name) const;
   ui::ListBox& list(const char* name) const;
