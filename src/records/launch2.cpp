@@ -77,10 +77,10 @@ ui::EditField& launch2::field(const char* name) const { return control<ui::EditF
 ui::ListBox& launch2::list(const char* name) const { return control<ui::ListBox>(name); }
 ui::PushButton& launch2::button(const char* name) const { return control<ui::PushButton>(name); }
 ui::StaticText& launch2::label(const char* name) const { return control<ui::StaticText>(name); }
-void launch2::show(const char* name, bool visible) const {
+void launch2::showControl(const char* name, bool visible) const {
   control<QWidget>(name).setVisible(visible);
 }
-void launch2::enable(const char* name, bool enabled) const {
+void launch2::enableControl(const char* name, bool enabled) const {
   control<QWidget>(name).setEnabled(enabled);
 }
 
@@ -103,16 +103,16 @@ void launch2::Open() {
   field("urlfield").SetText(globals_.keywordText);
   field("page").SetText(globals_.pageText);
   field("idfield").SetText(globals_.recordNumberText);
-  show("idlist", false);
-  enable("delrec", false);
-  show("textradio", false);
+  showControl("idlist", false);
+  enableControl("delrec", false);
+  showControl("textradio", false);
   control<ui::RadioButton>("textradio").SetValue(true);
-  show("urlradio", false);
-  show("radiogroup", false);
-  show("reallydelete", false);
-  show("cancel", false);
-  show("explaintext", false);
-  show("explain2", false);
+  showControl("urlradio", false);
+  showControl("radiogroup", false);
+  showControl("reallydelete", false);
+  showControl("cancel", false);
+  showControl("explaintext", false);
+  showControl("explain2", false);
   field("page").setFocus();
   button("appendrec").SetCaption("Append record # 0");
   ui::ListBox& numbers = list("idlist2");
@@ -144,49 +144,49 @@ void launch2::AppleAboutClipnest() { app_.newAboutWindow(); }
 // Opening a record from either list, "Cancel!" and "Load File!" end here. The orders the
 // commands give differ only in controls that are already in the state they set.
 void launch2::enterEditingState() const {
-  show("page", true);
-  show("idlist", false);
+  showControl("page", true);
+  showControl("idlist", false);
   for (const char* name : {"idlist2", "searchtext", "savrec", "updaterecord", "delrec"})
-    enable(name, true);
-  for (const char* name : {"textradio", "urlradio", "radiogroup"}) show(name, false);
-  for (const char* name : {"append", "export", "launch"}) enable(name, true);
+    enableControl(name, true);
+  for (const char* name : {"textradio", "urlradio", "radiogroup"}) showControl(name, false);
+  for (const char* name : {"append", "export", "launch"}) enableControl(name, true);
   for (const char* name : {"reallydelete", "cancel", "explaintext", "explain2"})
-    show(name, false);
-  enable("appendrec", true);
+    showControl(name, false);
+  enableControl("appendrec", true);
 }
 
 void launch2::enterDeleteConfirmationState() const {
-  for (const char* name : {"radiogroup", "textradio", "urlradio"}) show(name, false);
-  show("idlist", true);
-  enable("idlist2", false);
-  enable("delrec", false);
-  show("page", false);
-  show("reallydelete", true);
-  show("cancel", true);
-  enable("append", false);
-  enable("export", false);
-  enable("launch", true);
-  enable("searchtext", true);
-  enable("savrec", false);
-  enable("updaterecord", false);
-  show("explaintext", true);
-  show("explain2", true);
-  enable("appendrec", false);
+  for (const char* name : {"radiogroup", "textradio", "urlradio"}) showControl(name, false);
+  showControl("idlist", true);
+  enableControl("idlist2", false);
+  enableControl("delrec", false);
+  showControl("page", false);
+  showControl("reallydelete", true);
+  showControl("cancel", true);
+  enableControl("append", false);
+  enableControl("export", false);
+  enableControl("launch", true);
+  enableControl("searchtext", true);
+  enableControl("savrec", false);
+  enableControl("updaterecord", false);
+  showControl("explaintext", true);
+  showControl("explain2", true);
+  enableControl("appendrec", false);
 }
 
 void launch2::enterSearchState() const {
-  enable("searchtext", false);
-  show("reallydelete", true);
-  show("cancel", true);
-  show("page", false);
+  enableControl("searchtext", false);
+  showControl("reallydelete", true);
+  showControl("cancel", true);
+  showControl("page", false);
   field("urlfield").SetText("");
   for (const char* name : {"delrec", "savrec", "updaterecord", "append", "export"})
-    enable(name, false);
-  enable("launch", true);
+    enableControl(name, false);
+  enableControl("launch", true);
   for (const char* name : {"idlist", "textradio", "urlradio", "radiogroup", "explaintext",
                            "explain2"})
-    show(name, true);
-  enable("appendrec", false);
+    showControl(name, true);
+  enableControl("appendrec", false);
 }
 
 void install(shell::Application& app) {

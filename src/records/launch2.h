@@ -75,8 +75,8 @@ class launch2 : public ui::Window {
   ui::ListBox& list(const char* name) const;
   ui::PushButton& button(const char* name) const;
   ui::StaticText& label(const char* name) const;
-  void show(const char* name, bool visible) const;
-  void enable(const char* name, bool enabled) const;
+  void showControl(const char* name, bool visible) const;
+  void enableControl(const char* name, bool enabled) const;
   void setPanelCaption(const QString& caption) const;
 
   // The states the handlers put the window into.

@@ -54,13 +54,13 @@ void launch2::deleteRecord() {
   else
     ui::Message(QStringLiteral("You may not delete record one!"));
   listRecordNumbers();
-  show("page", false);
+  showControl("page", false);
   field("page").SetText(QString());
-  show("idlist", true);
-  enable("delrec", false);
+  showControl("idlist", true);
+  enableControl("delrec", false);
   field("urlfield").SetText(QString());
   for (const char* name : {"textradio", "urlradio", "radiogroup", "reallydelete", "cancel"})
-    show(name, true);
+    showControl(name, true);
   globals_.confirmMode = searchMode;
   setPanelCaption(QStringLiteral("Select search type, enter words and click Continue!"));
 }
@@ -68,7 +68,7 @@ void launch2::deleteRecord() {
 // Every record listed in idlist2 (the header row "id" included, as number 0) is examined;
 // the search list gets one row per hit, in list order.
 void launch2::searchRecords() {
-  for (const char* name : {"radiogroup", "textradio", "urlradio"}) show(name, true);
+  for (const char* name : {"radiogroup", "textradio", "urlradio"}) showControl(name, true);
   const SearchColumn column = control<ui::RadioButton>("textradio").Value() ? SearchColumn::Text
                                                                             : SearchColumn::Keys;
   listRecordNumbers();

@@ -23,7 +23,7 @@ void launch2::savrec_Action() {
   // The record just written (the last segment of a chain), or after a refused empty page
   // the record numbered one below the next number.
   if (stored) showRecord(readRecord(globals_, globals_.nextRecordNumber - 1));
-  enable("delrec", true);
+  enableControl("delrec", true);
   listRecordNumbers();
   field("page").setFocus();
 }
