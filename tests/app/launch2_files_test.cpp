@@ -1,6 +1,7 @@
 // The record window's commands on files: "Load File!" and "Append File!" with the page's limit
 // and line ends, "Export Record!", "Backup Database!" and the backup made when the window
 // closes, and "New DB" back to the chooser.
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "support/RecordWindow.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
+#include "ui/MenuBar.h"
 
 namespace {
 
@@ -224,4 +226,11 @@ TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   EXPECT_EQ(field("urlfield").Text(), "carried keys");
   EXPECT_EQ(field("idfield").Text(), "");
   EXPECT_EQ(listed(list("idlist2")).last(), "5");
+}
+
+TEST_F(FilesTest, QuitFromTheRecordWindowBacksUpFirst) {
+  EXPECT_EQ(runLoop([this] { recordWindow->menuBar()->item("FileQuit").trigger(); }), 0);
+  EXPECT_EQ(messages, QStringList{backedUp});
+  EXPECT_TRUE(ui::Window::openWindows().isEmpty());
+  EXPECT_EQ(rowsInFile(backupPath()).size(), 4u);
 }
