@@ -133,7 +133,7 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
     } else {
       EXPECT_TRUE(found == committedKeys() || found == changedKeys()) << "crash at step " << k;
     }
-    if (!status) EXPECT_EQ(status.code(), db::code::kWrite);
+    EXPECT_TRUE(status || status.code() == db::code::kWrite);
   }
 }
 
@@ -234,8 +234,9 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
     db::OpenError error;
     auto file = DatabaseFile::open(path_, error);
     EXPECT_EQ(bool(file), c.opens) << c.name;
-    if (file) EXPECT_EQ(keysIn(*file), committedKeys()) << c.name;
-    if (!file) {
+    if (file) {
+      EXPECT_EQ(keysIn(*file), committedKeys()) << c.name;
+    } else {
       EXPECT_EQ(error.code, 100) << c.name;
       EXPECT_EQ(error.message, "Unable to open database file") << c.name;
       EXPECT_EQ(error.reason, db::OpenFailure::InterruptedTransaction) << c.name;
