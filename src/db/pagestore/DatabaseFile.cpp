@@ -270,7 +270,7 @@ void DatabaseFile::Impl::closeFile() {
   file.reset();
   open = false;
   observers.clear();
-  cache = std::make_unique<PageCache>(kDefaultCacheLimit);
+  cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
 }
 
 Status DatabaseFile::clearOpenTransactionFlag() {
