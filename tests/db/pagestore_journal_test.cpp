@@ -168,6 +168,10 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   ScopedFileSystem installed(faulty);
   auto file = reopenCommitted();
   change(*file);
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+  bool found = false;
+  ASSERT_TRUE(cursor->next(&found));
   // The journal is written (create, write, flush, folder flush); the first write to the
   // database fails, and so does everything after it.
   faulty.reset();
@@ -178,6 +182,12 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_FALSE(file->isOpen());
   EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
   EXPECT_TRUE(dbtest::fileExists(journal()));
+  // A cursor that was open has let go of the file; it outlives it safely.
+  EXPECT_TRUE(cursor->rowImage().empty());
+  file.reset();
+  EXPECT_TRUE(cursor->next(&found));
+  EXPECT_FALSE(found);
+  cursor.reset();
   faulty.reset();
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
