@@ -1,4 +1,4 @@
-// The record window's frame.
+// The record window's frame and its title.
 #include "records/launch2.h"
 
 #include "shell/Application.h"
@@ -6,8 +6,11 @@
 
 namespace records {
 
-launch2::launch2(shell::Application&)
-    : ui::Window("Clipnest!", {511, 382}, ui::rgb(2177445), ui::Frame::Document) {}
+launch2::launch2(shell::Application& app)
+    : ui::Window("Clipnest!", {511, 382}, ui::rgb(2177445), ui::Frame::Document),
+      globals_(app.globals()) {}
+
+void launch2::Open() { setWindowTitle(QStringLiteral("Clipnest! ") + globals_.databaseName); }
 
 void install(shell::Application& app) {
   app.setLaunch2Factory([](shell::Application& owner) { return new launch2(owner); });

@@ -1,12 +1,13 @@
 // The record window, where the user works on the open database. For now it is the bare
-// window of its layout: size, colour and title.
+// window of its layout (size, colour) with its title naming the open database.
 #pragma once
 
 #include "ui/Window.h"
 
 namespace shell {
+struct AppGlobals;
 class Application;
-}
+}  // namespace shell
 
 namespace records {
 
@@ -15,6 +16,11 @@ class launch2 : public ui::Window {
 
  public:
   explicit launch2(shell::Application& app);
+
+  void Open() override;
+
+ private:
+  shell::AppGlobals& globals_;
 };
 
 // Registers launch2 as the record window class of the application.
