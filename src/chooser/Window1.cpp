@@ -219,29 +219,26 @@ void Window1::new1_Action() {
 }
 
 void Window1::name1_Action() {
-  globals_.workItem = dataFolder();
-  if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
-    ui::Message("You must select an item or create a new database!");
-    return;
-  }
-  const auto entry = selectedEntry();
-  if (!entry) return;
-  globals_.workItem = entry;
-  showPanel(QStringLiteral("You are about to RENAME the file named\r") + entry->Name() +
-                QStringLiteral("\rType the new name in the field below and click continue!"),
-            2);
+  if (const auto entry = entryToConfirm("You must select an item or create a new database!"))
+    showPanel(QStringLiteral("You are about to RENAME the file named\r") + entry->Name() +
+                  QStringLiteral("\rType the new name in the field below and click continue!"),
+              2);
 }
 
 void Window1::delete_Action() {
+  if (const auto entry = entryToConfirm("You must select an item!"))
+    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(), 1);
+}
+
+std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionMessage) {
   globals_.workItem = dataFolder();
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
-    ui::Message("You must select an item!");
-    return;
+    ui::Message(noSelectionMessage);
+    return nullptr;
   }
-  const auto entry = selectedEntry();
-  if (!entry) return;
-  globals_.workItem = entry;
-  showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(), 1);
+  auto entry = selectedEntry();
+  if (entry) globals_.workItem = entry;
+  return entry;
 }
 
 void Window1::reallydelete_Action() {
@@ -267,7 +264,7 @@ void Window1::reallydelete_Action() {
     }
     refillList();
   }
-  hidePanel();
+  setPanelShown(false);
   nameinput.SetText(QString());
 }
 
@@ -277,7 +274,7 @@ void Window1::cancel_Action() {
     ui::Message(folderMissing);
   else
     refillList();
-  hidePanel();
+  setPanelShown(false);
 }
 
 void Window1::launchbox_DoubleClick() {
@@ -314,23 +311,16 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
 void Window1::showPanel(const QString& caption, int mode) {
   control<ui::StaticText>("mesagetxt").SetCaption(caption);
   globals_.confirmMode = mode;
-  control<ui::StaticText>("mesagetxt").show();
-  control<ui::PushButton>("reallydelete").show();
-  control<ui::PushButton>("cancel").show();
-  auto& launchbox = control<ui::ListBox>("launchbox");
-  launchbox.resize(launchbox.width(), listHeightWithPanel);
-  for (const char* name : {"launchbox", "new1", "name1", "delete"})
-    control<QWidget>(name).setEnabled(false);
+  setPanelShown(true);
 }
 
-void Window1::hidePanel() {
-  control<ui::PushButton>("reallydelete").hide();
-  control<ui::PushButton>("cancel").hide();
-  control<ui::StaticText>("mesagetxt").hide();
+void Window1::setPanelShown(bool shown) {
+  for (const char* name : {"mesagetxt", "reallydelete", "cancel"})
+    control<QWidget>(name).setVisible(shown);
   auto& launchbox = control<ui::ListBox>("launchbox");
-  launchbox.resize(launchbox.width(), listHeight);
+  launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
   for (const char* name : {"launchbox", "new1", "name1", "delete"})
-    control<QWidget>(name).setEnabled(true);
+    control<QWidget>(name).setEnabled(!shown);
 }
 
 std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {

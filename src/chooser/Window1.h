@@ -50,8 +50,11 @@ class Window1 : public ui::Window {
   void refillList();
   // Shows the confirmation panel with that caption; the list and the commands wait.
   void showPanel(const QString& caption, int mode);
-  // Hides the confirmation panel; the list and the commands are usable again.
-  void hidePanel();
+  // Shows or hides the confirmation panel; while it shows, the list and the commands wait.
+  void setPanelShown(bool shown);
+  // The entry "Rename!" or "Delete!" asks about, kept in workItem; nil when no row is
+  // selected (noSelectionMessage is told) or the entry changed (see selectedEntry).
+  std::shared_ptr<ui::FolderItem> entryToConfirm(const char* noSelectionMessage);
   // The entry at the selected position of launchbox, when it still has the name the list
   // shows; otherwise nil, after telling the user and refilling the list.
   std::shared_ptr<ui::FolderItem> selectedEntry();

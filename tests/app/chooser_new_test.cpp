@@ -10,13 +10,6 @@
 #include "support/Folders.h"
 #include "support/Records.h"
 
-namespace {
-
-const char takenMessage[] = "That name is already being used! Please choose another name!";
-const char enterNameMessage[] = "Enter a new name in the name field!";
-
-}  // namespace
-
 TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
   writeFile(dataPath("Notes.txt"), "not a database");  // no clash: another extension
   start();

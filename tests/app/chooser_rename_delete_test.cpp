@@ -8,13 +8,6 @@
 #include "support/Folders.h"
 #include "ui/StaticText.h"
 
-namespace {
-
-const char takenMessage[] = "That name is already being used! Please choose another name!";
-const char enterNameMessage[] = "Enter a new name in the name field!";
-
-}  // namespace
-
 TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
   writeFile(dataPath("notes.txt"), "text");
   writeFile(dataPath("other.rdb"), "");

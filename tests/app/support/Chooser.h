@@ -7,6 +7,11 @@
 
 #include "support/Fixture.h"
 
+// Messages of the name checks.
+inline constexpr char takenMessage[] =
+    "That name is already being used! Please choose another name!";
+inline constexpr char enterNameMessage[] = "Enter a new name in the name field!";
+
 class ChooserCommandTest : public AppTest {
  protected:
   void SetUp() override;
