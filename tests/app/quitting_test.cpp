@@ -76,6 +76,7 @@ TEST_F(AppTest, HandlerThatClosesOneWindowAndShowsAnotherKeepsTheProgramRunning)
     box.exec();
   };
   QStringList seen;
+  app->globals().databaseName = "notes.rdb";
   const auto result = runLoop([&] {
     ui::runHandler([&] {
       chooser->close();
@@ -89,7 +90,7 @@ TEST_F(AppTest, HandlerThatClosesOneWindowAndShowsAnotherKeepsTheProgramRunning)
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(chooser.isNull());
-  EXPECT_EQ(seen, QStringList{"Clipnest!"});
+  EXPECT_EQ(seen, QStringList{"Clipnest! notes.rdb"});
 }
 
 TEST_F(AppTest, HandlerThatClosesTheLastWindowEndsTheProgramWhenItReturns) {
@@ -109,9 +110,10 @@ TEST_F(AppTest, HandlerThatClosesTheLastWindowEndsTheProgramWhenItReturns) {
 
 TEST_F(AppTest, RecordWindowIsTheSharedInstanceUntilItCloses) {
   startProgram();
+  app->globals().databaseName = "notes.rdb";
   ui::Window& first = app->sharedLaunch2();
   EXPECT_EQ(&app->sharedLaunch2(), &first);
-  EXPECT_EQ(first.windowTitle(), "Clipnest!");
+  EXPECT_EQ(first.windowTitle(), "Clipnest! notes.rdb");  // its Open names the database
   EXPECT_EQ(first.content()->size(), QSize(511, 382));
   EXPECT_EQ(first.content()->palette().color(QPalette::Window), QColor(33, 57, 165));
   QPointer<ui::Window> closed = &first;
