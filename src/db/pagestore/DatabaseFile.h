@@ -1,17 +1,26 @@
 // DatabaseFile: one open database file — header values, the page cache and the write
 // transaction. This is the page store's face towards the table trees and the statements.
 //
-// The members listed here are the ones the statement layer relies on; the page-level
-// operations (use, release, mark changed, allocate) are added by the page store for the
-// table trees.
+// The first block of members is what the statement layer relies on; the page-level block
+// (use, allocate, mark changed, master root, observers) serves the table trees.
+//
+// Durability: changed pages stay in memory until commit, rollback or close. A commit first
+// writes the old images of the pages it will overwrite, with the header and length of the
+// file, to the journal beside the file and flushes it; then it sets the open-transaction
+// flag and writes the pages, flushes, clears the flag and flushes again, and removes the
+// journal. Opening a file rolls back a commit that was cut short.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/OpenError.h"
 #include "db/Status.h"
+#include "db/pagestore/PageCache.h"
+#include "db/pagestore/PageObserver.h"
 
 namespace db::pagestore {
 
@@ -31,10 +40,67 @@ class DatabaseFile {
   Status rollback();  // flips this transaction's leaf entries and writes them; see the format
   Status close();     // commits, writes the next row ID, closes the file
 
+  // Closes the file without writing anything more: what was not committed is lost, as if
+  // the process had ended here (used when a new file could not be made, and by tests).
+  void abandon();
+
   uint32_t takeRowId();  // returns the next row ID and increments the counter
   uint32_t transactionNumber() const;
   bool inWriteTransaction() const;
   const std::string& path() const;
+
+  // --- Inspection and repair ---
+
+  // Opens a file for reading only, even when its open-transaction flag is set and no
+  // journal lies beside it (a file another program left in the middle of a change), so
+  // that its structure can be checked. Nothing can be changed through it except the flag.
+  static std::unique_ptr<DatabaseFile> openForInspection(const std::string& path, OpenError& error);
+  // Clears the open-transaction flag of a file opened for inspection and flushes it. Only
+  // for a repair that has found the structure sound.
+  Status clearOpenTransactionFlag();
+
+  // The page-store half of create(): the file, its header and the empty master catalog
+  // on page 0, in write transaction 1. create() adds the catalog trees.
+  static std::unique_ptr<DatabaseFile> createEmpty(const std::string& path, OpenError& error);
+
+  bool isOpen() const;
+  // Ok when changes can be made and saved; otherwise code::kWrite with the reason (the file
+  // could only be opened for reading, is open for inspection, or is closed).
+  Status checkWritable() const;
+
+  // --- Pages, for the table trees ---
+
+  uint32_t pageCount() const;
+  // Holds page `number`: from the cache, or read (checked, and purged at its first read).
+  // A PageRef must not outlive the DatabaseFile it came from.
+  Status usePage(uint32_t number, PageRef& out);
+  // Appends a zeroed page of `kind` whose lineage field is `lineage`, or its own number
+  // when none is given; the new page is changed.
+  PageRef allocatePage(uint32_t kind, std::optional<uint32_t> lineage);
+  // Records that `page` changed in the current write transaction, beginning it if needed.
+  void markChanged(const PageRef& page);
+  // The row ID counter when the current write transaction began: entries with a row ID at
+  // or above it were written by this transaction.
+  uint32_t firstRowIdOfTransaction() const;
+
+  uint32_t masterRoot() const;  // root page of the master catalog
+  void setMasterRoot(uint32_t page);  // reaches the header at commit
+
+  void addObserver(PageObserver* observer);
+  void removeObserver(PageObserver* observer);
+  void notifyRearranging(uint32_t page, PageObserver* except = nullptr);
+  void notifyRootMoved(uint32_t oldRoot, uint32_t newRoot);
+
+  // How many clean pages the cache keeps before it lets the least recently used go.
+  void setCacheLimit(size_t pages);
+  size_t cachedPageCount() const;
+
+  struct Impl;
+
+ private:
+  explicit DatabaseFile(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<DatabaseFile> openExisting(const std::string& path, bool inspection, OpenError& error);
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace db::pagestore

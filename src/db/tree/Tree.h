@@ -1,5 +1,10 @@
 // Table trees and long values: the operations the statement layer uses on the trees of a
 // database file. Byte strings are std::string; row images and keys follow the file format.
+//
+// Several cursors may be open on one file while rows are inserted, deleted or replaced
+// through another cursor or insertRow: a cursor whose pages change under it takes note of
+// its row first (its image stays readable) and finds its place again by key and row ID on
+// its next move.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +71,12 @@ class TreeCursor {
   Status deleteCurrent();                       // marks the current entry deleted
   Status replaceCurrent(std::string newImage);  // marks it deleted and writes newImage (maybe deferred)
   Status close();                               // writes deferred rows, releases pages
+
+  struct State;
+
+ private:
+  explicit TreeCursor(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 // Creates a tree with a fresh table leaf as root and its master catalog entry.

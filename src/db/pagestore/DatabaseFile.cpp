@@ -1,0 +1,290 @@
+// Pages and write transactions of an open DatabaseFile: page access through the cache (with
+// the check and the purge of a page's first read), allocation, marking changed, commit,
+// rollback and close.
+//
+// A commit is atomic: the journal (old images, old header, old length) is complete and
+// flushed before the database is touched; the open-transaction flag goes to the file with
+// the pages, and only after they are flushed is it cleared (the moment of commit) and
+// flushed. A commit that fails puts the file back from the journal at once; when even that
+// fails, the file is closed and its next opening puts it back.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/DatabaseFileImpl.h"
+#include "db/pagestore/Journal.h"
+#include "db/pagestore/PageLayout.h"
+
+namespace db::pagestore {
+
+using namespace db::format;
+
+DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DatabaseFile::~DatabaseFile() { close(); }
+
+void DatabaseFile::Impl::loadHeader() {
+  transaction = bytes::get32(diskHeader + kHeaderTransaction) + 1;
+  nextRowId = bytes::get32(diskHeader + kHeaderNextRowId);
+  masterRoot = bytes::get32(diskHeader + kHeaderMasterRoot);
+  firstRowIdOfTransaction = nextRowId;
+  uint64_t pages = diskLength < kHeaderSize ? 0 : (diskLength - kHeaderSize) / kPageSize;
+  diskPageCount = pageCount = uint32_t(std::min<uint64_t>(pages, kNoPage));
+}
+
+bool DatabaseFile::isOpen() const { return impl_->open; }
+uint32_t DatabaseFile::takeRowId() { return impl_->nextRowId++; }
+uint32_t DatabaseFile::transactionNumber() const { return impl_->transaction; }
+bool DatabaseFile::inWriteTransaction() const { return impl_->inTransaction; }
+const std::string& DatabaseFile::path() const { return impl_->path; }
+uint32_t DatabaseFile::pageCount() const { return impl_->pageCount; }
+uint32_t DatabaseFile::firstRowIdOfTransaction() const { return impl_->firstRowIdOfTransaction; }
+uint32_t DatabaseFile::masterRoot() const { return impl_->masterRoot; }
+void DatabaseFile::setMasterRoot(uint32_t page) { impl_->masterRoot = page; }
+void DatabaseFile::setCacheLimit(size_t pages) { impl_->cache->setLimit(pages); }
+size_t DatabaseFile::cachedPageCount() const { return impl_->cache->size(); }
+
+Status DatabaseFile::checkWritable() const {
+  if (!impl_->open) return Status::error(code::kWrite, "The database file " + impl_->path + " is closed");
+  switch (impl_->access) {
+    case Access::Normal: return Status::ok();
+    case Access::ReadOnly:
+      return Status::error(code::kWrite, "The database file " + impl_->path + " can only be read; changes cannot be saved");
+    case Access::Inspection:
+      return Status::error(code::kWrite, "The database file " + impl_->path + " is open for inspection only");
+  }
+  return Status::ok();
+}
+
+Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
+  Impl& s = *impl_;
+  if (!s.open) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
+  if (CachedPage* cached = s.cache->find(number)) {
+    out = PageRef(s.cache.get(), cached);
+    return Status::ok();
+  }
+  CachedPage* fresh = s.cache->obtain();
+  size_t got = 0;
+  Status status = s.file->readAt(pageOffset(number), fresh->image, kPageSize, &got);
+  if (status && got != kPageSize)
+    status = Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
+  if (status) status = page::validate(fresh->image, number, s.pageCount);
+  if (!status) {
+    s.cache->discard(fresh);
+    return status;
+  }
+  s.cache->insert(fresh, number);
+  out = PageRef(s.cache.get(), fresh);
+  if (!s.cache->readSinceOpen(number)) {
+    s.cache->setReadSinceOpen(number);
+    if (s.access == Access::Normal && page::kind(fresh->image) == kTableLeaf &&
+        page::purgeDeleted(fresh->image, s.transaction))
+      s.markChanged(fresh, true);
+  }
+  return Status::ok();
+}
+
+PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
+  Impl& s = *impl_;
+  uint32_t number = s.pageCount++;
+  CachedPage* fresh = s.cache->obtain();
+  std::memset(fresh->image, 0, kPageSize);
+  bytes::put32(fresh->image + kPageKind, kind);
+  bytes::put32(fresh->image + kPageLineage, lineage.value_or(number));
+  s.cache->insert(fresh, number);
+  s.cache->setReadSinceOpen(number);
+  PageRef ref(s.cache.get(), fresh);
+  s.markChanged(fresh, false);
+  return ref;
+}
+
+void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.entry(), false); }
+
+void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
+  inTransaction = true;
+  cache->markChanged(page, purgeOnly);
+}
+
+void DatabaseFile::addObserver(PageObserver* observer) { impl_->observers.push_back(observer); }
+
+void DatabaseFile::removeObserver(PageObserver* observer) {
+  auto& list = impl_->observers;
+  list.erase(std::remove(list.begin(), list.end(), observer), list.end());
+}
+
+void DatabaseFile::notifyRearranging(uint32_t page, PageObserver* except) {
+  for (PageObserver* observer : impl_->observers)
+    if (observer != except) observer->pageRearranging(page);
+}
+
+void DatabaseFile::notifyRootMoved(uint32_t oldRoot, uint32_t newRoot) {
+  for (PageObserver* observer : impl_->observers) observer->rootMoved(oldRoot, newRoot);
+}
+
+// --- Write transactions ---
+
+Status DatabaseFile::Impl::writeHeaderWords(uint32_t openFlag) {
+  uint8_t words[16];
+  bytes::put32(words, transaction);
+  bytes::put32(words + 4, openFlag);
+  bytes::put32(words + 8, nextRowId);
+  bytes::put32(words + 12, masterRoot);
+  return file->writeAt(kHeaderTransaction, words, sizeof words);
+}
+
+void DatabaseFile::Impl::endTransaction() {
+  ++transaction;
+  inTransaction = false;
+  firstRowIdOfTransaction = nextRowId;
+}
+
+Status DatabaseFile::commit() {
+  if (!impl_->inTransaction) return Status::ok();
+  DB_RETURN_IF_ERROR(checkWritable());
+  return impl_->commitChanges();
+}
+
+Status DatabaseFile::Impl::commitChanges() {
+  std::vector<CachedPage*> pages = cache->changedPages();
+  if (pages.empty()) {  // only purges were made, and eviction dropped them
+    endTransaction();
+    return Status::ok();
+  }
+  // The chain of changed pages, in the order they were changed.
+  uint32_t previous = kNoPage;
+  for (CachedPage* page : pages) {
+    bytes::put32(page->image + kPageTransaction, transaction);
+    bytes::put32(page->image + kPageNextChanged, previous);
+    previous = page->number;
+  }
+  std::sort(pages.begin(), pages.end(), [](auto* a, auto* b) { return a->number < b->number; });
+
+  JournalHeader old;
+  old.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  old.fileLength = diskLength;
+  std::memcpy(old.header, diskHeader, kHeaderSize);
+  JournalWriter journal(*fs, journalPathFor(path));
+  Status status = journal.begin(old);
+  for (size_t i = 0; status && i < pages.size() && pages[i]->number < diskPageCount; ++i)
+    status = journal.addPageFrom(*file, pages[i]->number);
+  if (status) status = journal.finish();
+  if (!status) {
+    journal.remove();  // the database was not touched; a leftover journal would be stale
+    return Status::error(code::kWrite, "The changes could not be saved (" + status.message() +
+                                           "); the file is as it was before them");
+  }
+  bool flagCleared = false;
+  status = writeTransaction(pages, &flagCleared);
+  if (!status) return recoverAfterFailedCommit(journal, status, flagCleared);
+  journal.remove();  // a journal left here is stale: the flag in the file is clear
+
+  bytes::put32(diskHeader + kHeaderTransaction, transaction);
+  bytes::put32(diskHeader + kHeaderNextRowId, nextRowId);
+  bytes::put32(diskHeader + kHeaderMasterRoot, masterRoot);
+  if (pageCount > diskPageCount) diskLength = pageOffset(pageCount);
+  diskPageCount = pageCount;
+  cache->clearChanged();
+  endTransaction();
+  return Status::ok();
+}
+
+// *flagCleared tells whether the write that clears the flag (the moment of commit) was
+// made: after it, a failure leaves it open whether the commit reached the disk.
+Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared) {
+  *flagCleared = false;
+  DB_RETURN_IF_ERROR(writeHeaderWords(1));
+  if (pageCount > diskPageCount) DB_RETURN_IF_ERROR(file->resize(pageOffset(pageCount)));
+  for (CachedPage* page : pages) DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page->number), page->image, kPageSize));
+  DB_RETURN_IF_ERROR(file->flush());
+  *flagCleared = true;
+  DB_RETURN_IF_ERROR(writeHeaderWords(0));
+  return file->flush();
+}
+
+Status DatabaseFile::Impl::recoverAfterFailedCommit(JournalWriter& journal, const Status& cause, bool flagCleared) {
+  Status restored = journal.restore(*file);
+  if (restored) restored = journal.remove();
+  std::string failed = "The changes could not be saved (" + cause.message() + ")";
+  if (restored) return Status::error(code::kWrite, failed + "; the file is as it was before them");
+  closeFile();
+  std::string notBack = " and the file could not be put back (" + restored.message() + "); it was closed, and opening it again";
+  if (flagCleared)
+    return Status::error(code::kWrite, failed + notBack + " finds it either as it was before them or with all of them");
+  return Status::error(code::kWrite, failed + notBack + " puts it back as it was before them");
+}
+
+Status DatabaseFile::rollback() {
+  if (!impl_->inTransaction) return Status::ok();
+  DB_RETURN_IF_ERROR(checkWritable());
+  impl_->flipEntriesOfTransaction();
+  for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);
+  return impl_->commitChanges();
+}
+
+// Entries written by this transaction end deleted, entries it deleted come back; interior
+// entries are structure, not rows, and stay as they are.
+void DatabaseFile::Impl::flipEntriesOfTransaction() {
+  uint32_t current = transaction & 0xFFFFFF;
+  for (CachedPage* cached : cache->changedPages()) {
+    if (!page::isLeaf(page::kind(cached->image))) continue;
+    uint8_t* area = page::data(cached->image);
+    uint32_t end = page::used(cached->image);
+    for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+      uint8_t* entry = area + offset;
+      if (page::entryTransaction(entry) != current) continue;
+      bool writtenNow = page::rowId(entry) >= firstRowIdOfTransaction;
+      page::setStatus(entry, writtenNow ? kDeleted : kLive, 0);
+    }
+  }
+}
+
+Status DatabaseFile::close() {
+  Impl& s = *impl_;
+  if (!s.open) return Status::ok();
+  s.announceClosing();  // cursors write their deferred rows before the last commit
+  Status status = s.access == Access::Normal ? commit() : Status::ok();
+  if (status && s.open && s.access == Access::Normal &&
+      s.nextRowId != bytes::get32(s.diskHeader + kHeaderNextRowId)) {
+    uint8_t word[4];
+    bytes::put32(word, s.nextRowId);
+    status = s.file->writeAt(kHeaderNextRowId, word, sizeof word);
+    if (status) status = s.file->flush();
+  }
+  s.closeFile();
+  return status;
+}
+
+void DatabaseFile::Impl::announceClosing() {
+  std::vector<PageObserver*> listening = observers;  // observers leave the list as they hear it
+  for (PageObserver* observer : listening) observer->fileClosing();
+}
+
+void DatabaseFile::abandon() {
+  if (impl_->open) impl_->closeFile();
+}
+
+// Observers hear of the closing once the file no longer takes changes, so whatever they
+// still hold back is dropped, and they let go of their pages.
+void DatabaseFile::Impl::closeFile() {
+  open = false;
+  announceClosing();
+  observers.clear();
+  if (file) file->close();
+  file.reset();
+  cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
+}
+
+Status DatabaseFile::clearOpenTransactionFlag() {
+  Impl& s = *impl_;
+  if (!s.open || s.access != Access::Inspection)
+    return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
+  uint8_t zero[4] = {};
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, zero, sizeof zero));
+  DB_RETURN_IF_ERROR(s.file->flush());
+  std::memset(s.diskHeader + kHeaderOpenFlag, 0, 4);
+  return Status::ok();
+}
+
+}  // namespace db::pagestore

@@ -1,0 +1,61 @@
+// The file layer: every file call of the engine (database file, journal, temporary files) goes
+// through these two interfaces, so a test can put a file system underneath that fails on
+// demand. The POSIX implementation is the default; installFileSystem swaps it.
+//
+// Every call reports failure as a Status whose message names the file and the system's
+// reason: code::kRead for reads, code::kWrite for writes, flushes, size changes, creation and
+// removal, code::kOpen when a file cannot be opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/Status.h"
+
+namespace db::pagestore {
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `size` bytes at `offset`; *bytesRead is less than `size` only at the end of the file.
+  virtual Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) = 0;
+  // Writes all `size` bytes at `offset` (extending the file when it ends before).
+  virtual Status writeAt(uint64_t offset, const void* data, size_t size) = 0;
+  virtual Status flush() = 0;                  // what was written is on the disk
+  virtual Status resize(uint64_t length) = 0;  // cuts or extends the file to `length`
+  virtual Status size(uint64_t* length) = 0;
+  // Takes the exclusive advisory lock of the file; *acquired is false when another open file
+  // (in this process or another) holds it. The lock ends with close().
+  virtual Status tryLock(bool* acquired) = 0;
+  virtual void close() = 0;  // may be called more than once
+};
+
+enum class OpenMode {
+  ReadWrite,    // an existing file
+  ReadOnly,     // an existing file, for reading only
+  Create,       // read-write; made when missing, its contents kept otherwise
+  CreateEmpty,  // read-write; made when missing, emptied otherwise
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) = 0;
+  // A new file with a unique name in the system's temporary folder; it is gone once closed.
+  virtual Status createTemporary(std::unique_ptr<File>& out) = 0;
+  virtual Status remove(const std::string& path) = 0;  // a file that is not there is no error
+  virtual bool exists(const std::string& path) = 0;
+  // Makes the creation or removal of files in the folder holding `path` durable.
+  virtual Status syncDirectoryOf(const std::string& path) = 0;
+};
+
+FileSystem& posixFileSystem();
+// The file system new database files use: the POSIX one unless a test installed another.
+FileSystem& fileSystem();
+// Installs `fs` for files opened from now on; nullptr goes back to POSIX. `fs` must outlive
+// every database file opened while it was installed.
+void installFileSystem(FileSystem* fs);
+
+}  // namespace db::pagestore

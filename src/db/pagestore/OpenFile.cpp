@@ -1,0 +1,173 @@
+// Opening database files: the checks of the header, the lock that keeps a file to one
+// opener, and what a journal found beside the file means.
+//
+// A journal is acted on only when its header record is complete. With the flag in the file
+// set it belongs to a commit that was cut short; with the flag clear it still does when
+// the file's header is exactly the one the journal recorded (the commit was cut short
+// before its flag reached the file, while some of its pages may have); otherwise the
+// commit finished and the journal is stale. Putting the file back is repeatable: if it is
+// interrupted itself, the next opening does it again.
+#include <cstring>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/DatabaseFileImpl.h"
+#include "db/pagestore/Journal.h"
+#include "db/pagestore/PageLayout.h"
+
+namespace db::pagestore {
+
+using namespace db::format;
+
+namespace {
+
+constexpr const char* kOpenMessage = "Unable to open database file";
+constexpr const char* kCreateMessage = "Unable to create database";
+constexpr const char* kInUse = "The file is in use by another program or window.";
+
+std::nullptr_t fail(OpenError& error, const char* message, OpenFailure reason, std::string detail) {
+  error.code = code::kOpen;
+  error.message = message;
+  error.reason = reason;
+  error.detail = std::move(detail);
+  return nullptr;
+}
+
+enum class JournalVerdict { None, Stale, RollBack, Unusable };
+
+// Decides what the journal beside a file means (see the top of this file).
+Status judgeJournal(FileSystem& fs, const std::string& journalPath, const uint8_t* fileHeader,
+                    JournalVerdict* verdict, std::unique_ptr<File>& journal, JournalHeader* recorded) {
+  *verdict = JournalVerdict::None;
+  if (!fs.exists(journalPath)) return Status::ok();
+  DB_RETURN_IF_ERROR(fs.open(journalPath, OpenMode::ReadOnly, journal));
+  bool complete = false;
+  DB_RETURN_IF_ERROR(readJournalHeader(*journal, &complete, recorded));
+  bool flagSet = bytes::get32(fileHeader + kHeaderOpenFlag) != 0;
+  if (!complete) {
+    *verdict = flagSet ? JournalVerdict::Unusable : JournalVerdict::Stale;
+  } else if (flagSet) {
+    bool sameTransaction = bytes::get32(fileHeader + kHeaderTransaction) ==
+                           bytes::get32(recorded->header + kHeaderTransaction) + 1;
+    *verdict = sameTransaction ? JournalVerdict::RollBack : JournalVerdict::Unusable;
+  } else {
+    bool untouchedHeader = std::memcmp(fileHeader, recorded->header, kHeaderSize) == 0;
+    *verdict = untouchedHeader ? JournalVerdict::RollBack : JournalVerdict::Stale;
+  }
+  return Status::ok();
+}
+
+Status readHeader(File& file, uint8_t* header, bool* complete) {
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(file.readAt(0, header, kHeaderSize, &got));
+  *complete = got == kHeaderSize;
+  return Status::ok();
+}
+
+}  // namespace
+
+std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error) {
+  return openExisting(path, false, error);
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
+  return openExisting(path, true, error);
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, OpenError& error) {
+  error = OpenError{};
+  auto impl = std::make_unique<Impl>();
+  Impl& s = *impl;
+  s.fs = &fileSystem();
+  s.path = path;
+  s.access = inspection ? Access::Inspection : Access::Normal;
+  Status status = s.fs->open(path, OpenMode::ReadWrite, s.file);
+  if (!status) {
+    Status readOnly = s.fs->open(path, OpenMode::ReadOnly, s.file);
+    if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
+    s.access = inspection ? Access::Inspection : Access::ReadOnly;
+  }
+  bool writable = status.isOk();
+  bool locked = false;
+  status = s.file->tryLock(&locked);
+  if (!status) return fail(error, kOpenMessage, OpenFailure::CannotOpen, status.message());
+  if (!locked) return fail(error, kOpenMessage, OpenFailure::InUse, kInUse);
+
+  bool complete = false;
+  status = readHeader(*s.file, s.diskHeader, &complete);
+  if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
+  if (!complete || bytes::get32(s.diskHeader + kHeaderMagic) != kMagic)
+    return fail(error, kOpenMessage, OpenFailure::NotADatabase, "The file is not a database.");
+  if (bytes::get32(s.diskHeader + kHeaderVersion) != kVersion)
+    return fail(error, kOpenMessage, OpenFailure::UnsupportedVersion,
+                "The file was written in another version of the database format.");
+
+  std::string journalPath = journalPathFor(path);
+  JournalVerdict verdict;
+  std::unique_ptr<File> journal;
+  JournalHeader recorded;
+  status = judgeJournal(*s.fs, journalPath, s.diskHeader, &verdict, journal, &recorded);
+  if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
+  if (verdict == JournalVerdict::Unusable && !inspection)
+    return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
+                "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
+  if (verdict == JournalVerdict::RollBack) {
+    if (!writable)
+      return fail(error, kOpenMessage, OpenFailure::IoError,
+                  "The file must be put back from its journal, but it cannot be written.");
+    status = restoreFromJournal(*journal, recorded, *s.file);
+    if (status) status = readHeader(*s.file, s.diskHeader, &complete);
+    if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The file could not be put back from its journal: " + status.message());
+  }
+  if (journal) journal->close();
+  if (writable && (verdict == JournalVerdict::RollBack || verdict == JournalVerdict::Stale)) {
+    // A journal that stays (say, the folder is read-only) is harmless: it is stale now.
+    if (s.fs->remove(journalPath)) s.fs->syncDirectoryOf(journalPath);
+  }
+
+  if (bytes::get32(s.diskHeader + kHeaderOpenFlag) != 0 && !inspection)
+    return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
+                "The file was left in the middle of a change by another program.");
+  status = s.file->size(&s.diskLength);
+  if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
+  s.loadHeader();
+  s.open = true;
+  std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
+  if (file->masterRoot() >= file->pageCount())
+    return fail(error, kOpenMessage, OpenFailure::Damaged, "The file is damaged: its catalog page is missing.");
+  PageRef root;
+  status = file->usePage(file->masterRoot(), root);
+  if (status && page::kind(root.image()) == kTableLeaf)
+    status = page::damaged(file->masterRoot(), "the catalog's root is a table page");
+  if (!status) return fail(error, kOpenMessage, OpenFailure::Damaged, "The file is damaged: " + status.message());
+  return file;
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::createEmpty(const std::string& path, OpenError& error) {
+  error = OpenError{};
+  auto impl = std::make_unique<Impl>();
+  Impl& s = *impl;
+  s.fs = &fileSystem();
+  s.path = path;
+  Status status = s.fs->open(path, OpenMode::Create, s.file);
+  if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, "The file could not be created: " + status.message());
+  bool locked = false;
+  status = s.file->tryLock(&locked);
+  if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, status.message());
+  if (!locked) return fail(error, kCreateMessage, OpenFailure::InUse, kInUse);
+  // A journal of the file being replaced must never be applied to the new one.
+  status = s.fs->remove(journalPathFor(path));
+  if (status) status = s.file->resize(0);
+  bytes::put32(s.diskHeader + kHeaderMagic, kMagic);
+  bytes::put32(s.diskHeader + kHeaderVersion, kVersion);
+  if (status) status = s.file->writeAt(0, s.diskHeader, kHeaderSize);
+  if (!status) return fail(error, kCreateMessage, OpenFailure::IoError, "The file could not be written: " + status.message());
+  s.diskLength = kHeaderSize;
+  s.loadHeader();
+  s.nextRowId = s.firstRowIdOfTransaction = 1;
+  s.open = true;
+  std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
+  file->allocatePage(kCatalogLeaf, std::nullopt);  // page 0: the master catalog
+  return file;
+}
+
+}  // namespace db::pagestore

@@ -1,0 +1,121 @@
+// The page cache of one open file: page images found in O(1) by page number, the list of
+// pages changed in the current write transaction (in the order they were changed), and
+// eviction of pages nobody needs.
+//
+// Invariants: a page is in the index at most once; a changed page is never evicted unless
+// its only change is the purge of its first read (that purge may be dropped: the page is
+// then counted as not yet read, so its next read purges it the same way); a page that was
+// read since the file was opened, and kept, is never purged again; a page with a use count
+// above 0 is never evicted, so its image stays where a holder sees it. Evictable pages sit in a least-recently-used list; eviction starts only once the
+// cache holds more than its limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "db/pagestore/Format.h"
+
+namespace db::pagestore {
+
+struct CachedPage {
+  uint32_t number = 0;
+  uint32_t useCount = 0;
+  bool changed = false;
+  bool purgeOnly = false;  // changed, but only by the purge at its first read
+  bool inLru = false;
+  size_t changedIndex = 0;  // position in the changed list while changed
+  CachedPage* lruPrev = nullptr;
+  CachedPage* lruNext = nullptr;
+  alignas(8) uint8_t image[format::kPageSize];
+};
+
+class PageCache {
+ public:
+  explicit PageCache(size_t limit) : limit_(limit) {}
+  ~PageCache();
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  CachedPage* find(uint32_t number) const {
+    return number < index_.size() ? index_[number] : nullptr;
+  }
+  // A page entry to read or build a new image in (not yet in the index): the least
+  // recently used evictable page when the cache is full, a new one otherwise.
+  CachedPage* obtain();
+  void insert(CachedPage* page, uint32_t number);
+  void discard(CachedPage* page);  // gives back an entry from obtain() that was not inserted
+
+  void use(CachedPage* page);
+  void release(CachedPage* page);
+
+  // Records a change. A purge-only change can be dropped by eviction; a later real change
+  // makes the page stay until it is written.
+  void markChanged(CachedPage* page, bool purgeOnly);
+  bool anyChanged() const { return changedCount_ > 0; }
+  std::vector<CachedPage*> changedPages() const;  // in the order they were first changed
+  void clearChanged();                            // after they have been written
+
+  bool readSinceOpen(uint32_t number) const { return number < readSinceOpen_.size() && readSinceOpen_[number]; }
+  void setReadSinceOpen(uint32_t number);
+
+  size_t size() const { return size_; }
+  void setLimit(size_t limit) {
+    limit_ = limit;
+    trim();
+  }
+
+ private:
+  bool evictable(const CachedPage* page) const {
+    return page->useCount == 0 && (!page->changed || page->purgeOnly);
+  }
+  void lruAppend(CachedPage* page);
+  void lruRemove(CachedPage* page);
+  void forgetChange(CachedPage* page);
+  CachedPage* evictOldest();  // the least recently used evictable page, out of the cache
+  void trim();                // evicts while the cache holds more than its limit
+
+  size_t limit_;
+  size_t size_ = 0;
+  std::vector<CachedPage*> index_;           // by page number
+  std::vector<bool> readSinceOpen_;          // by page number
+  std::vector<CachedPage*> changed_;         // change order; nullptr where a change was dropped
+  size_t changedCount_ = 0;
+  CachedPage* lruHead_ = nullptr;            // least recently used
+  CachedPage* lruTail_ = nullptr;
+};
+
+// A held page: the page stays in the cache, at the same address, while a PageRef to it
+// exists. Copying takes one more use; destruction gives it back.
+class PageRef {
+ public:
+  PageRef() = default;
+  PageRef(PageCache* cache, CachedPage* page) : cache_(cache), page_(page) { cache_->use(page_); }
+  PageRef(const PageRef& other) : cache_(other.cache_), page_(other.page_) {
+    if (page_) cache_->use(page_);
+  }
+  PageRef(PageRef&& other) noexcept : cache_(other.cache_), page_(other.page_) { other.page_ = nullptr; }
+  PageRef& operator=(PageRef other) noexcept {
+    std::swap(cache_, other.cache_);
+    std::swap(page_, other.page_);
+    return *this;
+  }
+  ~PageRef() { reset(); }
+
+  void reset() {
+    if (page_) cache_->release(page_);
+    page_ = nullptr;
+  }
+  explicit operator bool() const { return page_ != nullptr; }
+  uint32_t number() const { return page_->number; }
+  uint8_t* image() const { return page_->image; }
+  uint8_t* data() const { return page_->image + format::kPageHeaderSize; }
+  CachedPage* entry() const { return page_; }
+
+ private:
+  PageCache* cache_ = nullptr;
+  CachedPage* page_ = nullptr;
+};
+
+}  // namespace db::pagestore

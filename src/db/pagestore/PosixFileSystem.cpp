@@ -1,0 +1,177 @@
+// The POSIX file layer: pread/pwrite loops that survive interruptions and short transfers,
+// fdatasync for flushes, flock for the one-opener-per-file lock, mkstemp for temporary files.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/pagestore/FileLayer.h"
+
+namespace db::pagestore {
+namespace {
+
+std::string reason() { return std::strerror(errno); }
+
+Status failure(int code, const char* what, const std::string& path) {
+  return Status::error(code, std::string(what) + " " + path + ": " + reason());
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { close(); }
+
+  Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) override {
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pread(fd_, out + done, size - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return failure(code::kRead, "Cannot read", path_);
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    *bytesRead = done;
+    return Status::ok();
+  }
+
+  Status writeAt(uint64_t offset, const void* data, size_t size) override {
+    const auto* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pwrite(fd_, in + done, size - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return failure(code::kWrite, "Cannot write", path_);
+      }
+      done += size_t(n);
+    }
+    return Status::ok();
+  }
+
+  Status flush() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) return failure(code::kWrite, "Cannot flush", path_);
+    }
+    return Status::ok();
+  }
+
+  Status resize(uint64_t length) override {
+    while (::ftruncate(fd_, off_t(length)) != 0) {
+      if (errno != EINTR) return failure(code::kWrite, "Cannot change the length of", path_);
+    }
+    return Status::ok();
+  }
+
+  Status size(uint64_t* length) override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return failure(code::kRead, "Cannot read the length of", path_);
+    *length = uint64_t(info.st_size);
+    return Status::ok();
+  }
+
+  Status tryLock(bool* acquired) override {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) {
+        *acquired = false;
+        return Status::ok();
+      }
+      return failure(code::kOpen, "Cannot lock", path_);
+    }
+    *acquired = true;
+    return Status::ok();
+  }
+
+  void close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::ReadWrite: flags |= O_RDWR; break;
+      case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+      case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
+      case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly ? code::kOpen : code::kWrite,
+                               "Cannot open", path);
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      errno = EISDIR;
+      return failure(code::kOpen, "Cannot open", path);
+    }
+    out = std::make_unique<PosixFile>(fd, path);
+    return Status::ok();
+  }
+
+  Status createTemporary(std::unique_ptr<File>& out) override {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/clipnest-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return failure(code::kWrite, "Cannot create a temporary file in", pattern);
+    ::unlink(pattern.c_str());  // nothing is left behind, whatever happens to the process
+    out = std::make_unique<PosixFile>(fd, "temporary file " + pattern);
+    return Status::ok();
+  }
+
+  Status remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(code::kWrite, "Cannot remove", path);
+    return Status::ok();
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+  }
+
+  Status syncDirectoryOf(const std::string& path) override {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failure(code::kWrite, "Cannot open the folder", folder);
+    int result;
+    do {
+      result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    // Some file systems cannot flush folders; that is not a failure of ours.
+    bool failed = result != 0 && errno != EINVAL && errno != EROFS;
+    Status status = failed ? failure(code::kWrite, "Cannot flush the folder", folder) : Status::ok();
+    ::close(fd);
+    return status;
+  }
+};
+
+FileSystem* installed = nullptr;
+
+}  // namespace
+
+FileSystem& posixFileSystem() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+FileSystem& fileSystem() { return installed ? *installed : posixFileSystem(); }
+
+void installFileSystem(FileSystem* fs) { installed = fs; }
+
+}  // namespace db::pagestore

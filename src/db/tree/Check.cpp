@@ -1,0 +1,203 @@
+// The structural check (see Check.h). Each tree is walked depth first; every live leaf key
+// must lie between the separators that lead to it and follow the previous live key. The
+// leftmost page of each level is the one the level began with: its lineage is its own
+// number, its first entry (on interior levels) has the empty key, and every other page of
+// the level carries its number as lineage and begins with a real separator. The key
+// columns of user tables come from the rows of sys$fields.
+#include "db/tree/Check.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unordered_set>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/tree/Keys.h"
+#include "db/tree/Walker.h"
+
+namespace db::tree {
+
+using namespace db::format;
+namespace page = pagestore::page;
+
+namespace {
+
+struct CatalogEntry {
+  std::string name;
+  uint32_t root;
+};
+
+class Checker {
+ public:
+  explicit Checker(pagestore::DatabaseFile& file) : file_(file), seen_(file.pageCount(), false) {}
+
+  std::vector<std::string> run();
+
+ private:
+  struct Bound {
+    std::optional<std::string> low, high;  // inclusive; none at the tree's edges
+  };
+  struct TreeState {
+    std::string name;
+    uint32_t leafKind;
+    KeyColumns keys;
+    std::vector<std::optional<uint32_t>> levelStart;  // the leftmost page of each level, by depth
+    std::optional<std::string> lastKey;
+    std::function<void(std::string_view)> onLiveEntry;
+  };
+
+  void checkTree(TreeState& tree, uint32_t root);
+  void checkPage(TreeState& tree, uint32_t number, size_t depth, const Bound& bound);
+  void checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* image, const Bound& bound);
+  void problem(const TreeState& tree, uint32_t number, const std::string& what) {
+    problems_.push_back(tree.name + ", page " + std::to_string(number) + ": " + what);
+  }
+  void collectKeyColumns(std::string_view fieldsRow);
+  void collectBlobRow(std::string_view row);
+
+  pagestore::DatabaseFile& file_;
+  std::vector<bool> seen_;
+  std::vector<std::string> problems_;
+  std::vector<CatalogEntry> catalog_;
+  std::map<std::string, std::map<int, uint8_t>> keyColumns_;  // tree name -> key position -> column
+  std::unordered_set<uint32_t> blobRows_;
+  std::vector<std::pair<uint32_t, uint32_t>> blobReferences_;  // (index row, referenced row)
+};
+
+int32_t integerOf(const ColumnView& view) {
+  if (view.type == type::kInteger && view.bytes.size() == 4)
+    return int32_t(bytes::get32(reinterpret_cast<const uint8_t*>(view.bytes.data())));
+  if (view.type == type::kSmallint && view.bytes.size() == 2)
+    return int16_t(bytes::get16(reinterpret_cast<const uint8_t*>(view.bytes.data())));
+  return -1;
+}
+
+void Checker::collectKeyColumns(std::string_view row) {
+  ColumnView position = columnOf(row, 5);
+  if (position.type == type::kNone) return;
+  int32_t table = integerOf(columnOf(row, 0)), ordinal = integerOf(columnOf(row, 1));
+  if (table < 0 || ordinal < 0 || ordinal > 255) return;
+  keyColumns_[std::to_string(table)][integerOf(position)] = uint8_t(ordinal);
+}
+
+void Checker::collectBlobRow(std::string_view row) {
+  uint32_t rowId = page::rowId(reinterpret_cast<const uint8_t*>(row.data()));
+  blobRows_.insert(rowId);
+  ColumnView value = columnOf(row, 1);
+  if (value.type != type::kRaw || value.bytes.size() < 4) return;
+  const auto* data = reinterpret_cast<const uint8_t*>(value.bytes.data());
+  if (bytes::get32(data) != kBlobIndex) return;
+  for (size_t at = 4; at + 8 <= value.bytes.size(); at += 8) blobReferences_.emplace_back(rowId, bytes::get32(data + at));
+}
+
+std::vector<std::string> Checker::run() {
+  if (!file_.isOpen()) return {"The database file is closed"};
+  TreeState master{"The master catalog", kCatalogLeaf, {}, {}, {}, {}};
+  master.onLiveEntry = [this](std::string_view entry) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+    std::string name(entry.substr(kCatalogName, bytes::get32(bytes + kCatalogNameLength)));
+    for (const CatalogEntry& other : catalog_)
+      if (namesEqualIgnoringCase(other.name, name)) problems_.push_back("The master catalog names " + name + " twice");
+    catalog_.push_back({name, bytes::get32(bytes + kCatalogRoot)});
+  };
+  checkTree(master, file_.masterRoot());
+
+  // sys$fields first: it tells the key columns of the user tables.
+  auto order = [](const CatalogEntry& e) { return e.name == kFieldsTree ? 0 : 1; };
+  std::stable_sort(catalog_.begin(), catalog_.end(), [&](auto& a, auto& b) { return order(a) < order(b); });
+  for (const CatalogEntry& entry : catalog_) {
+    TreeState tree{"Tree " + entry.name, kTableLeaf, {}, {}, {}, {}};
+    if (entry.name == kTablesTree) {
+      tree.keys = {0};
+    } else if (entry.name == kFieldsTree) {
+      tree.keys = {0, 2};
+      tree.onLiveEntry = [this](std::string_view row) { collectKeyColumns(row); };
+    } else if (entry.name == kBlobTree) {
+      tree.onLiveEntry = [this](std::string_view row) { collectBlobRow(row); };
+    } else if (auto found = keyColumns_.find(entry.name); found != keyColumns_.end()) {
+      for (auto& [position, column] : found->second) tree.keys.push_back(column);
+    }
+    checkTree(tree, entry.root);
+  }
+  for (auto [index, referenced] : blobReferences_)
+    if (!blobRows_.count(referenced))
+      problems_.push_back("Tree sys$blob: the index row " + std::to_string(index) + " refers to row " +
+                          std::to_string(referenced) + ", which does not exist");
+  return problems_;
+}
+
+void Checker::checkTree(TreeState& tree, uint32_t root) {
+  if (root >= file_.pageCount()) {
+    problems_.push_back(tree.name + ": its root page " + std::to_string(root) + " lies beyond the end of the file");
+    return;
+  }
+  checkPage(tree, root, 0, Bound{});
+}
+
+void Checker::checkPage(TreeState& tree, uint32_t number, size_t depth, const Bound& bound) {
+  if (number >= file_.pageCount()) return problem(tree, number, "it lies beyond the end of the file");
+  if (seen_[number]) return problem(tree, number, "it is reached a second time");
+  seen_[number] = true;
+  if (depth >= kMaxDepth) return problem(tree, number, "the tree is deeper than a sound tree can be");
+  pagestore::PageRef ref;
+  Status status = file_.usePage(number, ref);
+  if (!status) return problem(tree, number, status.message());
+  const uint8_t* image = ref.image();
+  uint32_t kind = page::kind(image);
+  if (kind != kInterior && kind != tree.leafKind) return problem(tree, number, "its kind does not belong in this tree");
+
+  if (tree.levelStart.size() <= depth) tree.levelStart.resize(depth + 1);
+  bool leftmost = !tree.levelStart[depth];
+  if (leftmost) tree.levelStart[depth] = number;
+  if (page::lineage(image) != *tree.levelStart[depth])
+    problem(tree, number, "its lineage " + std::to_string(page::lineage(image)) + " should be " +
+                              std::to_string(*tree.levelStart[depth]));
+  if (kind != kInterior) return checkLeafEntries(tree, number, image, bound);
+
+  const uint8_t* area = page::data(image);
+  uint32_t end = page::used(image);
+  if (end == 0) return problem(tree, number, "it is an interior page without entries");
+  std::vector<std::pair<std::string_view, uint32_t>> separators;  // key, child
+  for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+    std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
+    separators.emplace_back(interiorKey(entry), page::child(area + offset));
+  }
+  if (leftmost != separators.front().first.empty())
+    problem(tree, number, leftmost ? "the leftmost page of its level does not begin with the empty key"
+                                   : "it begins with an empty key but is not the leftmost page of its level");
+  for (size_t i = 0; i < separators.size(); ++i) {
+    std::string_view key = separators[i].first;
+    if (i > 0 && compareKeys(key, separators[i - 1].first) < 0)
+      problem(tree, number, "its separators are out of order");
+    if ((i > 0 || !leftmost) && ((bound.low && compareKeys(key, *bound.low) < 0) || (bound.high && compareKeys(key, *bound.high) > 0)))
+      problem(tree, number, "a separator lies outside the keys its parent leads here");
+    Bound below{i == 0 && leftmost ? bound.low : std::optional<std::string>(std::string(key)),
+                i + 1 < separators.size() ? std::optional<std::string>(std::string(separators[i + 1].first)) : bound.high};
+    checkPage(tree, separators[i].second, depth + 1, below);
+  }
+}
+
+void Checker::checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* image, const Bound& bound) {
+  const uint8_t* area = page::data(image);
+  uint32_t end = page::used(image);
+  std::string key;
+  for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+    if (page::status(area + offset) != kLive) continue;
+    std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
+    leafKey(tree.leafKind, tree.keys, entry, key);
+    if (tree.lastKey && compareKeys(key, *tree.lastKey) < 0)
+      problem(tree, number, "the row at offset " + std::to_string(offset) + " is out of key order");
+    if ((bound.low && compareKeys(key, *bound.low) < 0) || (bound.high && compareKeys(key, *bound.high) > 0))
+      problem(tree, number, "the row at offset " + std::to_string(offset) + " lies outside the keys its separators lead here");
+    tree.lastKey = key;
+    if (tree.onLiveEntry) tree.onLiveEntry(entry);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> checkStructure(pagestore::DatabaseFile& file) { return Checker(file).run(); }
+
+}  // namespace db::tree

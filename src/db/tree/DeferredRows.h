@@ -1,0 +1,36 @@
+// The deferred-row file of a cursor: rows written by Replace current whose key changed,
+// kept until the cursor's scan ends. Rows are held in memory up to a limit; beyond it they
+// go to a temporary file (each a 4-byte length in host byte order, then the image), which
+// is gone once the rows have been handed out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/Status.h"
+#include "db/pagestore/FileLayer.h"
+
+namespace db::tree {
+
+class DeferredRows {
+ public:
+  Status append(std::string_view image);
+  bool empty() const { return buffer_.empty() && fileSize_ == 0; }
+  // Hands every row to `each` in the order they were added and forgets them; stops at the
+  // first failure.
+  Status drain(const std::function<Status(std::string_view)>& each);
+
+  static constexpr size_t kMemoryLimit = 1 << 20;
+
+ private:
+  Status spill();
+
+  std::string buffer_;
+  std::unique_ptr<pagestore::File> file_;
+  uint64_t fileSize_ = 0;
+};
+
+}  // namespace db::tree

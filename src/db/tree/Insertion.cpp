@@ -1,0 +1,237 @@
+// Insertion into a tree: an entry goes into its leaf when it fits; otherwise the page is
+// split at the insertion point in one of three layouts, and separators for the new pages
+// go into the parent just after the entry that leads to the split page, splitting it in
+// turn, up to the root. A root that splits first grows a level: a new interior page whose
+// only entry (empty key) leads to the old root.
+//
+// Everything that can fail is checked by prepareInsert before the first byte changes
+// (new separators must fit in a page; the catalog entry that records a tree's root must
+// be found); insertPrepared itself only works on pages it holds and pages it allocates.
+#include <algorithm>
+#include <cstring>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/tree/Walker.h"
+
+namespace db::tree {
+
+using namespace db::format;
+namespace page = pagestore::page;
+
+namespace {
+
+enum class Layout { Fits, TailMoves, EntryAndTailMove, EachAlone };
+
+Layout chooseLayout(uint32_t a, uint32_t b, uint32_t t) {
+  if (a + b + t <= kPageCapacity) return Layout::Fits;
+  if (a + b <= kPageCapacity) return Layout::TailMoves;          // the entry stays after the first A bytes
+  if (b + t <= kPageCapacity) return Layout::EntryAndTailMove;   // entry and tail share a new page
+  return Layout::EachAlone;                                       // tail and entry get a page each
+}
+
+std::string_view bytesAt(const uint8_t* area, uint32_t offset, uint32_t length) {
+  return std::string_view(reinterpret_cast<const char*>(area + offset), length);
+}
+
+// How many rows a separator leads to: the entries of a leaf, or the sum of the counts of
+// an interior page's separators (the field holds at most 65535).
+uint16_t countOf(const uint8_t* area, uint32_t begin, uint32_t end, uint32_t pageKind) {
+  uint32_t count = 0;
+  for (uint32_t offset = begin; offset < end; offset += page::entryLength(area + offset))
+    count += pageKind == kInterior ? bytes::get16(area + offset + kInteriorCount) : 1;
+  return uint16_t(std::min<uint32_t>(count, 0xFFFF));
+}
+
+std::string makeSeparator(uint16_t count, uint32_t child, std::string_view key, uint32_t transaction) {
+  std::string entry(kInteriorKey, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(entry.data());
+  bytes::put16(p + kEntryLength, uint16_t(kInteriorKey + key.size()));
+  page::setStatus(p, kLive, transaction);
+  bytes::put16(p + kInteriorCount, count);
+  bytes::put32(p + kInteriorChild, child);
+  entry.append(key);
+  return entry;
+}
+
+}  // namespace
+
+// The key of the first entry in area[begin, end): what the separator of a page holding
+// those entries carries.
+std::string Walker::firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const {
+  std::string_view entry = bytesAt(area, begin, page::entryLength(area + begin));
+  if (pageKind == kInterior) return std::string(interiorKey(entry));
+  std::string key;
+  tree::leafKey(pageKind, *keys_, entry, key);
+  return key;
+}
+
+Status Walker::prepareInsert(std::string_view entry) {
+  catalogPage_.reset();
+  const Level& leaf = stack_.back();
+  uint32_t used = page::used(leaf.page.image());
+  uint32_t a = leaf.offset, b = uint32_t(entry.size()), t = used - a;
+  Layout layout = chooseLayout(a, b, t);
+  if (layout == Layout::Fits) return Status::ok();
+  if (layout != Layout::EntryAndTailMove) {  // the tail's separator comes from a neighbour's key
+    std::string tailKey = firstKeyIn(leaf.page.data(), a, leafKind());
+    if (tailKey.size() > kMaxKeyLength)
+      return Status::error(code::kRowTooLarge, "A neighbouring row's key is too large to become a separator");
+  }
+  if (tree_.master) return Status::ok();
+  bool found = false;
+  TreeRef recorded;
+  DB_RETURN_IF_ERROR(findCatalogEntry(*file_, tree_.name, &found, &recorded, &catalogPage_, &catalogOffset_));
+  if (!found || recorded.root != tree_.root)
+    return Status::error(code::kDamaged, "The catalog no longer names tree " + tree_.name);
+  return Status::ok();
+}
+
+void Walker::insertPrepared(std::string_view entry, pagestore::PageObserver* inserter, bool* split) {
+  inserter_ = inserter;
+  uint32_t pagesBefore = file_->pageCount();
+  insertAt(0, stack_.back().offset, entry);
+  *split = file_->pageCount() != pagesBefore;
+  catalogPage_.reset();
+}
+
+void Walker::growRoot() {
+  uint32_t oldRoot = stack_.front().page.number();
+  pagestore::PageRef root = file_->allocatePage(kInterior, std::nullopt);
+  uint8_t* first = root.data();
+  bytes::put16(first + kEntryLength, uint16_t(kInteriorKey));
+  page::setStatus(first, kLive, file_->transactionNumber());
+  bytes::put32(first + kInteriorChild, oldRoot);
+  page::setUsed(root.image(), kInteriorKey);
+  tree_.root = root.number();
+  if (tree_.master) {
+    file_->setMasterRoot(root.number());
+  } else {
+    bytes::put32(catalogPage_.data() + catalogOffset_ + kCatalogRoot, root.number());
+    file_->markChanged(catalogPage_);
+  }
+  stack_.insert(stack_.begin(), Level{std::move(root), 0});
+  file_->notifyRootMoved(oldRoot, tree_.root);
+}
+
+std::vector<Walker::Level> Walker::pathAbove(size_t fromBottom) const {
+  return std::vector<Level>(stack_.begin(), stack_.end() - 1 - ptrdiff_t(fromBottom));
+}
+
+// Puts back a path saved by pathAbove. Roots grown since sit on top of it; each leads to
+// the one below through its first entry.
+void Walker::restorePathAbove(size_t fromBottom, const std::vector<Level>& saved) {
+  size_t above = stack_.size() - 1 - fromBottom;
+  size_t grown = above - saved.size();
+  for (size_t i = 0; i < grown; ++i) {
+    stack_[i].offset = 0;
+    if (i > 0) {
+      pagestore::PageRef child;
+      // A root grown during this insertion is a changed page, so it is in the cache.
+      file_->usePage(page::child(stack_[i - 1].page.data()), child);
+      stack_[i].page = std::move(child);
+    }
+  }
+  std::copy(saved.begin(), saved.end(), stack_.begin() + ptrdiff_t(grown));
+}
+
+void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
+  {
+    Level& here = level(fromBottom);
+    file_->notifyRearranging(here.page.number(), inserter_);
+    file_->markChanged(here.page);
+    uint8_t* area = here.page.data();
+    uint32_t used = page::used(here.page.image());
+    uint32_t b = uint32_t(entry.size()), t = used - a;
+    if (chooseLayout(a, b, t) == Layout::Fits) {
+      std::memmove(area + a + b, area + a, t);
+      std::memcpy(area + a, entry.data(), b);
+      page::setUsed(here.page.image(), used + b);
+      here.offset = a;
+      return;
+    }
+  }
+  if (fromBottom == stack_.size() - 1) growRoot();
+
+  Level& here = level(fromBottom);
+  pagestore::PageRef old = here.page;
+  uint8_t* area = old.data();
+  uint32_t kind = page::kind(old.image()), lineage = page::lineage(old.image());
+  uint32_t used = page::used(old.image());
+  uint32_t b = uint32_t(entry.size()), t = used - a;
+  Layout layout = chooseLayout(a, b, t);
+  uint32_t transaction = file_->transactionNumber();
+
+  std::string entryKey;
+  if (kind == kInterior)
+    entryKey = interiorKey(entry);
+  else
+    tree::leafKey(kind, *keys_, entry, entryKey);
+  uint16_t entryCount = countOf(reinterpret_cast<const uint8_t*>(entry.data()), 0, b, kind);
+  uint16_t tailCount = countOf(area, a, used, kind);
+
+  pagestore::PageRef tail = file_->allocatePage(kind, lineage);
+  std::string tailSeparator;
+  pagestore::PageRef alone;  // EachAlone: the page holding only the entry
+  std::string aloneSeparator;
+  switch (layout) {
+    case Layout::TailMoves:
+      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
+      std::memcpy(tail.data(), area + a, t);
+      page::setUsed(tail.image(), t);
+      std::memcpy(area + a, entry.data(), b);
+      if (t > b) std::memset(area + a + b, 0, t - b);
+      page::setUsed(old.image(), a + b);
+      break;
+    case Layout::EntryAndTailMove:
+      tailSeparator = makeSeparator(uint16_t(std::min(entryCount + tailCount, 0xFFFF)), tail.number(), entryKey, transaction);
+      std::memcpy(tail.data(), entry.data(), b);
+      std::memcpy(tail.data() + b, area + a, t);
+      page::setUsed(tail.image(), b + t);
+      break;
+    case Layout::EachAlone:
+      alone = file_->allocatePage(kind, lineage);
+      aloneSeparator = makeSeparator(entryCount, alone.number(), entryKey, transaction);
+      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
+      std::memcpy(alone.data(), entry.data(), b);
+      page::setUsed(alone.image(), b);
+      std::memcpy(tail.data(), area + a, t);
+      page::setUsed(tail.image(), t);
+      break;
+    case Layout::Fits: break;
+  }
+  if (layout != Layout::TailMoves) {
+    std::memset(area + a, 0, t);
+    page::setUsed(old.image(), a);
+  }
+
+  size_t parent = fromBottom + 1;
+  auto afterCurrent = [this](size_t at) {
+    Level& up = level(at);
+    return up.offset + page::entryLength(up.page.data() + up.offset);
+  };
+  switch (layout) {
+    case Layout::TailMoves: {
+      std::vector<Level> path = pathAbove(fromBottom);
+      insertAt(parent, afterCurrent(parent), tailSeparator);
+      restorePathAbove(fromBottom, path);
+      level(fromBottom) = Level{old, a};
+      break;
+    }
+    case Layout::EntryAndTailMove:
+      insertAt(parent, afterCurrent(parent), tailSeparator);
+      level(fromBottom) = Level{tail, 0};
+      break;
+    case Layout::EachAlone: {
+      insertAt(parent, afterCurrent(parent), aloneSeparator);
+      std::vector<Level> path = pathAbove(fromBottom);
+      insertAt(parent, afterCurrent(parent), tailSeparator);
+      restorePathAbove(fromBottom, path);
+      level(fromBottom) = Level{alone, 0};
+      break;
+    }
+    case Layout::Fits: break;
+  }
+}
+
+}  // namespace db::tree

@@ -1,0 +1,296 @@
+// Tree cursors: seek, next (with key prefixes), reading the current row, deleting and
+// replacing it, deferred rows, and staying sound while other cursors change the tree.
+//
+// A cursor observes its file. Before the entries of a page it stands in move, it copies
+// its current row (which stays readable), notes the row's key and row ID, and lets go of
+// its position; its next move goes down from the root again to that key and finds the
+// row by its ID among the entries there — entries move between pages but never leave the
+// tree while the file is open, so the row is still there.
+#include <algorithm>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/tree/DeferredRows.h"
+#include "db/tree/Keys.h"
+#include "db/tree/Tree.h"
+#include "db/tree/Walker.h"
+
+namespace db::tree {
+
+using namespace db::format;
+namespace page = pagestore::page;
+
+struct TreeCursor::State final : pagestore::PageObserver {
+  State(pagestore::DatabaseFile& f, TreeRef tree, KeyColumns keyColumns, std::optional<std::string> keyPrefix)
+      : file(&f), keys(std::move(keyColumns)), prefix(std::move(keyPrefix)), walker(f, std::move(tree), keys) {
+    file->addObserver(this);
+  }
+  ~State() { detachFromFile(); }
+
+  enum class Where { Start, Positioned, Ended };
+
+  pagestore::DatabaseFile* file;
+  KeyColumns keys;
+  std::optional<std::string> prefix;
+  Walker walker;  // positioned on the current entry, or not at all once past the last one
+  Where where = Where::Start;
+  bool justPositioned = true;  // the entry at the position has not been returned by next yet
+  bool detached = false;       // the position went stale; savedKey and savedRowId tell the row
+  std::string detachedImage;
+  std::string savedKey;
+  uint32_t savedRowId = 0;
+  std::string scratch;
+  DeferredRows deferred;
+  std::vector<uint32_t> rolledBack;  // transactions whose deferred rows are dropped
+
+  bool onEntry() const { return where == Where::Positioned && walker.positioned(); }
+  Status usable() const {
+    return file ? Status::ok() : Status::error(code::kRead, "The cursor's database file is closed");
+  }
+  void detachFromFile() {
+    if (file) file->removeObserver(this);
+    file = nullptr;
+    walker.release();
+    where = Where::Ended;
+  }
+
+  void pageRearranging(uint32_t number) override {
+    if (detached || !onEntry() || !walker.holdsPage(number)) return;
+    detachedImage.assign(walker.entry());
+    walker.currentKey(savedKey);
+    savedRowId = page::rowId(walker.mutableEntry());
+    detached = true;
+  }
+  void rootMoved(uint32_t oldRoot, uint32_t newRoot) override {
+    if (walker.tree().root == oldRoot) walker.setRoot(newRoot);
+  }
+  void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & 0xFFFFFF); }
+  void fileClosing() override {
+    writeDeferred();  // the file is going; nobody is left to hear of a failure
+    detachFromFile();
+  }
+
+  Status relocate(bool* exact);
+  Status requireEntry();
+  Status seekLive(std::string_view key, bool* equal);
+  Status finishScan();
+  Status writeDeferred();
+  void markCurrentDeleted();
+};
+
+// Goes back to the row noted when the position went stale: *exact when it was found, or
+// else to the first live entry after its key (which next then returns).
+Status TreeCursor::State::relocate(bool* exact) {
+  *exact = false;
+  detached = false;
+  DB_RETURN_IF_ERROR(walker.descendTowards(savedKey));
+  bool found = false;
+  for (bool step = false;; step = true) {
+    DB_RETURN_IF_ERROR(walker.advance(step, &found));
+    if (!found) break;
+    const uint8_t* entry = walker.mutableEntry();
+    bool candidate = page::rowId(entry) == savedRowId || page::status(entry) == kLive;
+    if (!candidate) continue;
+    walker.currentKey(scratch);
+    int order = compareKeys(scratch, savedKey);
+    if (order == 0 && page::rowId(entry) == savedRowId) {
+      *exact = true;
+      return Status::ok();
+    }
+    if (order > 0 && page::status(entry) == kLive) break;
+  }
+  justPositioned = true;
+  return Status::ok();
+}
+
+Status TreeCursor::State::requireEntry() {
+  DB_RETURN_IF_ERROR(usable());
+  if (detached) {
+    bool exact = false;
+    DB_RETURN_IF_ERROR(relocate(&exact));
+    if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
+  }
+  if (!onEntry()) return Status::error(code::kRead, "The cursor has no current row");
+  return Status::ok();
+}
+
+Status TreeCursor::State::seekLive(std::string_view key, bool* equal) {
+  detached = false;
+  where = Where::Positioned;
+  justPositioned = true;
+  bool found = false;
+  return walker.seekLive(key, &found, equal);
+}
+
+Status TreeCursor::State::finishScan() {
+  Status status = writeDeferred();
+  walker.release();
+  where = Where::Ended;
+  return status;
+}
+
+Status TreeCursor::State::writeDeferred() {
+  if (deferred.empty() || !file) return Status::ok();
+  DB_RETURN_IF_ERROR(file->checkWritable());
+  Status status = deferred.drain([this](std::string_view stored) -> Status {
+    std::string image(stored);
+    auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+    if (std::find(rolledBack.begin(), rolledBack.end(), page::entryTransaction(bytes)) != rolledBack.end())
+      return Status::ok();  // its old row came back with the rollback
+    page::setStatus(bytes, kLive, file->transactionNumber());
+    std::string key;
+    tree::leafKey(walker.leafKind(), keys, image, key);
+    bool equal = false;
+    DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
+    DB_RETURN_IF_ERROR(walker.prepareInsert(image));
+    bool split = false;
+    walker.insertPrepared(image, this, &split);
+    return Status::ok();
+  });
+  walker.release();
+  return status;
+}
+
+void TreeCursor::State::markCurrentDeleted() {
+  uint8_t* entry = walker.mutableEntry();
+  if (page::status(entry) == kDeleted) return;  // already gone; its transaction stays
+  page::setStatus(entry, kDeleted, file->transactionNumber());
+  file->markChanged(walker.leafPage());
+}
+
+// --- The cursor ---
+
+TreeCursor::TreeCursor(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TreeCursor::~TreeCursor() { close(); }
+
+Status TreeCursor::open(pagestore::DatabaseFile& file, const std::string& name, KeyColumns keyColumns,
+                        std::optional<std::string> keyPrefix, std::unique_ptr<TreeCursor>& out) {
+  out.reset();
+  bool found = false;
+  TreeRef tree;
+  DB_RETURN_IF_ERROR(findCatalogEntry(file, name, &found, &tree));
+  if (!found) return Status::ok();
+  out.reset(new TreeCursor(std::make_unique<State>(file, std::move(tree), std::move(keyColumns), std::move(keyPrefix))));
+  return Status::ok();
+}
+
+Status TreeCursor::seek(const std::string& key, bool* equalKeyFound) {
+  bool equal = false;
+  DB_RETURN_IF_ERROR(state_->usable());
+  Status status = state_->seekLive(key, &equal);
+  if (equalKeyFound) *equalKeyFound = equal;
+  return status;
+}
+
+Status TreeCursor::next(bool* found) {
+  State& s = *state_;
+  *found = false;
+  if (!s.file || s.where == State::Where::Ended) return Status::ok();
+  if (s.detached) {
+    bool exact = false;
+    DB_RETURN_IF_ERROR(s.relocate(&exact));
+  }
+  if (s.where == State::Where::Start) {
+    if (s.prefix) {
+      bool equal = false;
+      DB_RETURN_IF_ERROR(s.seekLive(*s.prefix, &equal));
+    } else {
+      DB_RETURN_IF_ERROR(s.walker.descendLeftmost());
+      s.where = State::Where::Positioned;
+      s.justPositioned = true;
+    }
+  }
+  bool step = !s.justPositioned;
+  s.justPositioned = false;
+  for (;;) {
+    bool more = false;
+    DB_RETURN_IF_ERROR(s.walker.advance(step, &more));
+    step = true;
+    if (!more) return s.finishScan();
+    if (page::status(s.walker.mutableEntry()) != kLive) continue;
+    if (s.prefix) {
+      s.walker.currentKey(s.scratch);
+      std::string_view head = std::string_view(s.scratch).substr(0, s.prefix->size());
+      int order = compareKeys(head, *s.prefix);
+      if (order > 0) return s.finishScan();  // keys are in order: no later entry has the prefix
+      if (order < 0 || head.size() < s.prefix->size()) continue;
+    }
+    *found = true;
+    return Status::ok();
+  }
+}
+
+std::string_view TreeCursor::rowImage() const {
+  const State& s = *state_;
+  if (s.detached) return s.detachedImage;
+  return s.onEntry() ? s.walker.entry() : std::string_view();
+}
+
+uint32_t TreeCursor::rowId() const {
+  std::string_view image = rowImage();
+  return image.size() >= kLeafContent ? page::rowId(reinterpret_cast<const uint8_t*>(image.data())) : 0;
+}
+
+ColumnView TreeCursor::column(uint8_t id) const { return columnOf(rowImage(), id); }
+
+Status TreeCursor::deleteCurrent() {
+  State& s = *state_;
+  DB_RETURN_IF_ERROR(s.requireEntry());
+  DB_RETURN_IF_ERROR(s.file->checkWritable());
+  s.markCurrentDeleted();
+  return Status::ok();
+}
+
+Status TreeCursor::replaceCurrent(std::string newImage) {
+  State& s = *state_;
+  DB_RETURN_IF_ERROR(s.requireEntry());
+  DB_RETURN_IF_ERROR(s.file->checkWritable());
+  if (newImage.size() < kLeafContent || newImage.size() > kPageCapacity)
+    return Status::error(code::kRowTooLarge, "The row is " + std::to_string(newImage.size()) +
+                                                 " bytes long; a row can be at most " +
+                                                 std::to_string(kPageCapacity) + " bytes");
+  auto* bytes = reinterpret_cast<uint8_t*>(newImage.data());
+  bytes::put16(bytes + kEntryLength, uint16_t(newImage.size()));
+  std::string oldKey, newKey;
+  s.walker.currentKey(oldKey);
+  bool sameKey = false;
+  if (!s.keys.empty()) {
+    tree::leafKey(s.walker.leafKind(), s.keys, newImage, newKey);
+    if (newKey.size() > kMaxKeyLength)
+      return Status::error(code::kRowTooLarge, "The row's key is too large to become a separator");
+    sameKey = newKey == oldKey;
+  }
+  page::setStatus(bytes, kLive, s.file->transactionNumber());
+  uint32_t oldRowId = page::rowId(s.walker.mutableEntry());
+  if (!sameKey) {
+    bytes::put32(bytes + kEntryRowId, s.file->takeRowId());
+    DB_RETURN_IF_ERROR(s.deferred.append(newImage));
+    s.markCurrentDeleted();
+    return Status::ok();
+  }
+  // The new image goes just before the old entry, and the cursor stays on the old one.
+  DB_RETURN_IF_ERROR(s.walker.prepareInsert(newImage));
+  bytes::put32(bytes + kEntryRowId, s.file->takeRowId());
+  s.markCurrentDeleted();
+  bool split = false;
+  s.walker.insertPrepared(newImage, state_.get(), &split);
+  if (!split) {
+    s.walker.setLeafOffset(s.walker.leafOffset() + uint32_t(newImage.size()));
+    return Status::ok();
+  }
+  s.savedKey = oldKey;
+  s.savedRowId = oldRowId;
+  bool exact = false;
+  return s.relocate(&exact);
+}
+
+Status TreeCursor::close() {
+  State& s = *state_;
+  if (!s.file) return Status::ok();
+  Status status = s.finishScan();
+  s.detachFromFile();
+  return status;
+}
+
+}  // namespace db::tree

@@ -1,0 +1,117 @@
+// Walker: a path from a tree's root down to one leaf entry — the stack of held pages and
+// offsets every tree operation works on — with the moves through a tree (descending by
+// key, stepping in key order) and insertion with page splits and root growth.
+//
+// Invariants kept by insertion: leaf entries, live and deleted, are in key order within
+// and across leaves (a table leaf read from the file has lost its old deleted entries to
+// the purge, so only rows deleted since the file was opened remain, in their places);
+// every separator is >= each key in the children before it and <= each key in the
+// children from its own on. The first entry of the leftmost interior page of each level
+// has the empty key; an interior page made by a split begins with a real separator. Every move bounds its depth, refuses a
+// page it has already passed on the way down, and checks the kind of each page it enters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/pagestore/DatabaseFile.h"
+#include "db/tree/Keys.h"
+#include "db/tree/Tree.h"
+
+namespace db::tree {
+
+// Which tree a walker is in: its root, and how that root is recorded (the header for the
+// master catalog, the tree's catalog entry otherwise).
+struct TreeRef {
+  uint32_t root = 0;
+  bool master = false;
+  std::string name;  // the tree's name in the master catalog (empty for the master catalog)
+};
+
+constexpr size_t kMaxDepth = 64;
+
+class Walker {
+ public:
+  struct Level {
+    pagestore::PageRef page;
+    uint32_t offset = 0;
+  };
+
+  Walker(pagestore::DatabaseFile& file, TreeRef tree, const KeyColumns& keyColumns)
+      : file_(&file), tree_(std::move(tree)), keys_(&keyColumns) {}
+
+  const TreeRef& tree() const { return tree_; }
+  void setRoot(uint32_t root) { tree_.root = root; }
+  uint32_t leafKind() const { return tree_.master ? format::kCatalogLeaf : format::kTableLeaf; }
+  const KeyColumns& keyColumns() const { return *keys_; }
+
+  // Drops the path.
+  void release() { stack_.clear(); }
+  bool positioned() const { return !stack_.empty(); }
+  bool holdsPage(uint32_t page) const;
+
+  // Down the leftmost path; the leaf offset is 0.
+  Status descendLeftmost();
+  // Down to the leaf where entries with `key` belong; the leaf offset is 0.
+  Status descendTowards(std::string_view key);
+  // Moves to the next leaf entry of any status: past the current one when `stepPast`, or to
+  // the one at the current offset. *found is false (and the path dropped) at the tree's end.
+  Status advance(bool stepPast, bool* found);
+
+  // The current leaf entry (only while positioned on one).
+  std::string_view entry() const;
+  uint8_t* mutableEntry() const;
+  const pagestore::PageRef& leafPage() const { return stack_.back().page; }
+  uint32_t leafOffset() const { return stack_.back().offset; }
+  void setLeafOffset(uint32_t offset) { stack_.back().offset = offset; }
+  void currentKey(std::string& out) const { tree::leafKey(leafKind(), *keys_, entry(), out); }
+
+  // Positions on the first live entry whose key is not less than `key`, in whatever leaf;
+  // *found is false when there is none.
+  Status seekLive(std::string_view key, bool* found, bool* equal);
+
+  // Goes down to the insertion point of `key` (in its leaf, before the first entry whose
+  // key is not less; at the leaf's end when there is none). *equalLive tells whether a live
+  // entry with exactly `key` exists anywhere in the tree.
+  Status findInsertionPoint(std::string_view key, bool* equalLive);
+
+  // Checks everything the insertion of `entry` at the current position needs before any
+  // byte changes (the sizes of new separators; where the root is recorded, should it move).
+  Status prepareInsert(std::string_view entry);
+  // Inserts `entry` at the current leaf offset, splitting pages up to the root as needed.
+  // Requires a successful prepareInsert for the same entry. Afterwards the walker stands
+  // on the new entry; *split tells whether any page was split.
+  void insertPrepared(std::string_view entry, pagestore::PageObserver* inserter, bool* split);
+
+ private:
+  Status enter(uint32_t page);
+  Status descendFromTop(const std::string_view* key);
+  Status descendFirstChildren();
+  void insertAt(size_t fromBottom, uint32_t offset, std::string_view entry);
+  void growRoot();
+  std::string firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const;
+  std::vector<Level> pathAbove(size_t fromBottom) const;
+  void restorePathAbove(size_t fromBottom, const std::vector<Level>& saved);
+  // Levels counted from the leaf (0) up: stable while the root grows above them.
+  Level& level(size_t fromBottom) { return stack_[stack_.size() - 1 - fromBottom]; }
+
+  pagestore::DatabaseFile* file_;
+  TreeRef tree_;
+  const KeyColumns* keys_;
+  std::vector<Level> stack_;
+  uint64_t pagesEntered_ = 0;  // in this walk: more than the file has pages means a loop
+  std::string scratch_;
+  // Where the tree's root is recorded, found by prepareInsert when the root might move.
+  pagestore::PageRef catalogPage_;
+  uint32_t catalogOffset_ = 0;
+  pagestore::PageObserver* inserter_ = nullptr;
+};
+
+// Finds the live master catalog entry named `name` (ignoring case); *found false when none.
+// With `page` and `offset` given, they receive where the entry lies.
+Status findCatalogEntry(pagestore::DatabaseFile& file, std::string_view name, bool* found, TreeRef* tree,
+                        pagestore::PageRef* page = nullptr, uint32_t* offset = nullptr);
+
+}  // namespace db::tree

@@ -1,0 +1,98 @@
+// The page cache and the purge: deleted rows leave a page only when it is first read after
+// the file was opened again, and once that opening commits; the cache lets go of pages
+// nobody holds, and reading such a page again does not purge it again.
+#include <gtest/gtest.h>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/tree/Check.h"
+#include "db/tree/Tree.h"
+#include "support/Rows.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using db::pagestore::DatabaseFile;
+using namespace db::format;
+namespace page = db::pagestore::page;
+
+// Deletes every row whose key is a multiple of `step`.
+void deleteEvery(DatabaseFile& file, int step) {
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(file, dbtest::kTable, {0}, std::nullopt, cursor));
+  for (bool found = true; cursor->next(&found) && found;) {
+    if (dbtest::integerOf(cursor->rowImage(), 0) % step == 0) {
+      ASSERT_TRUE(cursor->deleteCurrent());
+    }
+  }
+}
+
+uint32_t usedOfPage(const std::string& file, uint32_t number) {
+  return db::bytes::get16(reinterpret_cast<const uint8_t*>(file.data()) + pageOffset(number) + kPageUsed);
+}
+
+TEST(PagestoreCache, DeletedRowsStayUntilTheirPageIsReadAfterReopening) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  auto file = dbtest::newDatabase(path);
+  for (int32_t k = 1; k <= 3; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, "row"));
+  ASSERT_TRUE(file->commit());
+  uint32_t threeRows = usedOfPage(dbtest::readFile(path), 4);
+  deleteEvery(*file, 2);
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(usedOfPage(dbtest::readFile(path), 4), threeRows);  // still there, marked deleted
+
+  db::OpenError error;
+  file = DatabaseFile::open(path, error);
+  EXPECT_FALSE(file->inWriteTransaction());
+  EXPECT_EQ(dbtest::rawEntries(*file, dbtest::kTable).leaf.size(), 2u);  // the first read purged it
+  EXPECT_TRUE(file->inWriteTransaction());  // merely reading began a write transaction
+  ASSERT_TRUE(file->close());
+  std::string after = dbtest::readFile(path);
+  EXPECT_EQ(usedOfPage(after, 4), threeRows * 2 / 3);
+  EXPECT_EQ(dbtest::textOf(after.substr(pageOffset(4) + kPageHeaderSize), 1), "row");
+}
+
+TEST(PagestoreCache, ClearPagesAreLetGoAndReadAgainWithoutAnotherPurge) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  auto file = dbtest::newDatabase(path);
+  for (int32_t k = 1; k <= 3000; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(200, 'x')));
+  ASSERT_TRUE(file->close());
+  db::OpenError error;
+  file = DatabaseFile::open(path, error);
+  file->setCacheLimit(8);
+  deleteEvery(*file, 3);  // changes about 80 pages: those stay cached until the commit
+  ASSERT_TRUE(file->commit());
+  size_t entriesWithDeleted = dbtest::rawEntries(*file, dbtest::kTable).leaf.size();
+  EXPECT_EQ(entriesWithDeleted, 3000u);
+  EXPECT_LE(file->cachedPageCount(), 16u);
+  // Read twice more, through a cache far smaller than the tree: no page is purged again.
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 2000u);
+    EXPECT_EQ(dbtest::rawEntries(*file, dbtest::kTable).leaf.size(), entriesWithDeleted);
+    EXPECT_LE(file->cachedPageCount(), 16u);
+  }
+  EXPECT_FALSE(file->inWriteTransaction());
+}
+
+TEST(PagestoreCache, PurgesOfAScanDoNotHoldTheWholeFileInMemory) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  auto file = dbtest::newDatabase(path);
+  for (int32_t k = 1; k <= 3000; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(200, 'x')));
+  deleteEvery(*file, 3);
+  ASSERT_TRUE(file->close());
+  db::OpenError error;
+  file = DatabaseFile::open(path, error);
+  file->setCacheLimit(8);
+  // Every leaf is purged at its first read; a purge alone may be dropped with the page.
+  EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 2000u);
+  EXPECT_LE(file->cachedPageCount(), 16u);
+  ASSERT_TRUE(file->close());
+  file = DatabaseFile::open(path, error);
+  EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 2000u);
+  EXPECT_TRUE(db::tree::checkStructure(*file).empty());
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Creating and opening database files: the bytes of a new file, the checks at open, the
+// lock that keeps a file to one opener, and files that can only be read.
+#include <gtest/gtest.h>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/FaultInjection.h"
+#include "db/pagestore/Format.h"
+#include "support/Rows.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using db::pagestore::DatabaseFile;
+using namespace db::format;
+
+uint32_t word(const std::string& bytes, size_t index) {
+  return db::bytes::get32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * index);
+}
+
+void setWord(std::string& bytes, size_t index, uint32_t value) {
+  db::bytes::put32(reinterpret_cast<uint8_t*>(bytes.data()) + 4 * index, value);
+}
+
+TEST(PagestoreFile, NewCommittedFileHasFourPagesAndItsHeaderWords) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("new.rdb");
+  db::OpenError error;
+  auto file = DatabaseFile::create(path, error);
+  ASSERT_TRUE(file) << error.detail;
+  EXPECT_TRUE(file->inWriteTransaction());
+  ASSERT_TRUE(file->commit());
+  std::string bytes = dbtest::readFile(path);
+  EXPECT_EQ(bytes.size(), 32832u);
+  EXPECT_EQ(word(bytes, 0), 0xFEEDDBDBu);
+  EXPECT_EQ(word(bytes, 1), 1u);
+  EXPECT_EQ(word(bytes, 2), 1u);
+  EXPECT_EQ(word(bytes, 3), 0u);
+  EXPECT_EQ(word(bytes, 4), 4u);
+  EXPECT_EQ(word(bytes, 5), 0u);
+  for (size_t i = 6; i < 16; ++i) EXPECT_EQ(word(bytes, i), 0u);
+  // Page 0 is the master catalog, pages 1 to 3 the catalog trees, each its own lineage.
+  EXPECT_EQ(word(bytes.substr(pageOffset(0)), 0), kCatalogLeaf);
+  for (uint32_t n = 1; n <= 3; ++n) {
+    EXPECT_EQ(word(bytes.substr(pageOffset(n)), 0), kTableLeaf);
+    EXPECT_EQ(word(bytes.substr(pageOffset(n)), 1), n);
+  }
+  EXPECT_FALSE(dbtest::fileExists(path + "-journal"));
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(dbtest::readFile(path), bytes);  // nothing left to write
+}
+
+TEST(PagestoreFile, OpenChecksTheHeader) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  db::OpenError error;
+  ASSERT_TRUE(DatabaseFile::create(path, error)->close());
+  std::string good = dbtest::readFile(path);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    db::OpenFailure reason;
+  };
+  std::string badMagic = good, badVersion = good, flagSet = good;
+  setWord(badMagic, 0, 0x12345678);
+  setWord(badVersion, 1, 2);
+  setWord(flagSet, 3, 1);
+  std::vector<Case> cases = {
+      {"empty", "", db::OpenFailure::NotADatabase},
+      {"short header", good.substr(0, 40), db::OpenFailure::NotADatabase},
+      {"magic", badMagic, db::OpenFailure::NotADatabase},
+      {"version", badVersion, db::OpenFailure::UnsupportedVersion},
+      {"open-transaction flag", flagSet, db::OpenFailure::InterruptedTransaction},
+      {"header only", good.substr(0, 64), db::OpenFailure::Damaged},
+  };
+  for (const Case& c : cases) {
+    dbtest::writeFile(path, c.bytes);
+    auto file = DatabaseFile::open(path, error);
+    EXPECT_FALSE(file) << c.name;
+    EXPECT_EQ(error.code, 100) << c.name;
+    EXPECT_EQ(error.message, "Unable to open database file") << c.name;
+    EXPECT_EQ(error.reason, c.reason) << c.name;
+    EXPECT_FALSE(error.detail.empty()) << c.name;
+  }
+  EXPECT_FALSE(DatabaseFile::open(dir.file("missing.rdb"), error));
+  EXPECT_EQ(error.reason, db::OpenFailure::CannotOpen);
+  EXPECT_FALSE(DatabaseFile::open(dir.path(), error));
+  EXPECT_EQ(error.reason, db::OpenFailure::CannotOpen);
+}
+
+TEST(PagestoreFile, OpenLoadsTheHeaderValues) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  db::OpenError error;
+  {
+    auto file = DatabaseFile::create(path, error);
+    EXPECT_EQ(file->takeRowId(), 4u);
+    ASSERT_TRUE(file->close());  // writes the counter although nothing else changed
+  }
+  auto file = DatabaseFile::open(path, error);
+  ASSERT_TRUE(file) << error.detail;
+  EXPECT_EQ(file->transactionNumber(), 2u);
+  EXPECT_EQ(file->takeRowId(), 5u);
+  EXPECT_EQ(file->pageCount(), 4u);
+  EXPECT_FALSE(file->inWriteTransaction());
+}
+
+TEST(PagestoreFile, OneOpenerPerFile) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  db::OpenError error;
+  auto first = DatabaseFile::create(path, error);
+  ASSERT_TRUE(first);
+  for (bool create : {false, true}) {
+    auto second = create ? DatabaseFile::create(path, error) : DatabaseFile::open(path, error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error.code, 100);
+    EXPECT_EQ(error.reason, db::OpenFailure::InUse);
+    EXPECT_EQ(error.detail, "The file is in use by another program or window.");
+  }
+  EXPECT_FALSE(DatabaseFile::openForInspection(path, error));
+  ASSERT_TRUE(first->close());
+  EXPECT_TRUE(DatabaseFile::open(path, error)) << error.detail;
+}
+
+// A file system on which every file can only be read, as on a read-only disk.
+class ReadOnlyFileSystem final : public db::pagestore::FileSystem {
+ public:
+  db::Status open(const std::string& path, db::pagestore::OpenMode mode,
+                  std::unique_ptr<db::pagestore::File>& out) override {
+    if (mode != db::pagestore::OpenMode::ReadOnly) return db::Status::error(db::code::kOpen, "Read-only file system");
+    return base().open(path, mode, out);
+  }
+  db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override { return base().createTemporary(out); }
+  db::Status remove(const std::string&) override { return db::Status::error(db::code::kWrite, "Read-only file system"); }
+  bool exists(const std::string& path) override { return base().exists(path); }
+  db::Status syncDirectoryOf(const std::string& path) override { return base().syncDirectoryOf(path); }
+
+ private:
+  db::pagestore::FileSystem& base() { return db::pagestore::posixFileSystem(); }
+};
+
+TEST(PagestoreFile, AFileThatCanOnlyBeReadOpensButRefusesChanges) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  auto created = dbtest::newDatabase(path);
+  ASSERT_TRUE(dbtest::insertKeyed(*created, dbtest::kTable, 7, "seven"));
+  ASSERT_TRUE(created->close());
+  std::string before = dbtest::readFile(path);
+
+  ReadOnlyFileSystem readOnly;
+  db::pagestore::ScopedFileSystem installed(readOnly);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path, error);
+  ASSERT_TRUE(file) << error.detail;
+  EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 1u);
+  db::Status refused = dbtest::insertKeyed(*file, dbtest::kTable, 8, "eight");
+  EXPECT_EQ(refused.code(), db::code::kWrite);
+  EXPECT_NE(refused.message().find("can only be read"), std::string::npos) << refused.message();
+  EXPECT_FALSE(file->inWriteTransaction());
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(dbtest::readFile(path) == before);
+  EXPECT_FALSE(DatabaseFile::create(dir.file("new.rdb"), error));
+  EXPECT_EQ(error.message, "Unable to create database");
+}
+
+}  // namespace

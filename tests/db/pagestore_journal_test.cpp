@@ -1,0 +1,279 @@
+// Atomic transactions: a process that ends inside a transaction or inside its commit, a
+// write or flush that fails, and journals that are torn, stale or not ours. Crashes are
+// simulated with the failing file system: from the chosen operation on, nothing more
+// reaches the disk (the failing write itself lands half), and the file is dropped without
+// any cleanup.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/FaultInjection.h"
+#include "db/pagestore/Journal.h"
+#include "db/tree/Check.h"
+#include "db/tree/Tree.h"
+#include "support/Rows.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using db::pagestore::DatabaseFile;
+using db::pagestore::FaultyFileSystem;
+using db::pagestore::ScopedFileSystem;
+using namespace db::format;
+
+std::vector<int32_t> keysIn(DatabaseFile& file) {
+  std::vector<int32_t> keys;
+  for (const std::string& row : dbtest::scanRows(file, dbtest::kTable, {0})) keys.push_back(dbtest::integerOf(row, 0));
+  return keys;
+}
+
+// The committed rows: keys 2, 4, ..., 400.
+std::vector<int32_t> committedKeys() {
+  std::vector<int32_t> keys;
+  for (int32_t k = 1; k <= 200; ++k) keys.push_back(2 * k);
+  return keys;
+}
+
+// After change(): keys 3, 5, ..., 301 added, then the first 20 in key order deleted.
+std::vector<int32_t> changedKeys() {
+  std::vector<int32_t> keys = committedKeys();
+  for (int32_t k = 1; k <= 150; ++k) keys.push_back(2 * k + 1);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(keys.begin(), keys.begin() + 20);
+  return keys;
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.file("a.rdb");
+    auto file = dbtest::newDatabase(path_);
+    for (int32_t k = 1; k <= 200; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k * 2, std::string(300, 'c')));
+    ASSERT_TRUE(file->close());
+    committed_ = dbtest::readFile(path_);
+  }
+
+  // Puts the committed file back and opens it (through the file system installed now).
+  std::unique_ptr<DatabaseFile> reopenCommitted() {
+    dbtest::writeFile(path_, committed_);
+    std::remove(journal().c_str());
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    EXPECT_TRUE(file) << error.detail;
+    return file;
+  }
+
+  // Changes that grow the file, split pages, rewrite old pages and delete rows.
+  void change(DatabaseFile& file) {
+    for (int32_t k = 1; k <= 150; ++k) ASSERT_TRUE(dbtest::insertKeyed(file, dbtest::kTable, k * 2 + 1, std::string(400, 'n')));
+    std::unique_ptr<db::tree::TreeCursor> cursor;
+    ASSERT_TRUE(db::tree::TreeCursor::open(file, dbtest::kTable, {0}, std::nullopt, cursor));
+    bool found = false;
+    for (int i = 0; i < 20 && cursor->next(&found) && found; ++i) ASSERT_TRUE(cursor->deleteCurrent());
+  }
+
+  // Opens the file as the next program run would, and checks it is sound.
+  std::vector<int32_t> keysOnNextOpen() {
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    EXPECT_TRUE(file) << error.detail;
+    if (!file) return {};
+    std::vector<std::string> problems = db::tree::checkStructure(*file);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_FALSE(dbtest::fileExists(journal()));
+    return keysIn(*file);
+  }
+
+  std::string journal() const { return path_ + "-journal"; }
+
+  dbtest::TempDir dir_;
+  std::string path_;
+  std::string committed_;
+};
+
+TEST_F(JournalTest, AProcessEndingInsideATransactionLeavesTheLastCommit) {
+  auto file = reopenCommitted();
+  change(*file);
+  EXPECT_TRUE(file->inWriteTransaction());
+  file->abandon();
+  EXPECT_EQ(keysOnNextOpen(), committedKeys());
+}
+
+TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  uint64_t steps = 0;
+  {
+    auto file = reopenCommitted();
+    change(*file);
+    faulty.reset();
+    ASSERT_TRUE(file->commit());
+    steps = faulty.changingCount();
+  }
+  ASSERT_GT(steps, 8u);
+  for (uint64_t k = 1; k <= steps; ++k) {
+    faulty.reset();
+    auto file = reopenCommitted();
+    change(*file);
+    faulty.failAt(FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
+    db::Status status = file->commit();
+    file->abandon();  // the process ends here
+    faulty.reset();
+    // Reported as saved means saved; reported as not saved means as it was; when the
+    // disk died just as the commit was made, the report says it may be either.
+    std::vector<int32_t> found = keysOnNextOpen();
+    if (status) {
+      EXPECT_EQ(found, changedKeys()) << "crash at step " << k;
+    } else if (status.message().find("either") == std::string::npos) {
+      EXPECT_EQ(found, committedKeys()) << "crash at step " << k << ": " << status.message();
+    } else {
+      EXPECT_TRUE(found == committedKeys() || found == changedKeys()) << "crash at step " << k;
+    }
+    EXPECT_TRUE(status || status.code() == db::code::kWrite);
+  }
+}
+
+TEST_F(JournalTest, AFailedWriteIsReportedAndTheFileStaysAsItWas) {
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush, FaultyFileSystem::kExtend,
+                        FaultyFileSystem::kCreate}) {
+    for (uint64_t k = 1;; ++k) {
+      faulty.reset();
+      auto file = reopenCommitted();
+      change(*file);
+      faulty.failAt(kind, k, /*sticky=*/false);
+      db::Status status = file->commit();
+      if (!faulty.hasFailed()) break;  // no k-th operation of this kind: done
+      ASSERT_FALSE(status) << "kind " << kind << " step " << k;
+      EXPECT_EQ(status.code(), db::code::kWrite);
+      EXPECT_NE(status.message().find("as it was before"), std::string::npos) << status.message();
+      EXPECT_TRUE(dbtest::readFile(path_) == committed_) << "kind " << kind << " step " << k;
+      EXPECT_FALSE(dbtest::fileExists(journal()));
+      // The changes are still there, and saving them again works once the disk does.
+      EXPECT_EQ(keysIn(*file), changedKeys());
+      ASSERT_TRUE(file->commit());
+      ASSERT_TRUE(file->close());
+      EXPECT_EQ(keysOnNextOpen(), changedKeys());
+    }
+  }
+}
+
+TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt) {
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  auto file = reopenCommitted();
+  change(*file);
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+  bool found = false;
+  ASSERT_TRUE(cursor->next(&found));
+  // The journal is written (create, write, flush, folder flush); the first write to the
+  // database fails, and so does everything after it.
+  faulty.reset();
+  faulty.failAt(FaultyFileSystem::kAnyChange, 5, /*sticky=*/true);
+  db::Status status = file->commit();
+  EXPECT_EQ(status.code(), db::code::kWrite);
+  EXPECT_NE(status.message().find("puts it back as it was"), std::string::npos) << status.message();
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
+  EXPECT_TRUE(dbtest::fileExists(journal()));
+  // A cursor that was open has let go of the file; it outlives it safely.
+  EXPECT_TRUE(cursor->rowImage().empty());
+  file.reset();
+  EXPECT_TRUE(cursor->next(&found));
+  EXPECT_FALSE(found);
+  cursor.reset();
+  faulty.reset();
+  EXPECT_EQ(keysOnNextOpen(), committedKeys());
+}
+
+TEST_F(JournalTest, OneRowCommitsWithFewFileOperations) {
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  auto file = reopenCommitted();
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 401, "one more"));
+  faulty.reset();
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kCreate), 1u);  // the journal
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kFlush), 4u);   // journal, its folder, pages, flag
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 1u);  // the journal
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kExtend), 0u);
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kWrite), 4u);   // journal, flag set, the leaf, flag clear
+}
+
+// Journals found beside a file: what each means.
+TEST_F(JournalTest, TornStaleAndForeignJournals) {
+  std::string flagSet = committed_;
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderOpenFlag, 1);
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderTransaction,
+                   db::bytes::get32(reinterpret_cast<const uint8_t*>(committed_.data()) + kHeaderTransaction) + 5);
+  auto writeJournal = [&](const std::string& recordedHeader) {
+    db::pagestore::JournalHeader header;
+    header.fileLength = committed_.size();
+    recordedHeader.copy(reinterpret_cast<char*>(header.header), kHeaderSize);
+    db::pagestore::JournalWriter writer(db::pagestore::fileSystem(), journal());
+    ASSERT_TRUE(writer.begin(header));
+    ASSERT_TRUE(writer.finish());
+  };
+  std::string olderHeader = committed_.substr(0, kHeaderSize);
+  olderHeader[kHeaderTransaction + 3] = char(olderHeader[kHeaderTransaction + 3] - 1);
+
+  struct Case {
+    const char* name;
+    const std::string& file;
+    std::function<void()> makeJournal;
+    bool opens;
+    bool journalRemains;
+  };
+  std::vector<Case> cases = {
+      {"stale: the commit finished", committed_, [&] { writeJournal(olderHeader); }, true, false},
+      {"torn before its header was complete", committed_, [&] { dbtest::writeFile(journal(), "CNJ1\0\0"); }, true, false},
+      {"flag set, no journal", flagSet, [] {}, false, false},
+      {"flag set, torn journal", flagSet, [&] { dbtest::writeFile(journal(), std::string(40, 'x')); }, false, true},
+      {"flag set, journal of another change", flagSet, [&] { writeJournal(olderHeader); }, false, true},
+  };
+  for (const Case& c : cases) {
+    dbtest::writeFile(path_, c.file);
+    std::remove(journal().c_str());
+    c.makeJournal();
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    EXPECT_EQ(bool(file), c.opens) << c.name;
+    if (file) {
+      EXPECT_EQ(keysIn(*file), committedKeys()) << c.name;
+    } else {
+      EXPECT_EQ(error.code, 100) << c.name;
+      EXPECT_EQ(error.message, "Unable to open database file") << c.name;
+      EXPECT_EQ(error.reason, db::OpenFailure::InterruptedTransaction) << c.name;
+    }
+    EXPECT_EQ(dbtest::fileExists(journal()), c.journalRemains) << c.name;
+  }
+}
+
+TEST_F(JournalTest, AFileLeftInTheMiddleOfAChangeCanBeInspectedAndItsFlagCleared) {
+  std::string flagSet = committed_;
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderOpenFlag, 1);
+  dbtest::writeFile(path_, flagSet);
+  db::OpenError error;
+  ASSERT_FALSE(DatabaseFile::open(path_, error));
+  {
+    auto file = DatabaseFile::openForInspection(path_, error);
+    ASSERT_TRUE(file) << error.detail;
+    EXPECT_TRUE(db::tree::checkStructure(*file).empty());
+    EXPECT_EQ(keysIn(*file), committedKeys());
+    EXPECT_EQ(dbtest::insertKeyed(*file, dbtest::kTable, 1, "no").code(), db::code::kWrite);
+    ASSERT_TRUE(file->clearOpenTransactionFlag());
+    ASSERT_TRUE(file->close());
+  }
+  EXPECT_TRUE(dbtest::readFile(path_) == committed_);
+  EXPECT_EQ(keysOnNextOpen(), committedKeys());
+  auto normal = DatabaseFile::open(path_, error);
+  EXPECT_EQ(normal->clearOpenTransactionFlag().code(), db::code::kWrite);  // only for inspection
+}
+
+}  // namespace
