@@ -28,6 +28,7 @@ std::vector<StoredRow> storedRows(const QString& path) {
   for (; !cursor->eof(); cursor->MoveNext())
     rows.push_back({field(*cursor, "id"), field(*cursor, "TEXT"), field(*cursor, "URL"),
                     field(*cursor, "DATE")});
+  EXPECT_EQ(database->Check(), std::vector<std::string>());
   return rows;
 }
 
