@@ -76,10 +76,10 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
   EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
 }
 
-TEST_F(ChooserCommandTest, ADatabaseThatCannotBeCreatedIsToldAndTheChooserStays) {
+TEST_F(ChooserCommandTest, WhatTheFileSystemRefusesIsToldAndTheChooserStays) {
   // A data folder in which no file can be made, even by the superuser.
   ASSERT_TRUE(QDir(programPath("Put data files here!")).removeRecursively());
-  ASSERT_TRUE(QFile::link("/proc/self/fdinfo", programPath("Put data files here!")));
+  ASSERT_TRUE(QFile::link("/proc/sys/fs", programPath("Put data files here!")));
   start();
   typeName("nowhere");
   click("new1");
@@ -90,4 +90,15 @@ TEST_F(ChooserCommandTest, ADatabaseThatCannotBeCreatedIsToldAndTheChooserStays)
   EXPECT_EQ(app->globals().databaseFile, nullptr);
   EXPECT_FALSE(panelShown());
   EXPECT_EQ(openTitles(), QStringList({"Select Database!"}));
+
+  // A rename the file system refuses is told as well.
+  messages.clear();
+  const QString entry = listed().at(0);
+  select(entry);
+  click("name1");
+  typeName("renamed");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList({QString("The file \"%1\" could not be renamed to "
+                                           "\"renamed.rdb\"!").arg(entry)}));
+  EXPECT_TRUE(listed().contains(entry));
 }
