@@ -25,12 +25,16 @@ QString engineMessage(const db::Database& database) {
       .arg(database.ErrorCode());
 }
 
-// Commits the change just made. When the engine refused the change or the commit, the
-// transaction is rolled back and the user told `failure` with the engine's message.
-bool commitChange(shell::AppGlobals& globals, const QString& failure) {
+// Makes a change and commits it. When the engine refuses the change or the commit (an error
+// is set while they run), the transaction is rolled back and the user told `failure` with
+// the engine's message.
+bool commitChange(shell::AppGlobals& globals, const std::function<void()>& change,
+                  const QString& failure) {
   db::Database& open = database(globals);
-  if (!open.Error()) open.Commit();
-  if (!open.Error()) return true;
+  const unsigned long errorsBefore = open.errorCount();
+  change();
+  if (open.errorCount() == errorsBefore) open.Commit();
+  if (open.errorCount() == errorsBefore) return true;
   const QString reason = engineMessage(open);
   open.Rollback();
   ui::Message(failure + QLatin1Char(' ') + reason);
@@ -107,8 +111,7 @@ Stamp takeStamp(shell::AppGlobals& globals) {
 }
 
 bool insertRecord(shell::AppGlobals& globals, const RecordRow& row) {
-  insertRow(globals, row);
-  return commitChange(globals, notStored(row.id));
+  return commitChange(globals, [&] { insertRow(globals, row); }, notStored(row.id));
 }
 
 RecordFields readRecord(shell::AppGlobals& globals, int32_t number) {
@@ -138,8 +141,7 @@ RecordFields readRecord(shell::AppGlobals& globals, int32_t number) {
 }
 
 bool removeRecord(shell::AppGlobals& globals, int32_t number) {
-  deleteRow(globals, number);
-  return commitChange(globals,
+  return commitChange(globals, [&] { deleteRow(globals, number); },
                       QStringLiteral("Record %1 could not be deleted!").arg(decimalText(number)));
 }
 
@@ -221,9 +223,11 @@ bool updateRecord(shell::AppGlobals& globals, int32_t number, const QString& pag
   const auto record = singleRecord(page, number, keywords, stamp, StampWord::Updated);
   if (!record) return saveChain(globals, page, keywords, stamp);
   globals.pageText = record->pageText;
-  deleteRow(globals, number);
-  if (!database(globals).Error()) insertRow(globals, record->row);
-  return commitChange(globals, notStored(record->row.id));
+  const auto replaceRow = [&] {
+    deleteRow(globals, number);
+    if (globals.currentCursor) insertRow(globals, record->row);
+  };
+  return commitChange(globals, replaceRow, notStored(record->row.id));
 }
 
 }  // namespace records

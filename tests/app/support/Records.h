@@ -1,0 +1,22 @@
+// Database files for the record tests: made with the engine, and read back row by row, so
+// that a test checks what the file itself holds.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+struct StoredRow {
+  std::string id;
+  std::string text;
+  std::string keywords;
+  std::string date;
+};
+
+// Every row of allpagestore in the file, in the engine's order. Fails the test when the
+// file cannot be opened or has no record table.
+std::vector<StoredRow> storedRows(const QString& path);
+// The ids of storedRows.
+std::vector<std::string> storedIds(const QString& path);
+// A database file with the record table and one row per id (text "page <id>").
+void makeRecordDatabase(const QString& path, const std::vector<std::string>& ids);
