@@ -16,19 +16,29 @@ std::string field(db::DatabaseCursor& cursor, const char* name) {
 
 }  // namespace
 
+void PrintTo(const StoredRow& row, std::ostream* out) {
+  *out << "{" << row.id << ", \"" << row.text.substr(0, 60) << "\", \"" << row.keywords
+       << "\", " << row.date << "}";
+}
+
 std::vector<StoredRow> storedRows(const QString& path) {
-  std::vector<StoredRow> rows;
   db::OpenError error;
   const auto database = db::Database::Open(QFile::encodeName(path).toStdString(), &error);
   EXPECT_TRUE(database) << path.toStdString() << ": " << error.detail;
-  if (!database) return rows;
-  const auto cursor = database->SQLSelect("select * from allpagestore");
-  EXPECT_TRUE(cursor) << database->ErrorMessage();
+  if (!database) return {};
+  return storedRows(*database);
+}
+
+std::vector<StoredRow> storedRows(db::Database& database) {
+  std::vector<StoredRow> rows;
+  const auto cursor = database.SQLSelect("select * from allpagestore");
+  EXPECT_TRUE(cursor) << database.ErrorMessage();
   if (!cursor) return rows;
   for (; !cursor->eof(); cursor->MoveNext())
     rows.push_back({field(*cursor, "id"), field(*cursor, "TEXT"), field(*cursor, "URL"),
                     field(*cursor, "DATE")});
-  EXPECT_EQ(database->Check(), std::vector<std::string>());
+  cursor->Close();
+  EXPECT_EQ(database.Check(), std::vector<std::string>());
   return rows;
 }
 

@@ -3,19 +3,28 @@
 #pragma once
 
 #include <QString>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 struct StoredRow {
   std::string id;
   std::string text;
   std::string keywords;
   std::string date;
+  bool operator==(const StoredRow&) const = default;
 };
+void PrintTo(const StoredRow& row, std::ostream* out);
 
 // Every row of allpagestore in the file, in the engine's order. Fails the test when the
 // file cannot be opened or has no record table.
 std::vector<StoredRow> storedRows(const QString& path);
+// The same, read through a database that is open already (one the program holds).
+std::vector<StoredRow> storedRows(db::Database& database);
 // The ids of storedRows.
 std::vector<std::string> storedIds(const QString& path);
 // A database file with the record table and one row per id (text "page <id>").
