@@ -61,7 +61,7 @@ TEST_F(BrowseTest, AppendRecordAddsItsStoredTextToTheEndOfThePage) {
   click("appendrec");
   EXPECT_EQ(pageText(), QString("my page") + welcome);
   EXPECT_EQ(field("urlfield").Text(), "my keys");
-  EXPECT_EQ(storedRows().size(), 12u);
+  EXPECT_EQ(rowsNow().size(), 12u);
 
   selectRow("idlist2", 0);  // number 0: nothing to add, nothing said
   click("appendrec");

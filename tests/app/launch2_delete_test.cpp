@@ -38,7 +38,7 @@ TEST_F(DeleteTest, AskingShowsTheQuestionAndLocksTheRecord) {
 
   click("cancel");
   EXPECT_EQ(pageText(), "record 5");
-  EXPECT_EQ(storedRows().size(), 9u);
+  EXPECT_EQ(rowsNow().size(), 9u);
 }
 
 TEST_F(DeleteTest, ContinueRemovesTheRecordAndGoesToTheSearchState) {
@@ -47,7 +47,7 @@ TEST_F(DeleteTest, ContinueRemovesTheRecordAndGoesToTheSearchState) {
   click("reallydelete");
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2", "3", "4", "6", "7", "8", "9"}));
-  const std::vector<StoredRow> rows = storedRows();
+  const std::vector<StoredRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 8u);
   for (const StoredRow& row : rows) EXPECT_NE(row.id, "5");
   EXPECT_EQ(field("idfield").Text(), "5");
@@ -74,7 +74,7 @@ TEST_F(DeleteTest, RecordOneIsRefused) {
   EXPECT_EQ(caption("explaintext"), "Delete record # 1?\rIt cannot be recovered!");
   click("reallydelete");
   EXPECT_EQ(messages, QStringList{"You may not delete record one!"});
-  EXPECT_EQ(storedRows().size(), 9u);
+  EXPECT_EQ(rowsNow().size(), 9u);
   EXPECT_EQ(app->globals().confirmMode, 1);  // the search state all the same
   EXPECT_EQ(pageText(), "");
 }
@@ -85,7 +85,7 @@ TEST_F(DeleteTest, SearchTextInsteadOfContinueDeletesNothing) {
   click("searchtext");
   field("urlfield").SetText("record 5");
   click("reallydelete");
-  EXPECT_EQ(storedRows().size(), 9u);
+  EXPECT_EQ(rowsNow().size(), 9u);
   ASSERT_EQ(list("idlist").ListCount(), 1);
   EXPECT_EQ(list("idlist").Cell(0, 2), "5");
 }

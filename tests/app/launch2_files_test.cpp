@@ -57,7 +57,7 @@ TEST_F(FilesTest, LoadReplacesThePageAndCountsAsANewRecord) {
   EXPECT_TRUE(isEnabled("delrec"));
   click("updaterecord");
   EXPECT_EQ(messages, QStringList{"You must save this record before you can update it!"});
-  EXPECT_EQ(storedRows().size(), 4u);
+  EXPECT_EQ(rowsNow().size(), 4u);
 }
 
 TEST_F(FilesTest, LoadTakesAtMost55000Characters) {
@@ -159,7 +159,7 @@ TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
   click("backup");
   click("backup");
   EXPECT_EQ(messages, QStringList({backedUp, backedUp}));
-  EXPECT_EQ(rowsInFile(backupPath()), storedRows());
+  EXPECT_EQ(storedRows(backupPath()), rowsNow());
   QStringList backups = QDir(programPath("Put data files here!")).entryList(QDir::Files);
   EXPECT_EQ(backups, QStringList({"No2481234.rdb", "Notes.rdb"}));
 }
@@ -182,7 +182,7 @@ TEST_F(FilesTest, BackupNeverCopiesTheDatabaseOntoItself) {
   EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! Its backup copy would be "
                                   "named No2481234.rdb, which is the open database file itself. "
                                   "Please try again in a moment."});
-  EXPECT_EQ(storedRows().size(), 3u);
+  EXPECT_EQ(rowsNow().size(), 3u);
 }
 
 TEST_F(FilesTest, ClosingBacksUpAndLetsGoOfTheFileForTheScratchDatabase) {
@@ -190,14 +190,14 @@ TEST_F(FilesTest, ClosingBacksUpAndLetsGoOfTheFileForTheScratchDatabase) {
   QPointer<records::launch2> closing = recordWindow;
   clickCloseBox(*recordWindow);
   EXPECT_EQ(messages, QStringList{backedUp});
-  EXPECT_EQ(rowsInFile(backupPath()).size(), 4u);
+  EXPECT_EQ(storedRows(backupPath()).size(), 4u);
   const shell::AppGlobals& globals = app->globals();
   EXPECT_EQ(globals.pageText, "page at closing");
   EXPECT_EQ(globals.scratchDatabaseFile->AbsolutePath(), preferencesPath("deletemeQX"));
   EXPECT_TRUE(QFileInfo::exists(preferencesPath("deletemeQX")));
   EXPECT_TRUE(globals.currentDatabase && globals.currentDatabase->isOpen());
   EXPECT_EQ(globals.currentCursor, nullptr);
-  EXPECT_EQ(rowsInFile(databasePath()).size(), 4u);  // the file opens elsewhere now
+  EXPECT_EQ(storedRows(databasePath()).size(), 4u);  // the file opens elsewhere now
 }
 
 TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
@@ -213,7 +213,7 @@ TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   ASSERT_NE(chooser, nullptr);
   const QStringList entries = listed(chooser->control<ui::ListBox>("launchbox"));
   EXPECT_TRUE(entries.contains("Notes.rdb") && entries.contains("No2481234.rdb"));
-  EXPECT_EQ(rowsInFile(databasePath()).size(), 5u);
+  EXPECT_EQ(storedRows(databasePath()).size(), 5u);
 
   // The chooser opens the file again and shows the record window.
   shell::AppGlobals& globals = app->globals();
@@ -232,5 +232,5 @@ TEST_F(FilesTest, QuitFromTheRecordWindowBacksUpFirst) {
   EXPECT_EQ(runLoop([this] { recordWindow->menuBar()->item("FileQuit").trigger(); }), 0);
   EXPECT_EQ(messages, QStringList{backedUp});
   EXPECT_TRUE(ui::Window::openWindows().isEmpty());
-  EXPECT_EQ(rowsInFile(backupPath()).size(), 4u);
+  EXPECT_EQ(storedRows(backupPath()).size(), 4u);
 }

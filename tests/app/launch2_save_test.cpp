@@ -18,7 +18,9 @@ class SaveTest : public RecordWindowTest {
     RecordWindowTest::SetUp();
     if (!HasFatalFailure()) openWindow(numberedRows(11));
   }
-  QString savedLine() const { return records::Stamp(ui::Date(clock)).savedLine(); }
+  std::string savedLine() const {
+    return records::Stamp(ui::Date(clock)).savedLine().toStdString();
+  }
 };
 
 // A page of length characters whose every character tells its position a little.
@@ -41,29 +43,29 @@ TEST_F(SaveTest, EachSizeClassOfTheSplitTable) {
   for (const SizeClass& size : classes) {
     SCOPED_TRACE(size.length);
     messages.clear();
-    const size_t rowsBefore = storedRows().size();
+    const size_t rowsBefore = rowsNow().size();
     setPage(pageOf(size.length));
     field("urlfield").SetText("size class");
     click("savrec");
 
-    const std::vector<StoredRow> rows = storedRows();
+    const std::vector<StoredRow> rows = rowsNow();
     ASSERT_EQ(rows.size(), rowsBefore + size.records);
     EXPECT_EQ(messages, size.records > 1 ? QStringList{splitMessage} : QStringList{});
-    QString stored;
+    std::string stored;
     for (size_t k = rowsBefore; k < rows.size(); ++k) {
-      EXPECT_EQ(rows[k].id, QString::number(next + int(k - rowsBefore)));
+      EXPECT_EQ(rows[k].id, std::to_string(next + int(k - rowsBefore)));
       EXPECT_EQ(rows[k].keywords, "size class");
-      stored += rows[k].text.left(rows[k].text.indexOf(savedLine()));
+      stored += rows[k].text.substr(0, rows[k].text.find(savedLine()));
     }
-    EXPECT_EQ(stored, pageOf(size.length));  // the whole page, in order
+    EXPECT_EQ(stored, pageOf(size.length).toStdString());  // the whole page, in order
     if (size.records == 1) {
-      EXPECT_EQ(rows.back().text, pageOf(size.length) + savedLine());
+      EXPECT_EQ(rows.back().text, pageOf(size.length).toStdString() + savedLine());
     }
     next += size.records;
     EXPECT_EQ(app->globals().nextRecordNumber, next);
     // The window shows the record written last, and lists it last.
     EXPECT_EQ(field("idfield").Text(), QString::number(next - 1));
-    EXPECT_EQ(pageText(), rows.back().text);
+    EXPECT_EQ(pageText().toStdString(), rows.back().text);
     EXPECT_EQ(field("urlfield").Text(), "size class");
     EXPECT_EQ(listed(list("idlist2")).last(), QString::number(next - 1));
     EXPECT_TRUE(isEnabled("delrec"));
@@ -73,7 +75,7 @@ TEST_F(SaveTest, EachSizeClassOfTheSplitTable) {
 TEST_F(SaveTest, EmptyPageIsRefusedAndTheRecordBelowTheNextNumberShown) {
   click("savrec");
   EXPECT_EQ(messages, QStringList{"You may not save an empty record!"});
-  EXPECT_EQ(storedRows().size(), 11u);
+  EXPECT_EQ(rowsNow().size(), 11u);
   EXPECT_EQ(app->globals().nextRecordNumber, 12);
   EXPECT_EQ(field("idfield").Text(), "11");
   EXPECT_EQ(pageText(), "record 11");
@@ -86,7 +88,7 @@ TEST_F(SaveTest, SavingTheSamePageTwiceStoresItsStampLineAgain) {
   field("urlfield").SetText("");
   click("savrec");
   click("savrec");
-  const std::vector<StoredRow> rows = storedRows();
+  const std::vector<StoredRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[11].id, "12");
   EXPECT_EQ(rows[11].text, "line one\nline two" + savedLine());
@@ -106,7 +108,7 @@ TEST_F(SaveTest, PageThatCannotBeStoredStaysOnScreenWithItsKeywordsAndNumber) {
   click("savrec");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages.first().contains("too long")) << messages.first().toStdString();
-  EXPECT_EQ(storedRows().size(), 11u);
+  EXPECT_EQ(rowsNow().size(), 11u);
   EXPECT_EQ(pageText(), "a page worth keeping");
   EXPECT_EQ(field("urlfield").Text(), keywords);
   EXPECT_EQ(field("idfield").Text(), "11");

@@ -19,6 +19,7 @@ class UpdateTest : public RecordWindowTest {
     ASSERT_EQ(field("idfield").Text(), QString::number(number));
   }
   records::Stamp stamp() const { return records::Stamp(ui::Date(clock)); }
+  std::string updatedLine() const { return stamp().updatedLine().toStdString(); }
 };
 
 }  // namespace
@@ -35,17 +36,17 @@ TEST_F(UpdateTest, InPlaceKeepsTheNumberAndMovesTheRecordToTheEnd) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(listed(list("idlist2")),
             QStringList({"id", "1", "2", "3", "4", "6", "7", "8", "9", "5"}));
-  const std::vector<StoredRow> rows = storedRows();
+  const std::vector<StoredRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 9u);
-  EXPECT_EQ(rows.back(), (StoredRow{"5", "record 5\nedited" + stamp().updatedLine(), "new keys",
-                                    stamp().text()}));
+  EXPECT_EQ(rows.back(), (StoredRow{"5", "record 5\nedited" + updatedLine(), "new keys",
+                                    stamp().text().toStdString()}));
   EXPECT_EQ(field("idfield").Text(), "5");
-  EXPECT_EQ(pageText(), rows.back().text);
+  EXPECT_EQ(pageText().toStdString(), rows.back().text);
   EXPECT_EQ(field("urlfield").Text(), "new keys");
   EXPECT_EQ(app->globals().nextRecordNumber, 10);
 
   click("updaterecord");  // each update adds one more line
-  EXPECT_EQ(storedText("5"), "record 5\nedited" + stamp().updatedLine() + stamp().updatedLine());
+  EXPECT_EQ(storedText("5").toStdString(), "record 5\nedited" + updatedLine() + updatedLine());
 }
 
 TEST_F(UpdateTest, PageGrownPastOneRecordBecomesANewChainAndTheRecordStays) {
@@ -57,18 +58,18 @@ TEST_F(UpdateTest, PageGrownPastOneRecordBecomesANewChainAndTheRecordStays) {
 
   EXPECT_EQ(messages,
             QStringList{"This page is too large it will now be split into several records!"});
-  const std::vector<StoredRow> rows = storedRows();
+  const std::vector<StoredRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 22u);
   EXPECT_EQ(rows[4], (StoredRow{"5", "record 5", "keys 5", "1/1/24 1:00:00 AM"}));
-  const QString saved = stamp().savedLine();
-  EXPECT_EQ(rows[19].text,
-            QString(7500, 'a') + saved + "\nThis record has been split segment 2 is on record # 21");
-  EXPECT_EQ(rows[20].text,
-            QString(7500, 'b') + saved + "\nThis record has been split segment 3 is on record # 22");
-  EXPECT_EQ(rows[21].text, QString(1000, 'c') + saved +
+  const std::string saved = stamp().savedLine().toStdString();
+  EXPECT_EQ(rows[19].text, std::string(7500, 'a') + saved +
+                               "\nThis record has been split segment 2 is on record # 21");
+  EXPECT_EQ(rows[20].text, std::string(7500, 'b') + saved +
+                               "\nThis record has been split segment 3 is on record # 22");
+  EXPECT_EQ(rows[21].text, std::string(1000, 'c') + saved +
                                "\nThis is the last record! The first segment is on record # 20");
   EXPECT_EQ(field("idfield").Text(), "22");
-  EXPECT_EQ(pageText(), rows[21].text);
+  EXPECT_EQ(pageText().toStdString(), rows[21].text);
   EXPECT_EQ(app->globals().nextRecordNumber, 23);
   EXPECT_EQ(listed(list("idlist2")).mid(19), QStringList({"19", "20", "21", "22"}));
 }
@@ -85,7 +86,7 @@ TEST_F(UpdateTest, RecordOneAndAnEmptyNumberAreNotUpdated) {
   field("idfield").SetText("");
   click("updaterecord");
   EXPECT_TRUE(messages.isEmpty());
-  EXPECT_EQ(storedRows().size(), 3u);
+  EXPECT_EQ(rowsNow().size(), 3u);
   EXPECT_EQ(pageText(), "changed welcome");
 }
 
@@ -98,7 +99,7 @@ TEST_F(UpdateTest, PageThatCannotBeStoredLeavesTheRecordAndTheScreenAsTheyWere) 
   click("updaterecord");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages.first().contains("too long")) << messages.first().toStdString();
-  EXPECT_EQ(storedRows()[1], (StoredRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
+  EXPECT_EQ(rowsNow()[1], (StoredRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
   EXPECT_EQ(pageText(), "an edit worth keeping");
   EXPECT_EQ(field("urlfield").Text(), keywords);
   EXPECT_EQ(field("idfield").Text(), "2");

@@ -14,11 +14,6 @@
 #include "ui/PushButton.h"
 #include "ui/StaticText.h"
 
-void PrintTo(const StoredRow& row, std::ostream* out) {
-  *out << "{" << row.id.toStdString() << ", \"" << row.text.left(60).toStdString() << "\", \""
-       << row.keywords.toStdString() << "\", " << row.date.toStdString() << "}";
-}
-
 void RecordWindowTest::SetUp() {
   AppTest::SetUp();
   ui::Services& services = ui::services();
@@ -38,8 +33,8 @@ QString RecordWindowTest::dataPath(const QString& name) const {
 std::vector<StoredRow> RecordWindowTest::numberedRows(int last) {
   std::vector<StoredRow> rows;
   for (int n = 2; n <= last; ++n)
-    rows.push_back({QString::number(n), QStringLiteral("record %1").arg(n),
-                    QStringLiteral("keys %1").arg(n), QStringLiteral("1/1/24 1:00:00 AM")});
+    rows.push_back({std::to_string(n), "record " + std::to_string(n), "keys " + std::to_string(n),
+                    "1/1/24 1:00:00 AM"});
   return rows;
 }
 
@@ -53,44 +48,24 @@ void RecordWindowTest::openWindow(const std::vector<StoredRow>& rows) {
   ASSERT_TRUE(records::writeRecordOne(globals, records::takeStamp(globals)));
   int32_t highest = 1;
   for (const StoredRow& row : rows) {
-    ASSERT_TRUE(records::insertRecord(globals, {row.id, row.text, row.keywords, row.date}));
-    highest = std::max(highest, records::truncated(records::numericValue(row.id)));
+    const QString id = QString::fromStdString(row.id);
+    ASSERT_TRUE(records::insertRecord(
+        globals, {id, QString::fromStdString(row.text), QString::fromStdString(row.keywords),
+                  QString::fromStdString(row.date)}));
+    highest = std::max(highest, records::truncated(records::numericValue(id)));
   }
   globals.nextRecordNumber = highest + 1;
   recordWindow = qobject_cast<records::launch2*>(&app->sharedLaunch2());
   ASSERT_NE(recordWindow, nullptr);
 }
 
-namespace {
-
-std::vector<StoredRow> rowsOf(db::Database& database) {
-  std::vector<StoredRow> rows;
-  auto cursor = database.SQLSelect("Select * from allpagestore");
-  if (!cursor) return rows;
-  const auto text = [&cursor](const char* name) {
-    return QString::fromStdString(cursor->Field(name)->StringValue());
-  };
-  for (; !cursor->eof(); cursor->MoveNext())
-    rows.push_back({text("id"), text("TEXT"), text("URL"), text("DATE")});
-  cursor->Close();
-  return rows;
+std::vector<StoredRow> RecordWindowTest::rowsNow() const {
+  return storedRows(*app->globals().currentDatabase);
 }
 
-}  // namespace
-
-std::vector<StoredRow> RecordWindowTest::storedRows() const {
-  return rowsOf(*app->globals().currentDatabase);
-}
-
-std::vector<StoredRow> RecordWindowTest::rowsInFile(const QString& path) {
-  auto database = db::Database::Open(path.toStdString());
-  if (!database) return {};
-  return rowsOf(*database);
-}
-
-QString RecordWindowTest::storedText(const QString& id) const {
-  for (const StoredRow& row : storedRows())
-    if (row.id == id) return row.text;
+QString RecordWindowTest::storedText(const std::string& id) const {
+  for (const StoredRow& row : rowsNow())
+    if (row.id == id) return QString::fromStdString(row.text);
   return {};
 }
 

@@ -10,21 +10,12 @@
 
 #include "records/launch2.h"
 #include "support/Fixture.h"
+#include "support/Records.h"
 
 namespace ui {
 class EditField;
 class ListBox;
 }  // namespace ui
-
-// One row of allpagestore.
-struct StoredRow {
-  QString id;
-  QString text;
-  QString keywords;
-  QString date;
-  bool operator==(const StoredRow&) const = default;
-};
-void PrintTo(const StoredRow& row, std::ostream* out);
 
 class RecordWindowTest : public AppTest {
  protected:
@@ -41,10 +32,8 @@ class RecordWindowTest : public AppTest {
   // Records 2 .. last, each with the text "record N" and the keywords "keys N".
   static std::vector<StoredRow> numberedRows(int last);
 
-  // The rows of allpagestore in engine order, read through the open database.
-  std::vector<StoredRow> storedRows() const;
-  // The rows of a database file opened on its own (the window must have let it go).
-  static std::vector<StoredRow> rowsInFile(const QString& path);
+  // The rows of allpagestore in engine order, read through the database the program holds.
+  std::vector<StoredRow> rowsNow() const;
   // The first cells of a list's rows.
   static QStringList listed(const ui::ListBox& list);
 
@@ -64,7 +53,7 @@ class RecordWindowTest : public AppTest {
   // The page as the field reports it, with line feeds for CR LF.
   QString pageText() const;
   // The text of a record as the engine holds it.
-  QString storedText(const QString& id) const;
+  QString storedText(const std::string& id) const;
 
   // The open- and save-file dialogs answer with these paths ("" cancels).
   QString openDialogAnswer;
