@@ -215,13 +215,14 @@ TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   EXPECT_TRUE(entries.contains("Notes.rdb") && entries.contains("No2481234.rdb"));
   EXPECT_EQ(storedRows(databasePath()).size(), 5u);
 
-  // The chooser opens the file again and shows the record window.
-  shell::AppGlobals& globals = app->globals();
-  chooser->close();
-  globals.currentDatabase = db::Database::Open(databasePath().toStdString());
-  ASSERT_TRUE(globals.currentDatabase);
-  recordWindow = qobject_cast<records::launch2*>(&app->sharedLaunch2());
+  // Opening the file again from the chooser shows the record window as it was left.
+  doubleClickRow(chooser->control<ui::ListBox>("launchbox"), int(entries.indexOf("Notes.rdb")));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui::Window::openWindows().size(), 1);
+  recordWindow = qobject_cast<records::launch2*>(ui::Window::openWindows().first());
   ASSERT_NE(recordWindow, nullptr);
+  EXPECT_EQ(recordWindow->windowTitle(), "Clipnest! Notes.rdb");
+  EXPECT_EQ(messages, QStringList{backedUp});
   EXPECT_EQ(field("page").Text(), shownPage);
   EXPECT_EQ(field("urlfield").Text(), "carried keys");
   EXPECT_EQ(field("idfield").Text(), "");

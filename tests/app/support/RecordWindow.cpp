@@ -124,17 +124,21 @@ void RecordWindowTest::selectRow(const char* listName, int row) {
 }
 
 void RecordWindowTest::doubleClickRow(const char* listName, int row) {
-  ui::ListBox& box = list(listName);
-  ASSERT_TRUE(box.isVisible() && box.isEnabled()) << listName;
+  doubleClickRow(list(listName), row);
+}
+
+void RecordWindowTest::doubleClickRow(ui::ListBox& box, int row) {
+  const std::string name = box.objectName().toStdString();
+  ASSERT_TRUE(box.isVisible() && box.isEnabled()) << name;
   if (row < 0) {
     box.SetListIndex(-1);
     const QPoint below(5, box.viewport()->height() - 3);
-    ASSERT_EQ(box.itemAt(below), nullptr) << listName << " has no room below its rows";
+    ASSERT_EQ(box.itemAt(below), nullptr) << name << " has no room below its rows";
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, below);
     return;
   }
   QTreeWidgetItem* item = box.topLevelItem(row);
-  ASSERT_NE(item, nullptr) << listName << " row " << row;
+  ASSERT_NE(item, nullptr) << name << " row " << row;
   QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
 }
 

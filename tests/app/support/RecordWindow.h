@@ -47,6 +47,7 @@ class RecordWindowTest : public AppTest {
   // Selects the row, as a click on it does, and double-clicks it; row -1 double-clicks
   // below the rows with the selection cleared.
   void doubleClickRow(const char* listName, int row);
+  static void doubleClickRow(ui::ListBox& box, int row);
   void selectRow(const char* listName, int row);
   // Types the page and the keywords as a user would replace them.
   void setPage(const QString& text);
