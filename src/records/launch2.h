@@ -34,7 +34,6 @@ class launch2 : public ui::Window {
   Q_OBJECT
 
  public:
-
   explicit launch2(shell::Application& app);
 
   void Open() override;
@@ -104,14 +103,15 @@ class launch2 : public ui::Window {
   static QString withLineFeeds(QString text);
   // A numeric value as decimal text: 12 is "12", 12.5 is "12.5".
   static QString numberText(double value);
-  // Copies the database file into the data folder under the backup name and tells the user.
+  // Copies the database file into the data folder under the backup name and tells the user
+  // whether it was copied.
   void backUpDatabase();
   // Updates and closes the current cursor, then commits.
   void putCursorAway();
 
   shell::Application& app_;
   shell::AppGlobals& globals_;
-  bool placed_ = false;
+  bool placed_ = false;            // centred on the screen when first shown
   bool sortedAscending_ = false;  // idlist2 was last sorted by a click on its heading
 };
 
