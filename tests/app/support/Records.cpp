@@ -16,8 +16,8 @@ std::string field(db::DatabaseCursor& cursor, const char* name) {
 
 }  // namespace
 
-std::vector<StoredRow> storedRows(const QString& path) {
-  std::vector<StoredRow> rows;
+std::vector<FileRow> fileRows(const QString& path) {
+  std::vector<FileRow> rows;
   db::OpenError error;
   const auto database = db::Database::Open(QFile::encodeName(path).toStdString(), &error);
   EXPECT_TRUE(database) << path.toStdString() << ": " << error.detail;
@@ -32,9 +32,9 @@ std::vector<StoredRow> storedRows(const QString& path) {
   return rows;
 }
 
-std::vector<std::string> storedIds(const QString& path) {
+std::vector<std::string> fileIds(const QString& path) {
   std::vector<std::string> ids;
-  for (const StoredRow& row : storedRows(path)) ids.push_back(row.id);
+  for (const FileRow& row : fileRows(path)) ids.push_back(row.id);
   return ids;
 }
 

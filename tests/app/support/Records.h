@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct StoredRow {
+struct FileRow {
   std::string id;
   std::string text;
   std::string keywords;
@@ -15,8 +15,8 @@ struct StoredRow {
 
 // Every row of allpagestore in the file, in the engine's order. Fails the test when the
 // file cannot be opened or has no record table.
-std::vector<StoredRow> storedRows(const QString& path);
-// The ids of storedRows.
-std::vector<std::string> storedIds(const QString& path);
+std::vector<FileRow> fileRows(const QString& path);
+// The ids of fileRows.
+std::vector<std::string> fileIds(const QString& path);
 // A database file with the record table and one row per id (text "page <id>").
 void makeRecordDatabase(const QString& path, const std::vector<std::string>& ids);
