@@ -16,6 +16,11 @@
 
 namespace db {
 
+namespace sql {
+class CursorState;
+class Engine;
+}
+
 class Database;
 class DatabaseCursor;
 class DatabaseCursorField;
@@ -72,6 +77,10 @@ class DatabaseCursor : public std::enable_shared_from_this<DatabaseCursor> {
  protected:
   DatabaseCursor() = default;
   friend class DatabaseCursorField;
+
+ private:
+  friend class Database;
+  std::unique_ptr<sql::CursorState> state_;
 };
 
 class Database : public std::enable_shared_from_this<Database> {
@@ -105,8 +114,15 @@ class Database : public std::enable_shared_from_this<Database> {
   // Walks every tree of the file and returns its structural problems; empty when sound.
   std::vector<std::string> Check();
 
+  // How many errors have been set since the database was made or opened: compared before
+  // and after a call, it tells whether that call set one (the error slots alone cannot, as an
+  // error stays visible until an operation clears it).
+  unsigned long errorCount() const;
+
  private:
   Database();
+  static std::shared_ptr<Database> start(std::unique_ptr<sql::Engine> engine);
+  std::shared_ptr<DatabaseCursor> wrap(std::unique_ptr<sql::CursorState> cursor);
   struct State;
   std::unique_ptr<State> state_;
   friend class DatabaseCursor;

@@ -1,0 +1,50 @@
+// Text-to-value and value-to-text rules: how texts given to the engine become stored
+// values of a column type, and how stored values read back as text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/tree/Tree.h"
+
+namespace db::sql {
+
+// Integer reading: a leading "-" makes the result negative and every decimal digit is taken
+// in order, all other characters ignored ("1.5" → 15, "" → 0). Wraps at 32 bits.
+int32_t readInteger(std::string_view text);
+
+// The runtime's Val: "&h", "&o", "&b" prefixes read hexadecimal, octal, binary; otherwise the
+// longest leading decimal number after leading spaces (sign, digits, fraction, exponent); 0
+// when there is none.
+double val(std::string_view text);
+
+// The runtime's Str: the shortest text that reads back to the same number; whole numbers
+// without a fraction (2.5 → "2.5", 3.0 → "3").
+std::string str(double value);
+std::string str(float value);
+
+// Year-month-day or hour:minute[:second] as three numbers; nullopt when the text has not the
+// required parts.
+struct Triple {
+  uint16_t parts[3];
+};
+std::optional<Triple> readDate(std::string_view text);
+std::optional<Triple> readTime(std::string_view text);
+
+bool readBoolean(std::string_view text);  // true for "true" ignoring case
+
+enum class Conversion { Ok, InvalidDate, InvalidTime, LongValue, UnsupportedType };
+
+// Encodes text as the value bytes of an item of the column type (as tree::Item::value holds
+// them). Long types answer LongValue: their text is stored in sys$blob by the caller.
+Conversion encodeValue(uint8_t type, std::string_view text, std::string& bytes);
+
+// Value-to-text of a stored value; long values answer empty (the caller reassembles them).
+std::string valueText(const tree::ColumnView& value);
+
+// A stored smallint, integer, float or double as a number; nullopt for other types.
+std::optional<double> numericValue(const tree::ColumnView& value);
+
+}  // namespace db::sql

@@ -1,0 +1,115 @@
+// Cursor state and behaviour; see CursorState.h.
+#include "db/sql/CursorState.h"
+
+#include <algorithm>
+
+#include "db/sql/Engine.h"
+#include "db/sql/FieldText.h"
+#include "db/sql/RowWriter.h"
+#include "db/sql/TextCompare.h"
+
+namespace db::sql {
+
+CursorState::CursorState(Engine& engine, std::shared_ptr<Database> owner, std::vector<std::string> names,
+                         std::unique_ptr<RowSource> source, std::shared_ptr<const SelectPlan> plan,
+                         TableScan* editScan)
+    : owner_(std::move(owner)), engine_(engine), names_(std::move(names)), source_(std::move(source)),
+      plan_(std::move(plan)), editScan_(editScan) {
+  engine_.attach(this);
+}
+
+CursorState::~CursorState() {
+  end();
+  engine_.detach(this);
+}
+
+Status CursorState::start() {
+  bool found = false;
+  DB_RETURN_IF_ERROR(source_->next(&found));
+  eof_ = bof_ = !found;
+  return Status::ok();
+}
+
+int CursorState::fieldIndex(const std::string& name) const {
+  auto field = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return equalsIgnoringCase(n, name); });
+  return field == names_.end() ? 0 : int(field - names_.begin()) + 1;
+}
+
+void CursorState::fail(const Status& status) {
+  engine_.setEngineError(status);
+  end();
+}
+
+void CursorState::moveNext() {
+  pending_.clear();
+  if (!source_) return;
+  if (eof_) {
+    if (!plan_ || !plan_->plain()) return;
+    // A plain result begins its scans again, on the rows as they are now.
+    source_->close();
+    Status opened = plan_->open(engine_.file(), source_, &editScan_);
+    if (!opened) return fail(opened);
+  }
+  bool found = false;
+  Status moved = source_->next(&found);
+  if (!moved) return fail(moved);
+  eof_ = !found;
+}
+
+void CursorState::deleteRecord() {
+  if (!editScan_ || !source_ || eof_) return;
+  Status deleted = editScan_->cursor().deleteCurrent();
+  if (!deleted) engine_.setEngineError(deleted);
+}
+
+void CursorState::update() {
+  bool wanted = editing_ && !pending_.empty() && editScan_ && source_ && !eof_;
+  editing_ = false;
+  if (!wanted) return;
+  PendingValues values;
+  for (const auto& [index, text] : pending_) values.emplace_back(editScan_->fieldColumn(size_t(index - 1)), text);
+  Status updated = updateCurrentRow(engine_.file(), editScan_->table(), editScan_->cursor(), values);
+  if (!updated) engine_.setEngineError(updated);
+}
+
+void CursorState::close() {
+  pending_.clear();
+  end();
+}
+
+void CursorState::end() {
+  eof_ = true;
+  editScan_ = nullptr;
+  if (!source_) return;
+  Status closed = source_->close();
+  source_.reset();
+  if (!closed && engine_.isOpen()) engine_.setEngineError(closed);
+}
+
+const std::string* CursorState::pendingText(int index) const {
+  auto value = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == index; });
+  return value == pending_.end() ? nullptr : &value->second;
+}
+
+std::string CursorState::text(int index) const {
+  if (!hasRow()) return {};
+  if (const std::string* pending = pendingText(index)) return *pending;
+  return fieldText(engine_.file(), source_->value(size_t(index - 1)));
+}
+
+std::optional<tree::ColumnView> CursorState::stored(int index) const {
+  if (!hasRow() || pendingText(index)) return std::nullopt;
+  return source_->value(size_t(index - 1));
+}
+
+void CursorState::setText(int index, std::string text) {
+  if (!editing_) return;
+  auto value = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == index; });
+  if (value != pending_.end()) {
+    value->second = std::move(text);
+  } else {
+    pending_.emplace_back(index, std::move(text));
+  }
+}
+
+}  // namespace db::sql

@@ -1,0 +1,78 @@
+// What a DatabaseCursor holds: its row source, result field names, EOF and BOF flags, the
+// edit flag and pending values, and a shared reference to its Database.
+//
+// A plain result (no ORDER BY, GROUP BY or aggregate) starts its scans again when MoveNext
+// is called at EOF; sorted, grouped and schema results stay at EOF. Only a plain one-table
+// result deletes and updates rows. After Close, or once the Database has been closed, the
+// cursor stays at its end.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/Status.h"
+#include "db/sql/RowSource.h"
+#include "db/sql/SelectPlan.h"
+#include "db/sql/TableScan.h"
+
+namespace db {
+class Database;
+}
+
+namespace db::sql {
+
+class Engine;
+
+class CursorState {
+ public:
+  // `plan` is the SELECT behind the cursor (null for schema cursors); `editScan` the scan
+  // of a plain one-table result.
+  CursorState(Engine& engine, std::shared_ptr<Database> owner, std::vector<std::string> names,
+              std::unique_ptr<RowSource> source, std::shared_ptr<const SelectPlan> plan, TableScan* editScan);
+  ~CursorState();
+  CursorState(const CursorState&) = delete;
+  CursorState& operator=(const CursorState&) = delete;
+
+  Status start();  // moves to the first row; sets BOF and EOF for an empty result
+
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  int fieldCount() const { return int(names_.size()); }
+  // The index (from 1) of the first field named `name` ignoring case; 0 when none.
+  int fieldIndex(const std::string& name) const;
+  const std::string& fieldName(int index) const { return names_[size_t(index - 1)]; }
+
+  void moveNext();
+  void deleteRecord();
+  void edit() { editing_ = true; }
+  void update();
+  void close();
+  void end();  // the Database is closing: the row source ends now
+
+  // A field's text: empty at EOF or BOF, else its pending text, else its stored value's text.
+  std::string text(int index) const;
+  // A field's stored value when there is a current row and no pending text for it.
+  std::optional<tree::ColumnView> stored(int index) const;
+  void setText(int index, std::string text);  // only while editing
+
+ private:
+  bool hasRow() const { return source_ && !eof_ && !bof_; }
+  const std::string* pendingText(int index) const;
+  void fail(const Status& status);
+
+  std::shared_ptr<Database> owner_;  // keeps the Database open; released last
+  Engine& engine_;
+  std::vector<std::string> names_;
+  std::unique_ptr<RowSource> source_;
+  std::shared_ptr<const SelectPlan> plan_;
+  TableScan* editScan_;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool editing_ = false;
+  std::vector<std::pair<int, std::string>> pending_;  // (field index, text)
+};
+
+}  // namespace db::sql

@@ -1,0 +1,73 @@
+// Database: the public face of one open database file, over the engine that runs its
+// statements. Every operation of a closed Database does nothing and returns nil.
+#include "db/sql/Database.h"
+
+#include "db/sql/CursorState.h"
+#include "db/sql/Engine.h"
+
+namespace db {
+
+struct Database::State {
+  std::unique_ptr<sql::Engine> engine;
+};
+
+Database::Database() : state_(std::make_unique<State>()) {}
+
+Database::~Database() = default;  // the engine closes the file, which commits
+
+std::shared_ptr<Database> Database::start(std::unique_ptr<sql::Engine> engine) {
+  if (!engine) return nullptr;
+  std::shared_ptr<Database> database(new Database());
+  database->state_->engine = std::move(engine);
+  return database;
+}
+
+std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* error) {
+  OpenError failure;
+  auto engine = sql::Engine::create(path, failure);
+  if (error) *error = failure;
+  return start(std::move(engine));
+}
+
+std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error) {
+  OpenError failure;
+  auto engine = sql::Engine::open(path, failure);
+  if (error) *error = failure;
+  return start(std::move(engine));
+}
+
+std::shared_ptr<DatabaseCursor> Database::wrap(std::unique_ptr<sql::CursorState> cursor) {
+  if (!cursor) return nullptr;
+  std::shared_ptr<DatabaseCursor> result(new DatabaseCursor());
+  result->state_ = std::move(cursor);
+  return result;
+}
+
+void Database::SQLExecute(const std::string& statement) { state_->engine->execute(statement); }
+
+std::shared_ptr<DatabaseCursor> Database::SQLSelect(const std::string& statement) {
+  return wrap(state_->engine->select(statement, shared_from_this()));
+}
+
+void Database::InsertRecord(const std::string& table, const DatabaseRecord& record) {
+  state_->engine->insertRecord(table, record.pairs());
+}
+
+std::shared_ptr<DatabaseCursor> Database::TableSchema() { return wrap(state_->engine->tableSchema(shared_from_this())); }
+
+std::shared_ptr<DatabaseCursor> Database::FieldSchema(const std::string& table) {
+  return wrap(state_->engine->fieldSchema(table, shared_from_this()));
+}
+
+void Database::Commit() { state_->engine->commit(); }
+void Database::Rollback() { state_->engine->rollback(); }
+void Database::Close() { state_->engine->close(); }
+bool Database::isOpen() const { return state_->engine->isOpen(); }
+
+bool Database::Error() const { return state_->engine->error(); }
+int Database::ErrorCode() const { return state_->engine->errorCode(); }
+std::string Database::ErrorMessage() const { return state_->engine->errorMessage(); }
+unsigned long Database::errorCount() const { return state_->engine->errorsRaised(); }
+std::vector<std::string> Database::Check() { return state_->engine->check(); }
+
+}  // namespace db

@@ -1,0 +1,228 @@
+// Statements, table operations and errors of one open database; see Engine.h.
+#include "db/sql/Engine.h"
+
+#include <variant>
+
+#include "db/sql/ConditionPlan.h"
+#include "db/sql/CursorState.h"
+#include "db/sql/Errors.h"
+#include "db/sql/Parser.h"
+#include "db/sql/RowWriter.h"
+#include "db/sql/SchemaSource.h"
+#include "db/sql/SelectPlan.h"
+#include "db/sql/TableScan.h"
+#include "db/tree/Check.h"
+
+namespace db::sql {
+
+std::unique_ptr<Engine> Engine::create(const std::string& path, OpenError& error) {
+  auto file = pagestore::DatabaseFile::create(path, error);
+  if (!file) return nullptr;
+  return std::unique_ptr<Engine>(new Engine(std::move(file)));
+}
+
+std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error) {
+  auto file = pagestore::DatabaseFile::open(path, error);
+  if (!file) return nullptr;
+  std::unique_ptr<Engine> engine(new Engine(std::move(file)));
+  Status loaded = engine->catalog_.load(*engine->file_);
+  if (!loaded) {
+    error = {db::code::kOpen, "Unable to open database file", OpenFailure::Damaged, loaded.message()};
+    return nullptr;
+  }
+  return engine;
+}
+
+Engine::~Engine() { close(); }
+
+std::string Engine::errorMessage() const {
+  if (statementError_.code() != 0) return statementError_.message();
+  if (engineError_.code() != 0) return engineError_.message();
+  return {};
+}
+
+void Engine::setStatementError(const Status& status) {
+  statementError_ = status;
+  ++errorsRaised_;
+}
+
+void Engine::setEngineError(const Status& status) {
+  engineError_ = status;
+  ++errorsRaised_;
+}
+
+void Engine::runTableOperation(const Status& status) {
+  if (!status) setEngineError(status);
+}
+
+void Engine::execute(std::string_view text) {
+  if (!isOpen()) return;
+  statementError_ = Status();
+  Statement statement;
+  Status parsed = Parser(text).parseExecutable(statement);
+  if (!parsed) return setStatementError(parsed);
+  if (std::holds_alternative<CommitStatement>(statement)) {
+    commit();
+  } else if (std::holds_alternative<RollbackStatement>(statement)) {
+    rollback();
+  } else if (auto* create = std::get_if<CreateTableStatement>(&statement)) {
+    engineError_ = Status();
+    runTableOperation(catalog_.createTable(*file_, *create));
+  } else if (auto* alter = std::get_if<AlterAddStatement>(&statement)) {
+    engineError_ = Status();
+    runTableOperation(catalog_.addColumn(*file_, *alter));
+  } else if (auto* insert = std::get_if<InsertStatement>(&statement)) {
+    insertRecord(insert->table, insert->values);
+  } else if (auto* update = std::get_if<UpdateStatement>(&statement)) {
+    runUpdate(*update);
+  } else if (auto* remove = std::get_if<DeleteStatement>(&statement)) {
+    runDelete(*remove);
+  }
+}
+
+void Engine::insertRecord(const std::string& table, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (!isOpen()) return;
+  engineError_ = Status();
+  auto info = catalog_.find(table);
+  if (!info) return setEngineError(Status::error(err::kTableOperation, "Unknown table " + table));
+  runTableOperation(insertRow(*file_, *info, pairs));
+}
+
+namespace {
+
+// The scan of UPDATE and DELETE: the table's rows that satisfy the condition. Null when the
+// table or a condition column does not exist, which changes nothing and reports nothing.
+std::unique_ptr<TableScan> scanFor(pagestore::DatabaseFile& file, std::shared_ptr<const TableInfo> table,
+                                   const std::optional<Condition>& where) {
+  if (!table) return nullptr;
+  ConditionPlan condition;
+  if (where && !ConditionPlan::place(*where, {{table, ""}}, false, condition).isOk()) return nullptr;
+  return std::make_unique<TableScan>(file, std::move(table), condition.filterFor(0));
+}
+
+}  // namespace
+
+void Engine::runUpdate(const UpdateStatement& update) {
+  auto table = catalog_.find(update.table);
+  if (!table) return;
+  PendingValues values;
+  for (const auto& [column, text] : update.assignments) {
+    const ColumnInfo* info = table->find(column);
+    if (!info) return setStatementError(Status::error(err::kMismatch, "Mismatched update fields"));
+    values.emplace_back(info->id, text);
+  }
+  auto scan = scanFor(*file_, table, update.where);
+  if (!scan) return;
+  for (bool found = true;;) {
+    Status step = scan->next(&found);
+    if (step && found) step = updateCurrentRow(*file_, *table, scan->cursor(), values);
+    if (!step) return setEngineError(step);
+    if (!found) return;
+  }
+}
+
+void Engine::runDelete(const DeleteStatement& remove) {
+  auto scan = scanFor(*file_, catalog_.find(remove.table), remove.where);
+  if (!scan) return;
+  for (bool found = true;;) {
+    Status step = scan->next(&found);
+    if (step && found) step = scan->cursor().deleteCurrent();
+    if (!step) return setEngineError(step);
+    if (!found) return;
+  }
+}
+
+std::unique_ptr<CursorState> Engine::startCursor(std::unique_ptr<CursorState> cursor) {
+  Status started = cursor->start();
+  if (!started) {
+    setEngineError(started);
+    return nullptr;
+  }
+  return cursor;
+}
+
+std::unique_ptr<CursorState> Engine::select(std::string_view text, std::shared_ptr<Database> owner) {
+  if (!isOpen()) return nullptr;
+  statementError_ = Status();
+  engineError_ = Status();
+  SelectStatement select;
+  Status parsed = Parser(text).parseSelect(select);
+  if (!parsed) {
+    setStatementError(parsed);
+    return nullptr;
+  }
+  std::shared_ptr<const SelectPlan> plan;
+  Status planned = SelectPlan::make(select, catalog_, plan);
+  if (!planned) {
+    setStatementError(planned);
+    return nullptr;
+  }
+  std::unique_ptr<RowSource> source;
+  TableScan* editScan = nullptr;
+  Status opened = plan->open(*file_, source, &editScan);
+  if (!opened) {
+    setEngineError(opened);
+    return nullptr;
+  }
+  return startCursor(std::make_unique<CursorState>(*this, std::move(owner), plan->fieldNames(), std::move(source),
+                                                   plan, editScan));
+}
+
+std::unique_ptr<CursorState> Engine::tableSchema(std::shared_ptr<Database> owner) {
+  if (!isOpen()) return nullptr;
+  engineError_ = Status();
+  std::vector<Row> rows;
+  for (const auto& table : catalog_.tables()) rows.push_back({textValue(table->name)});
+  return startCursor(std::make_unique<CursorState>(*this, std::move(owner), std::vector<std::string>{"TableName"},
+                                                   std::make_unique<SchemaSource>(std::move(rows)), nullptr, nullptr));
+}
+
+std::unique_ptr<CursorState> Engine::fieldSchema(const std::string& tableName, std::shared_ptr<Database> owner) {
+  if (!isOpen()) return nullptr;
+  engineError_ = Status();
+  auto table = catalog_.find(tableName);
+  if (!table) return nullptr;
+  TableInfo stored = *table;
+  Status read = Catalog::readColumns(*file_, stored);
+  if (!read) {
+    setEngineError(read);
+    return nullptr;
+  }
+  std::vector<Row> rows;
+  for (const ColumnInfo& column : stored.columns) {
+    rows.push_back({textValue(column.name), integerValue(column.type), booleanValue(column.keyPosition > 0),
+                    booleanValue(!column.nullAllowed)});
+  }
+  std::vector<std::string> names = {"ColumnName", "FieldType", "IsPrimary", "NotNull"};
+  return startCursor(std::make_unique<CursorState>(*this, std::move(owner), std::move(names),
+                                                   std::make_unique<SchemaSource>(std::move(rows)), nullptr, nullptr));
+}
+
+void Engine::commit() {
+  if (!isOpen()) return;
+  engineError_ = Status();
+  runTableOperation(file_->commit());
+}
+
+void Engine::rollback() {
+  if (!isOpen()) return;
+  engineError_ = Status();
+  runTableOperation(file_->rollback());
+  // Tables created or changed in the rolled-back transaction are gone from the catalog.
+  runTableOperation(catalog_.load(*file_));
+}
+
+void Engine::close() {
+  if (!isOpen()) return;
+  for (CursorState* cursor : std::vector<CursorState*>(cursors_.begin(), cursors_.end())) cursor->end();
+  Status closed = file_->close();
+  file_.reset();
+  if (!closed) setEngineError(closed);
+}
+
+std::vector<std::string> Engine::check() {
+  if (!isOpen()) return {};
+  return tree::checkStructure(*file_);
+}
+
+}  // namespace db::sql

@@ -1,0 +1,14 @@
+// The value-to-text rule for a stored value, long values included (reassembled from
+// sys$blob; empty when they cannot be read).
+#pragma once
+
+#include <string>
+
+#include "db/pagestore/DatabaseFile.h"
+#include "db/tree/Tree.h"
+
+namespace db::sql {
+
+std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value);
+
+}  // namespace db::sql

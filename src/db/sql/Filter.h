@@ -1,0 +1,62 @@
+// Conditions as they are tested on rows: predicates bound to a column id of one table, with
+// their literal read once in every form a stored type may need, and the right-nested chain
+// of AND and OR in which a predicate that does not concern the table counts as true.
+// Testing reads the row image in place and allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sql/Conversions.h"
+#include "db/sql/Statement.h"
+#include "db/tree/Tree.h"
+
+namespace db::sql {
+
+struct Literal {
+  std::string text;
+  int32_t integer = 0;  // by the integer rule
+  double number = 0;    // by Val
+  float single = 0;     // by Val, rounded as a float column stores it
+  std::optional<Triple> date, time;
+
+  void assign(std::string newText);
+};
+
+struct BoundPredicate {
+  uint8_t column = 0;
+  bool absent = false;  // the table has no such column: every row reads it as NULL
+  CompareOp op = CompareOp::Equal;
+  Literal literal;
+
+  // The predicate's result for a row whose item for `column` is `value` (type 0: none).
+  bool test(const tree::ColumnView& value) const;
+};
+
+class Filter {
+ public:
+  static constexpr int kTrue = -1;  // a step that counts as true
+
+  Filter() = default;  // accepts every row
+  // Adds the next predicate of the chain, or kTrue, joined to the rest by `link`.
+  void addPredicate(BoundPredicate predicate, Condition::Link link);
+  void addTrue(Condition::Link link);
+
+  bool acceptsAll() const { return predicates_.empty(); }
+  bool accepts(std::string_view rowImage) const;
+  BoundPredicate& predicate(size_t index) { return predicates_[index]; }
+  size_t predicateCount() const { return predicates_.size(); }
+
+ private:
+  struct Step {
+    int predicate;
+    Condition::Link link;  // to the steps after this one
+  };
+  std::vector<BoundPredicate> predicates_;
+  std::vector<Step> steps_;
+};
+
+}  // namespace db::sql

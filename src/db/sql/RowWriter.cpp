@@ -1,0 +1,133 @@
+// Writing rows; see RowWriter.h.
+#include "db/sql/RowWriter.h"
+
+#include <algorithm>
+
+#include "db/pagestore/Format.h"
+#include "db/sql/Bytes.h"
+#include "db/sql/Conversions.h"
+#include "db/sql/Errors.h"
+#include "db/sql/TextCompare.h"
+
+namespace db::sql {
+
+namespace type = format::type;
+
+namespace {
+
+// The items of a row being written and its long values: texts still to store, then the
+// row IDs under which they were stored.
+class NewRow {
+ public:
+  // Converts `text` by the rule of the column's type and appends its item.
+  Status add(const ColumnInfo& column, std::string_view text) {
+    std::string bytes;
+    switch (encodeValue(column.type, text, bytes)) {
+      case Conversion::Ok: break;
+      case Conversion::InvalidDate: return Status::error(err::kFormat, "Invalid date format");
+      case Conversion::InvalidTime: return Status::error(err::kFormat, "Invalid time format");
+      case Conversion::UnsupportedType:
+        return Status::error(err::kUnsupportedType, "Unsupported type of column " + column.name);
+      case Conversion::LongValue:
+        longTexts_.emplace_back(items_.size(), std::string(text));
+        bytes.assign(4, '\0');  // the row ID, known once the value is stored
+        break;
+    }
+    items_.push_back({column.id, column.type, std::move(bytes)});
+    return Status::ok();
+  }
+
+  void keep(uint8_t column, const tree::ColumnView& value) {
+    if (value.type != type::kNone) items_.push_back({column, value.type, std::string(value.bytes)});
+  }
+
+  // Checks the size, stores the long values and builds the final image.
+  Status build(pagestore::DatabaseFile& file, std::string& image) {
+    DB_RETURN_IF_ERROR(tree::buildRowImage(items_, image));
+    for (auto& [item, text] : longTexts_) {
+      uint32_t rowId = 0;
+      if (!tree::putLongValue(file, text, &rowId).isOk()) {
+        dropLongValues(file);
+        return Status::error(err::kBlob, "Error writing BLOB");
+      }
+      stored_.push_back(rowId);
+      items_[item].value.clear();
+      appendU32(items_[item].value, rowId);
+    }
+    return tree::buildRowImage(items_, image);
+  }
+
+  // Deletes the long values stored for a row that was not written after all.
+  void dropLongValues(pagestore::DatabaseFile& file) {
+    for (uint32_t rowId : stored_) tree::deleteLongValue(file, rowId);
+    stored_.clear();
+  }
+
+ private:
+  std::vector<tree::Item> items_;
+  std::vector<std::pair<size_t, std::string>> longTexts_;
+  std::vector<uint32_t> stored_;
+};
+
+bool isLong(uint8_t valueType) { return valueType == type::kLongVarchar || valueType == type::kLongVarbinary; }
+
+}  // namespace
+
+Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
+                 const std::vector<std::pair<std::string, std::string>>& pairs) {
+  auto named = [&](const ColumnInfo& column) {
+    return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return table.find(pair.first) == &column; });
+  };
+  for (const ColumnInfo& column : table.columns) {
+    if (!column.nullAllowed && !named(column)) return Status::error(err::kTableOperation, "NotNull column violation");
+  }
+  // One item per column: a column named twice takes the later text at the earlier place.
+  std::vector<std::pair<const ColumnInfo*, std::string_view>> values;
+  for (const auto& [name, text] : pairs) {
+    const ColumnInfo* column = table.find(name);
+    if (!column) return Status::error(err::kTableOperation, "Unknown column");
+    auto same = std::find_if(values.begin(), values.end(), [&](const auto& value) { return value.first == column; });
+    if (same != values.end()) {
+      same->second = text;
+    } else {
+      values.emplace_back(column, text);
+    }
+  }
+  NewRow row;
+  for (const auto& [column, text] : values) DB_RETURN_IF_ERROR(row.add(*column, text));
+  std::string image;
+  DB_RETURN_IF_ERROR(row.build(file, image));
+  Status inserted = tree::insertRow(file, table.treeName(), std::move(image), table.key, !table.key.empty());
+  if (!inserted) row.dropLongValues(file);
+  return inserted;
+}
+
+Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
+                        const PendingValues& pending) {
+  const std::string oldImage(cursor.rowImage());
+  std::vector<uint32_t> replacedLongValues;
+  NewRow row;
+  for (const ColumnInfo& column : table.columns) {
+    tree::ColumnView old = tree::columnOf(oldImage, column.id);
+    auto value = std::find_if(pending.rbegin(), pending.rend(), [&](const auto& p) { return p.first == column.id; });
+    if (value == pending.rend()) {
+      row.keep(column.id, old);
+      continue;
+    }
+    Status added = row.add(column, value->second);
+    if (added.code() == err::kFormat) return Status::ok();  // an invalid date or time: no change
+    DB_RETURN_IF_ERROR(added);
+    if (isLong(old.type) && old.bytes.size() >= 4) replacedLongValues.push_back(readU32(old.bytes));
+  }
+  std::string image;
+  DB_RETURN_IF_ERROR(row.build(file, image));
+  Status replaced = cursor.replaceCurrent(std::move(image));
+  if (!replaced) {
+    row.dropLongValues(file);
+    return replaced;
+  }
+  for (uint32_t rowId : replacedLongValues) DB_RETURN_IF_ERROR(tree::deleteLongValue(file, rowId));
+  return Status::ok();
+}
+
+}  // namespace db::sql

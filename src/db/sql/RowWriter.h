@@ -1,0 +1,33 @@
+// Writing rows of a user table: a new row from (column name, text) pairs, and the current
+// row of a scan written again with changed values. Every value is converted and checked,
+// and the row's size too, before the first long value is stored; long values stored for a
+// row that is then refused are deleted again, and the long values a changed row replaces
+// are deleted only once the new row is written.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/Status.h"
+#include "db/pagestore/DatabaseFile.h"
+#include "db/sql/Catalog.h"
+#include "db/tree/Tree.h"
+
+namespace db::sql {
+
+// Inserts one row; the items follow the pairs' order. Engine errors: 2003 (unknown column,
+// NOT NULL column without a value, primary key violation), 2004, 2005, 2006.
+Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
+                 const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// (column id, text) pairs; a later text for a column replaces an earlier one.
+using PendingValues = std::vector<std::pair<uint8_t, std::string>>;
+
+// Replaces the cursor's current row by one whose columns take the pending texts and keep
+// their other values. A text that is not a valid date or time abandons the change: nothing
+// is written and the result is ok.
+Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
+                        const PendingValues& pending);
+
+}  // namespace db::sql

@@ -1,0 +1,15 @@
+// Start-up: the runtime starts, AppGlobals and the menu bar come into being, the shared
+// chooser opens, and the event loop runs until the program quits or no window is left.
+#include <QApplication>
+
+#include "chooser/Window1.h"
+#include "records/launch2.h"
+#include "shell/Application.h"
+
+int main(int argc, char** argv) {
+  QApplication runtime(argc, argv);
+  shell::Application app;
+  chooser::install(app);
+  records::install(app);
+  return app.run();
+}

@@ -1,0 +1,35 @@
+// What every control of a layout shares: its name, its geometry in the content area, the
+// pixel size of its text, its help text (shown as a tool tip) and whether it starts visible.
+// Colours in layouts are RGB numbers (red * 65536 + green * 256 + blue).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+QColor rgb(int value);
+// The default font at the given pixel size.
+QFont fontOfSize(int pixels);
+
+struct Placement {
+  QString name;
+  QRect geometry;  // Left, Top, Width, Height within the content area
+};
+
+struct Looks {
+  int textSize = 12;
+  QString help;
+  bool visible = true;
+};
+
+void place(QWidget& control, const Placement& at, const Looks& looks);
+
+// A caption shown literally: an ampersand is no mnemonic marker.
+QString literalCaption(const QString& caption);
+
+}  // namespace ui

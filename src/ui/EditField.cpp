@@ -1,0 +1,153 @@
+// Edit fields: CR LF reporting, selections in reported positions, the Edit menu's actions.
+#include "ui/EditField.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+#include "ui/LimitedTextEdit.h"
+#include "ui/LineEnds.h"
+#include "ui/MenuBar.h"
+#include "ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+void setColours(QWidget& editor, const EditFieldOptions& options) {
+  QPalette colours = editor.palette();
+  colours.setColor(QPalette::Text, rgb(options.textColour));
+  colours.setColor(QPalette::Base, rgb(options.backColour));
+  editor.setPalette(colours);
+}
+
+}  // namespace
+
+EditField::EditField(Window& window, const Placement& at, const EditFieldOptions& options)
+    : QWidget(window.content()), readOnly_(options.readOnly) {
+  place(*this, at, options.looks);
+  QWidget* editor;
+  if (options.multiLine) {
+    lines_ = new LimitedTextEdit(this, options.limitText);
+    lines_->setReadOnly(options.readOnly);
+    lines_->setFrameShape(options.border ? QFrame::StyledPanel : QFrame::NoFrame);
+    lines_->setTabChangesFocus(true);
+    lines_->setUndoRedoEnabled(false);
+    lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor = lines_;
+  } else {
+    line_ = new QLineEdit(this);
+    line_->setReadOnly(options.readOnly);
+    line_->setFrame(options.border);
+    if (options.limitText > 0) line_->setMaxLength(options.limitText);
+    editor = line_;
+  }
+  editor->setGeometry(0, 0, at.geometry.width(), at.geometry.height());
+  editor->setFont(font());
+  editor->setContextMenuPolicy(Qt::NoContextMenu);
+  editor->installEventFilter(this);
+  setColours(*editor, options);
+  setFocusProxy(editor);
+}
+
+QWidget* EditField::editor() const {
+  if (lines_) return lines_;
+  return line_;
+}
+
+QString EditField::displayed() const { return lines_ ? lines_->toPlainText() : line_->text(); }
+
+QString EditField::displayedSelection() const {
+  return lines_ ? lines_->selectedPlainText() : line_->selectedText();
+}
+
+int EditField::displayedSelectionStart() const {
+  if (lines_) return lines_->textCursor().selectionStart();
+  return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+}
+
+QString EditField::Text() const { return toReportedLineEnds(displayed()); }
+
+void EditField::SetText(const QString& text) {
+  const QString shown = toDisplayLineBreaks(text);
+  if (lines_)
+    lines_->setPlainText(shown);
+  else
+    line_->setText(shown);
+}
+
+int EditField::SelStart() const {
+  return toReportedPosition(displayed(), displayedSelectionStart());
+}
+
+int EditField::SelLength() const { return reportedLength(displayedSelection()); }
+
+QString EditField::SelText() const { return toReportedLineEnds(displayedSelection()); }
+
+void EditField::SetSelection(int start, int length) {
+  const QString shown = displayed();
+  const int from = toDisplayedPosition(shown, std::max(start, 0));
+  const int to = toDisplayedPosition(shown, std::max(start, 0) + std::max(length, 0));
+  if (lines_) {
+    QTextCursor cursor = lines_->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    lines_->setTextCursor(cursor);
+  } else {
+    line_->setSelection(from, to - from);
+  }
+}
+
+bool EditField::CanCut() const { return !readOnly_ && SelLength() > 0; }
+bool EditField::CanCopy() const { return SelLength() > 0; }
+
+bool EditField::CanPaste() const {
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  return !readOnly_ && clipboard != nullptr && clipboard->hasText();
+}
+
+template <class Action>
+void EditField::onEditor(Action action) const {
+  if (lines_)
+    action(*lines_);
+  else
+    action(*line_);
+}
+
+void EditField::Cut() {
+  onEditor([](auto& editor) { editor.cut(); });
+}
+
+void EditField::Copy() {
+  onEditor([](auto& editor) { editor.copy(); });
+}
+
+void EditField::Paste() {
+  onEditor([](auto& editor) { editor.paste(); });
+}
+
+EditField* EditField::focused() {
+  for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+    if (auto* field = qobject_cast<EditField*>(widget)) return field;
+    if (widget->isWindow()) break;
+  }
+  return nullptr;
+}
+
+bool EditField::eventFilter(QObject* watched, QEvent* event) {
+  // The menu's keys belong to the menu bar. Refusing the shortcut override lets the menu
+  // match the key; a key press that still arrives belongs to a disabled item (Undo), which
+  // the editor must not carry out by itself.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* owner = qobject_cast<Window*>(window());
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (owner != nullptr && owner->menuBar() != nullptr &&
+        owner->menuBar()->hasShortcut(QKeySequence(key->keyCombination())))
+      return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ui

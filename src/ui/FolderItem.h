@@ -1,0 +1,62 @@
+// A file or folder named by its path, as the handlers use it: relative names resolve against
+// the program folder (never the working directory); entries of a folder are reached by their
+// 1-based position in the platform's enumeration order.
+//
+// Invariants: the path held is absolute. Positions follow the order in which the file system
+// enumerates the folder (readdir order: unsorted, hidden entries and sub-folders included,
+// "." and ".." left out), so they stay stable while the folder is unchanged.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace ui {
+
+class TextInputStream;
+class TextOutputStream;
+
+class FolderItem {
+ public:
+  // A relative path resolves against ProgramFolder(); an absolute one is kept.
+  static std::shared_ptr<FolderItem> forPath(const QString& path);
+
+  QString AbsolutePath() const { return path_; }
+  // The last component of the path, extension included.
+  QString Name() const;
+  bool Exists() const;
+  bool IsFolder() const;
+
+  // Renames the item inside its folder. Refuses (returns false) a name with a path separator,
+  // "." or "..", a name already taken, or a rename the file system refuses; nothing is
+  // reported to the user.
+  bool SetName(const QString& newName);
+
+  // Creates the folder; does nothing when it exists or cannot be made.
+  void CreateAsFolder() const;
+  // Number of entries of the folder (0 for a file or a missing folder).
+  int Count() const;
+  // The entry at position 1..Count(); nil outside that range.
+  std::shared_ptr<FolderItem> Item(int position) const;
+  // The item of the given name inside this folder (it need not exist).
+  std::shared_ptr<FolderItem> Child(const QString& name) const;
+
+  // Deletes a file; leaves a folder or a missing item alone. True when a file was removed.
+  bool Delete() const;
+  // Copies this file's bytes to destination, replacing a file there. The copy is written
+  // beside the destination first and then put in its place, so a failed copy leaves the
+  // destination as it was. True on success.
+  bool CopyFileTo(const FolderItem& destination) const;
+
+  // Reads the whole file as text; nil when it cannot be read.
+  std::unique_ptr<TextInputStream> OpenAsTextFile() const;
+  // Starts writing the file as text; the file is replaced when the stream closes. Nil when
+  // the file cannot be created.
+  std::unique_ptr<TextOutputStream> CreateTextFile() const;
+
+ private:
+  explicit FolderItem(QString absolutePath) : path_(std::move(absolutePath)) {}
+  static std::shared_ptr<FolderItem> atAbsolutePath(const QString& path);
+  QString path_;
+};
+
+}  // namespace ui

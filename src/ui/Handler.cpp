@@ -1,0 +1,62 @@
+// Handler nesting, the after-handler hook and the catching of unhandled exceptions.
+#include "ui/Handler.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace ui {
+
+namespace {
+
+struct HandlerState {
+  HandlerHooks hooks;
+  int depth = 0;
+  bool stopped = false;
+};
+
+HandlerState& state() {
+  static HandlerState current;
+  return current;
+}
+
+}  // namespace
+
+void setHandlerHooks(HandlerHooks hooks) {
+  state().hooks = std::move(hooks);
+  state().stopped = false;
+}
+
+bool insideHandler() { return state().depth > 0; }
+
+void stopHandlers() { state().stopped = true; }
+
+QString currentExceptionClass() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return QStringLiteral("unknown");
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+  return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
+}
+
+void runHandler(const std::function<void()>& handler) {
+  HandlerState& current = state();
+  if (current.stopped) return;
+  ++current.depth;
+  try {
+    handler();
+  } catch (...) {
+    if (!current.hooks.unhandledException) {
+      --current.depth;
+      throw;  // nobody decides the last resort: the caller gets the exception
+    }
+    current.hooks.unhandledException(currentExceptionClass());
+  }
+  if (--current.depth == 0 && current.hooks.afterOutermostHandler)
+    current.hooks.afterOutermostHandler();
+}
+
+}  // namespace ui

@@ -1,0 +1,70 @@
+// Menus built from definitions, brought up to date before use.
+#include "ui/MenuBar.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <stdexcept>
+
+#include "ui/Handler.h"
+#include "ui/Window.h"
+
+namespace ui {
+
+MenuBar::MenuBar(Window& window, const std::vector<MenuDefinition>& menus,
+                 std::function<void(MenuBar&)> refresh,
+                 std::function<void(const QString& item)> trigger)
+    : QMenuBar(&window), window_(window), refresh_(std::move(refresh)) {
+  for (const MenuDefinition& definition : menus) {
+    QMenu* menu = addMenu(definition.title);
+    connect(menu, &QMenu::aboutToShow, this, &MenuBar::refreshNow);
+    for (const MenuItemDefinition& entry : definition.items) {
+      if (entry.text == QLatin1String("-")) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(entry.text);
+      action->setObjectName(entry.name);
+      if (!entry.shortcutKey.isEmpty())
+        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + entry.shortcutKey));
+      connect(action, &QAction::triggered, this,
+              [trigger, name = entry.name] { runHandler([&] { trigger(name); }); });
+      items_.push_back(action);
+    }
+  }
+  qApp->installEventFilter(this);
+}
+
+MenuBar::~MenuBar() { qApp->removeEventFilter(this); }
+
+QAction& MenuBar::item(const QString& name) const {
+  for (QAction* action : items_)
+    if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return *action;
+  throw std::invalid_argument("no menu item " + name.toStdString());
+}
+
+void MenuBar::disableAll() {
+  for (QAction* action : items_) action->setEnabled(false);
+}
+
+bool MenuBar::hasShortcut(const QKeySequence& keys) const {
+  for (QAction* action : items_)
+    if (!action->shortcut().isEmpty() && action->shortcut() == keys) return true;
+  return false;
+}
+
+void MenuBar::refreshNow() {
+  runHandler([this] { refresh_(*this); });
+}
+
+bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+  // A Ctrl key first reaches the focused widget as a shortcut override; the shortcuts are
+  // matched after that, so refreshing here lets an item enabled just now take its key.
+  if (event->type() == QEvent::ShortcutOverride && watched == QGuiApplication::focusObject() &&
+      static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::ControlModifier)) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == &window_) refreshNow();
+  }
+  return QMenuBar::eventFilter(watched, event);
+}
+
+}  // namespace ui

@@ -1,0 +1,31 @@
+// Push button: a caption, its Action event (clicked), and optionally the window's default
+// button, which Return and Enter press.
+#pragma once
+
+#include <QPushButton>
+
+#include "ui/Controls.h"
+
+namespace ui {
+
+class Window;
+
+struct PushButtonOptions {
+  Looks looks;
+  bool isDefault = false;
+};
+
+class PushButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  PushButton(Window& window, const Placement& at, const QString& caption,
+             const PushButtonOptions& options = {});
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+
+ private:
+  QString caption_;
+};
+
+}  // namespace ui

@@ -1,0 +1,88 @@
+// List boxes: rows, cells, bold cells, headings, column widths, selection, the error for a
+// cell outside the list, and the DoubleClick and Change events.
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/Fixture.h"
+#include "ui/ListBox.h"
+
+namespace {
+
+class ListBoxTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    list = new ui::ListBox(window, {"idlist", {0, 0, 370, 162}},
+                           {.columnCount = 5, .hasHeading = true, .columnWidths = "10"});
+    window.show();
+  }
+  ui::Window window{"Lists", {400, 300}, Qt::white, ui::Frame::Document};
+  ui::ListBox* list = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ListBoxTest, RowsCellsAndSelection) {
+  EXPECT_EQ(list->LastIndex(), -1);
+  list->AddRow("id");
+  list->SetCellBold(0, 0, true);
+  list->AddRow("12");
+  list->SetCell(1, 2, "twelve");
+  EXPECT_EQ(list->ListCount(), 2);
+  EXPECT_EQ(list->LastIndex(), 1);
+  EXPECT_EQ(list->Cell(1, 2), "twelve");
+  EXPECT_EQ(list->Cell(1, 4), "");
+  EXPECT_TRUE(list->CellBold(0, 0));
+  EXPECT_FALSE(list->CellBold(1, 0));
+
+  EXPECT_EQ(list->ListIndex(), -1);
+  EXPECT_EQ(list->Text(), "");
+  list->SetListIndex(1);
+  EXPECT_EQ(list->ListIndex(), 1);
+  EXPECT_EQ(list->Text(), "12");
+  list->SetListIndex(-1);
+  EXPECT_EQ(list->ListIndex(), -1);
+
+  list->DeleteAllRows();
+  EXPECT_EQ(list->ListCount(), 0);
+  EXPECT_EQ(list->LastIndex(), -1);
+}
+
+TEST_F(ListBoxTest, CellOutsideTheListIsAnError) {
+  list->AddRow("1");
+  for (auto [row, column] : {std::pair{-1, 0}, {1, 0}, {0, 5}, {0, -1}}) {
+    EXPECT_THROW(list->Cell(row, column), ui::OutOfBoundsException) << row << "," << column;
+    EXPECT_THROW(list->SetCell(row, column, "x"), ui::OutOfBoundsException);
+  }
+  EXPECT_THROW(list->SetListIndex(3), ui::OutOfBoundsException);
+}
+
+TEST_F(ListBoxTest, HeadingsAndColumnWidthsGivenAsText) {
+  list->SetColumnWidths("1,85,35,150,85");
+  const int expected[] = {1, 85, 35, 150};  // the last column takes the rest of the width
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(list->columnWidth(column), expected[column]) << column;
+  list->SetHeading(1, "DATE");
+  list->SetHeading(4, "KEY");
+  EXPECT_EQ(list->headerItem()->text(0), "");
+  EXPECT_EQ(list->headerItem()->text(1), "DATE");
+  EXPECT_EQ(list->headerItem()->text(4), "KEY");
+  EXPECT_FALSE(list->isHeaderHidden());
+  list->SetColumnWidths(",x,40");  // entries without a number leave their column alone
+  EXPECT_EQ(list->columnWidth(1), 85);
+  EXPECT_EQ(list->columnWidth(2), 40);
+}
+
+TEST_F(ListBoxTest, DoubleClickAnywhereAndChangeOfSelection) {
+  QSignalSpy doubleClicks(list, &ui::ListBox::DoubleClick);
+  QSignalSpy changes(list, &ui::ListBox::Change);
+  list->AddRow("1");
+  list->AddRow("2");
+  const QRect second = list->visualItemRect(list->topLevelItem(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(list->ListIndex(), 1);
+  EXPECT_EQ(changes.count(), 1);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 150));  // below the rows
+  EXPECT_EQ(doubleClicks.count(), 1);
+}

@@ -1,0 +1,60 @@
+// Page-store failures seen through the Database: a commit the disk refuses, and a damaged
+// page met by a statement, become the engine error; nothing is lost or reported as done.
+#include <gtest/gtest.h>
+
+#include "db/Status.h"
+#include "db/pagestore/FaultInjection.h"
+#include "support/DatabaseHelpers.h"
+
+namespace db::testing {
+namespace {
+
+using pagestore::FaultyFileSystem;
+
+class Failures : public DatabaseTest {};
+
+TEST_F(Failures, AFailedCommitIsReportedAndTheFileKeepsItsLastCommit) {
+  FaultyFileSystem faulty;
+  pagestore::ScopedFileSystem installed(faulty);
+  db_.reset();
+  db_ = Database::Create(path());  // on the failing file system
+  ASSERT_TRUE(db_);
+  makeRecordTable(*db_, {"1"});
+  DatabaseRecord record;
+  record.Column("id", "2");
+  db_->InsertRecord("allpagestore", record);
+  faulty.failAt(FaultyFileSystem::kWrite | FaultyFileSystem::kFlush, 1);
+  db_->Commit();
+  EXPECT_TRUE(db_->Error());
+  EXPECT_EQ(db_->ErrorCode(), code::kWrite);
+  EXPECT_FALSE(db_->ErrorMessage().empty());
+  db_->Close();
+  EXPECT_EQ(db_->ErrorCode(), code::kWrite);
+  faulty.reset();
+  reopen();
+  EXPECT_EQ(selectAll(*db_, "Select id from allpagestore").rows, (Rows{{"1"}}));
+  EXPECT_TRUE(db_->Check().empty());
+}
+
+TEST_F(Failures, ADamagedPageFailsTheStatementThatMeetsIt) {
+  makeRecordTable(*db_, {"1", "2"});
+  db_->Close();
+  std::string bytes = dbtest::readFile(path());
+  const size_t tablePage = 64 + 4 * 8192;  // the first user table's tree
+  bytes.replace(tablePage, 4, "\x12\x34\x56\x78");
+  dbtest::writeFile(path(), bytes);
+  db_ = Database::Open(path());
+  ASSERT_TRUE(db_);
+  EXPECT_FALSE(db_->SQLSelect("Select id from allpagestore"));
+  EXPECT_TRUE(db_->Error());
+  EXPECT_NE(db_->ErrorCode(), 0);
+  EXPECT_FALSE(db_->ErrorMessage().empty());
+  DatabaseRecord record;
+  record.Column("id", "3");
+  db_->InsertRecord("allpagestore", record);
+  EXPECT_TRUE(db_->Error());
+  EXPECT_FALSE(db_->Check().empty());
+}
+
+}  // namespace
+}  // namespace db::testing

@@ -1,0 +1,105 @@
+// Commit, rollback and close through the Database: the table list after a rollback, the
+// lifetime of a Database held by its cursors, closing while cursors are open, and the
+// failures of creating and opening files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/DatabaseHelpers.h"
+
+namespace db::testing {
+namespace {
+
+class Transactions : public DatabaseTest {};
+
+TEST_F(Transactions, RollbackUndoesCreateTableInTheTableList) {
+  execute(*db_, {"CREATE TABLE kept (a INTEGER)", "COMMIT", "CREATE TABLE gone (a INTEGER)",
+                 "INSERT INTO gone (a) VALUES (1)"});
+  db_->Rollback();
+  EXPECT_FALSE(db_->Error());
+  auto tables = db_->TableSchema();
+  EXPECT_EQ(readAll(*tables).rows, (Rows{{"kept"}}));
+  EXPECT_FALSE(db_->SQLSelect("SELECT a FROM gone"));
+  EXPECT_EQ(db_->ErrorCode(), 202);
+  db_->SQLExecute("INSERT INTO gone (a) VALUES (1)");
+  EXPECT_EQ(db_->ErrorMessage(), "Unknown table gone");
+  // The name is free again and the new table works.
+  execute(*db_, {"CREATE TABLE gone (b VARCHAR)", "INSERT INTO gone (b) VALUES ('x')", "COMMIT"});
+  reopen();
+  EXPECT_EQ(selectAll(*db_, "SELECT * FROM gone").rows, (Rows{{"x"}}));
+}
+
+TEST_F(Transactions, RollbackUndoesAddedColumns) {
+  execute(*db_, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t (a) VALUES (1)", "COMMIT",
+                 "ALTER TABLE t ADD b VARCHAR NOT NULL"});
+  EXPECT_EQ(selectAll(*db_, "SELECT * FROM t").fields, (std::vector<std::string>{"a", "b"}));
+  execute(*db_, {"ROLLBACK"});
+  EXPECT_EQ(selectAll(*db_, "SELECT * FROM t").rows, (Rows{{"1"}}));
+  execute(*db_, {"INSERT INTO t (a) VALUES (2)"});  // b's NOT NULL is gone with it
+  execute(*db_, {"ALTER TABLE t ADD c SMALLINT", "INSERT INTO t (a, c) VALUES (3, 4)"});
+  EXPECT_EQ(selectAll(*db_, "SELECT * FROM t").rows, (Rows{{"1", ""}, {"2", ""}, {"3", "4"}}));
+}
+
+TEST_F(Transactions, CursorsKeepTheDatabaseOpen) {
+  makeRecordTable(*db_, {"1", "2"});
+  db_->InsertRecord("allpagestore", [] {
+    DatabaseRecord record;
+    record.Column("id", "3");
+    return record;
+  }());
+  auto cursor = db_->SQLSelect("Select id from allpagestore where id >0");
+  ASSERT_TRUE(cursor);
+  std::weak_ptr<Database> watched = db_;
+  db_.reset();
+  EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(readAll(*cursor).rows, (Rows{{"1"}, {"2"}, {"3"}}));
+  cursor.reset();  // the last reference: the database closes and commits
+  EXPECT_TRUE(watched.expired());
+  db_ = Database::Open(path());
+  ASSERT_TRUE(db_);
+  EXPECT_EQ(selectAll(*db_, "Select id from allpagestore").rows.size(), 3u);
+}
+
+TEST_F(Transactions, ClosingEndsOpenCursors) {
+  makeRecordTable(*db_, {"1", "2"});
+  auto cursor = db_->SQLSelect("Select * from allpagestore where id =1");
+  ASSERT_TRUE(cursor);
+  cursor->Edit();
+  cursor->Field("TEXT")->StringValue("new");
+  cursor->Update();  // deferred until the scan ends: closing writes it
+  db_->Close();
+  EXPECT_FALSE(db_->isOpen());
+  EXPECT_TRUE(cursor->eof());
+  EXPECT_EQ(cursor->Field("id")->StringValue(), "");
+  cursor->MoveNext();
+  EXPECT_TRUE(cursor->eof());
+  EXPECT_FALSE(db_->SQLSelect("Select id from allpagestore"));
+  db_->SQLExecute("DELETE FROM allpagestore");
+  cursor.reset();
+  reopen();
+  EXPECT_EQ(selectAll(*db_, "Select id, TEXT from allpagestore").rows, (Rows{{"2", "text 2"}, {"1", "new"}}));
+}
+
+TEST_F(Transactions, CreateAndOpenFailures) {
+  OpenError error;
+  EXPECT_FALSE(Database::Create(folder_.file("no folder/x.rdb"), &error));
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.message, "Unable to create database");
+
+  EXPECT_FALSE(Database::Open(folder_.file("missing.rdb"), &error));
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.message, "Unable to open database file");
+  EXPECT_NE(error.reason, OpenFailure::None);
+
+  std::ofstream(folder_.file("text.rdb")) << std::string(40000, 'x');
+  EXPECT_FALSE(Database::Open(folder_.file("text.rdb"), &error));
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.message, "Unable to open database file");
+
+  db_->Close();
+  EXPECT_TRUE(Database::Open(path(), &error));
+  EXPECT_EQ(error.code, 0);
+}
+
+}  // namespace
+}  // namespace db::testing

@@ -1,0 +1,40 @@
+// Running the command-line tool; see RunTool.h.
+#include "support/RunTool.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+
+namespace dbtest {
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input) {
+  TempDir streams;
+  std::string in = streams.file("in"), out = streams.file("out"), err = streams.file("err");
+  writeFile(in, input);
+  std::vector<std::string> words = {CLIPNEST_DB_TOOL};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    // Standard input, output and error of the tool go to files of the test's own folder.
+    const std::pair<const std::string*, int> streamsOf[] = {{&in, O_RDONLY}, {&out, O_WRONLY | O_CREAT}, {&err, O_WRONLY | O_CREAT}};
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+      int file = ::open(streamsOf[descriptor].first->c_str(), streamsOf[descriptor].second, 0600);
+      ::dup2(file, descriptor);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ToolRun run;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = readFile(out);
+  run.err = readFile(err);
+  return run;
+}
+
+}  // namespace dbtest

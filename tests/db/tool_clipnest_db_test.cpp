@@ -1,0 +1,120 @@
+// The command-line tool: creating and opening files, --json answers for every kind of
+// statement, errors caused by a statement (and not by an earlier one), escaping, text
+// tables, dot commands, statements from standard input and the exit status.
+#include <gtest/gtest.h>
+
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+namespace dbtest {
+namespace {
+
+class Tool : public ::testing::Test {
+ protected:
+  std::string file() const { return folder_.file("tool.rdb"); }
+  TempDir folder_;
+};
+
+TEST_F(Tool, JsonAnswersOneLinePerStatement) {
+  ToolRun run = runTool({"--create", "--json", file(), "create table t (id integer, name varchar, PRIMARY KEY (id))",
+                         "insert into t (id, name) values (2, 'b\"\\')", "INSERT INTO t (id, name) VALUES (1, 'a')",
+                         "  select * from t", "insert into t (id) values (1)", "SELECT id FROM t WHERE name = 'a'",
+                         "DROP TABLE t", "select nothing from t", "COMMIT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"ok\":true}\n"
+            "{\"ok\":true}\n"
+            "{\"ok\":true}\n"
+            "{\"fields\":[\"id\",\"name\"],\"rows\":[[\"1\",\"a\"],[\"2\",\"b\\\"\\\\\"]]}\n"
+            "{\"error\":{\"code\":2003,\"message\":\"Insert failed: primary key violation\"}}\n"
+            "{\"fields\":[\"id\"],\"rows\":[[\"1\"]]}\n"
+            "{\"ok\":true}\n"
+            "{\"error\":{\"code\":206,\"message\":\"Unknown column: nothing\"}}\n"
+            "{\"ok\":true}\n");
+}
+
+TEST_F(Tool, EngineErrorsLeftStandingAreNotReportedAgain) {
+  ToolRun run = runTool({"--create", "--json", file(), "create table t (a integer not null)",
+                         "insert into t (b) values (1)", "delete from t where a = 1", "update t set a = 2"});
+  EXPECT_EQ(run.out,
+            "{\"ok\":true}\n"
+            "{\"error\":{\"code\":2003,\"message\":\"NotNull column violation\"}}\n"
+            "{\"ok\":true}\n"
+            "{\"ok\":true}\n");
+}
+
+TEST_F(Tool, EscapesControlCharactersAndInvalidUtf8) {
+  ASSERT_EQ(runTool({"--create", file(), "create table t (s varchar)"}).status, 0);
+  std::string texts[] = {"tab\there\nnew\x01", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "bad\xFF\xC3(\xE2\x82",
+                         "\xED\xA0\x80\xC0\xAF"};
+  for (const std::string& text : texts) {
+    ASSERT_EQ(runTool({"--json", file(), "insert into t (s) values ('" + text + "')"}).out, "{\"ok\":true}\n");
+  }
+  ToolRun run = runTool({"--json", file(), "select s from t"});
+  EXPECT_EQ(run.out,
+            "{\"fields\":[\"s\"],\"rows\":[[\"tab\\there\\nnew\\u0001\"],"
+            "[\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"],"
+            "[\"bad\\u00ff\\u00c3(\\u00e2\\u0082\"],"
+            "[\"\\u00ed\\u00a0\\u0080\\u00c0\\u00af\"]]}\n");
+}
+
+TEST_F(Tool, TextTablesAndDotCommands) {
+  ASSERT_EQ(runTool({"--create", file(), "create table allpagestore(id  varchar,TEXT varchar, URL varchar,DATE varchar)",
+                     "insert into allpagestore (id, TEXT) values (1, 'a\nb')",
+                     "insert into allpagestore (id, TEXT, URL) values (10, 'caf\xC3\xA9', 'u')"})
+                .status,
+            0);
+  ToolRun table = runTool({file(), "select id, TEXT, URL from allpagestore"});
+  EXPECT_EQ(table.out,
+            "id  TEXT  URL\n"
+            "--  ----  ---\n"
+            "1   a\\nb  \n"
+            "10  caf\xC3\xA9  u\n");
+  ToolRun dots = runTool({"--json", file(), ".tables", ".schema ALLPAGESTORE", ".check", ".schema nothing", ".drop"});
+  EXPECT_EQ(dots.out,
+            "{\"fields\":[\"TableName\"],\"rows\":[[\"allpagestore\"]]}\n"
+            "{\"fields\":[\"ColumnName\",\"FieldType\",\"IsPrimary\",\"NotNull\"],\"rows\":["
+            "[\"DATE\",\"5\",\"false\",\"false\"],[\"id\",\"5\",\"false\",\"false\"],"
+            "[\"TEXT\",\"5\",\"false\",\"false\"],[\"URL\",\"5\",\"false\",\"false\"]]}\n"
+            "{\"ok\":true}\n"
+            "{\"error\":{\"code\":2003,\"message\":\"Unknown table nothing\"}}\n"
+            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE or .check)\"}}\n");
+  EXPECT_EQ(runTool({file(), ".check"}).out, "ok\n");
+  ToolRun failed = runTool({file(), "select nothing from allpagestore"});
+  EXPECT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "Error 206: Unknown column: nothing\n");
+}
+
+TEST_F(Tool, ReadsStatementsFromStandardInput) {
+  ToolRun run = runTool({"--create", "--json", file()},
+                        "create table t (n integer)\n\ninsert into t (n) values (7)\r\nselect n from t\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "{\"ok\":true}\n{\"ok\":true}\n{\"fields\":[\"n\"],\"rows\":[[\"7\"]]}\n");
+  EXPECT_EQ(runTool({"--json", file(), "select n from t"}).out, "{\"fields\":[\"n\"],\"rows\":[[\"7\"]]}\n");
+}
+
+TEST_F(Tool, ExitStatus) {
+  ToolRun missing = runTool({folder_.file("missing.rdb"), "select * from t"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("Unable to open database file"), std::string::npos) << missing.err;
+
+  writeFile(file(), std::string(100, 'x'));
+  EXPECT_EQ(runTool({"--json", file()}).status, 1);
+  ToolRun created = runTool({"--create", "--json", file()});  // replaces the file that is there
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(runTool({"--json", file(), ".tables"}).out, "{\"fields\":[\"TableName\"],\"rows\":[]}\n");
+
+  EXPECT_EQ(runTool({folder_.file("no folder/x.rdb"), "--create"}).status, 1);
+  ToolRun uncreatable = runTool({"--create", folder_.file("no folder/x.rdb")});
+  EXPECT_EQ(uncreatable.status, 1);
+  EXPECT_NE(uncreatable.err.find("Unable to create database"), std::string::npos) << uncreatable.err;
+  ToolRun usage = runTool({});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_NE(usage.err.find("usage: clipnest-db"), std::string::npos);
+  EXPECT_EQ(runTool({"--jsn", file()}).status, 1);
+}
+
+}  // namespace
+}  // namespace dbtest

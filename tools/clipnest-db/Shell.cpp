@@ -1,0 +1,119 @@
+// The tool's statement and command runner; see Shell.h.
+#include "Shell.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "JsonText.h"
+#include "TableText.h"
+
+namespace clipnest_db {
+
+namespace {
+
+// Tool errors that are not the engine's (an unknown or incomplete dot command).
+constexpr int kCommandError = 1;
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool isSelect(const std::string& statement) {
+  size_t start = 0;
+  while (start < statement.size() && uint8_t(statement[start]) < 0x21) ++start;
+  std::string word;
+  for (size_t i = start; i < statement.size() && std::isalpha(uint8_t(statement[i])); ++i) {
+    word += char(std::toupper(uint8_t(statement[i])));
+  }
+  return word == "SELECT";
+}
+
+void Shell::run(const std::string& input) {
+  std::string text = trimmed(input);
+  if (text.empty()) return;
+  if (text[0] == '.') return runCommand(text);
+  runStatement(text);
+}
+
+bool Shell::reportNewError(unsigned long errorsBefore) {
+  if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
+  writeError(database_.ErrorCode(), database_.ErrorMessage());
+  return true;
+}
+
+void Shell::runStatement(const std::string& statement) {
+  unsigned long errorsBefore = database_.errorCount();
+  if (!isSelect(statement)) {
+    database_.SQLExecute(statement);
+    if (!reportNewError(errorsBefore)) writeOk();
+    return;
+  }
+  auto cursor = database_.SQLSelect(statement);
+  if (!cursor) {
+    if (!reportNewError(errorsBefore)) writeError(kCommandError, "The statement gave no result");
+    return;
+  }
+  writeCursor(*cursor);
+}
+
+void Shell::runCommand(const std::string& command) {
+  std::istringstream words(command);
+  std::string name, table;
+  words >> name;
+  std::getline(words >> std::ws, table);
+  if (name == ".tables" && table.empty()) {
+    auto cursor = database_.TableSchema();
+    if (cursor) writeCursor(*cursor);
+  } else if (name == ".schema" && !table.empty()) {
+    auto cursor = database_.FieldSchema(table);
+    if (!cursor) return writeError(2003, "Unknown table " + table);
+    writeCursor(*cursor);
+  } else if (name == ".check" && table.empty()) {
+    std::vector<std::string> problems = database_.Check();
+    if (problems.empty()) {
+      out_ << (json_ ? "{\"ok\":true}" : "ok") << '\n';
+    } else if (json_) {
+      out_ << "{\"problems\":" << jsonArray(problems) << "}\n";
+    } else {
+      for (const std::string& problem : problems) out_ << problem << '\n';
+    }
+  } else {
+    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE or .check)");
+  }
+}
+
+void Shell::writeCursor(db::DatabaseCursor& cursor) {
+  std::vector<std::string> fields;
+  for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
+  std::vector<std::vector<std::string>> rows;
+  while (!cursor.eof()) {
+    std::vector<std::string> row;
+    for (int i = 1; i <= cursor.FieldCount(); ++i) row.push_back(cursor.IdxField(i)->StringValue());
+    rows.push_back(std::move(row));
+    cursor.MoveNext();
+  }
+  cursor.Close();
+  if (!json_) return writeTable(out_, fields, rows);
+  out_ << "{\"fields\":" << jsonArray(fields) << ",\"rows\":[";
+  for (size_t i = 0; i < rows.size(); ++i) out_ << (i > 0 ? "," : "") << jsonArray(rows[i]);
+  out_ << "]}\n";
+}
+
+void Shell::writeOk() {
+  if (json_) out_ << "{\"ok\":true}\n";
+}
+
+void Shell::writeError(int code, const std::string& message) {
+  if (json_) {
+    out_ << "{\"error\":{\"code\":" << code << ",\"message\":" << jsonString(message) << "}}\n";
+  } else {
+    err_ << "Error " << code << ": " << message << '\n';
+  }
+}
+
+}  // namespace clipnest_db
