@@ -23,7 +23,7 @@ TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
   EXPECT_EQ(globals.nextRecordNumber, 2);
   ASSERT_TRUE(globals.currentDatabase);
   releaseDatabase();
-  const std::vector<StoredRow> rows = storedRows(dataPath("Notes and .rdb"));
+  const std::vector<FileRow> rows = fileRows(dataPath("Notes and .rdb"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, "1");
   EXPECT_EQ(rows[0].text, records::welcomeText);

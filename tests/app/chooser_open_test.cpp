@@ -26,7 +26,7 @@ TEST_F(ChooserCommandTest, OpeningFindsTheHighestNumberAcrossGaps) {
   ASSERT_TRUE(globals.currentDatabase);
   EXPECT_TRUE(globals.currentDatabase->isOpen());
   releaseDatabase();
-  EXPECT_EQ(storedIds(dataPath("gaps.rdb")), std::vector<std::string>({"1", "2", "17", "5", "9"}));
+  EXPECT_EQ(fileIds(dataPath("gaps.rdb")), std::vector<std::string>({"1", "2", "17", "5", "9"}));
 }
 
 TEST_F(ChooserCommandTest, DoubleClickWithoutASelectionIsRefused) {

@@ -47,9 +47,9 @@ TEST_F(DeleteTest, ContinueRemovesTheRecordAndGoesToTheSearchState) {
   click("reallydelete");
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2", "3", "4", "6", "7", "8", "9"}));
-  const std::vector<StoredRow> rows = rowsNow();
+  const std::vector<FileRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 8u);
-  for (const StoredRow& row : rows) EXPECT_NE(row.id, "5");
+  for (const FileRow& row : rows) EXPECT_NE(row.id, "5");
   EXPECT_EQ(field("idfield").Text(), "5");
   EXPECT_EQ(pageText(), "");
   EXPECT_EQ(field("urlfield").Text(), "");

@@ -159,7 +159,7 @@ TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
   click("backup");
   click("backup");
   EXPECT_EQ(messages, QStringList({backedUp, backedUp}));
-  EXPECT_EQ(storedRows(backupPath()), rowsNow());
+  EXPECT_EQ(fileRows(backupPath()), rowsNow());
   QStringList backups = QDir(programPath("Put data files here!")).entryList(QDir::Files);
   EXPECT_EQ(backups, QStringList({"No2481234.rdb", "Notes.rdb"}));
 }
@@ -190,14 +190,14 @@ TEST_F(FilesTest, ClosingBacksUpAndLetsGoOfTheFileForTheScratchDatabase) {
   QPointer<records::launch2> closing = recordWindow;
   clickCloseBox(*recordWindow);
   EXPECT_EQ(messages, QStringList{backedUp});
-  EXPECT_EQ(storedRows(backupPath()).size(), 4u);
+  EXPECT_EQ(fileRows(backupPath()).size(), 4u);
   const shell::AppGlobals& globals = app->globals();
   EXPECT_EQ(globals.pageText, "page at closing");
   EXPECT_EQ(globals.scratchDatabaseFile->AbsolutePath(), preferencesPath("deletemeQX"));
   EXPECT_TRUE(QFileInfo::exists(preferencesPath("deletemeQX")));
   EXPECT_TRUE(globals.currentDatabase && globals.currentDatabase->isOpen());
   EXPECT_EQ(globals.currentCursor, nullptr);
-  EXPECT_EQ(storedRows(databasePath()).size(), 4u);  // the file opens elsewhere now
+  EXPECT_EQ(fileRows(databasePath()).size(), 4u);  // the file opens elsewhere now
 }
 
 TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
@@ -213,7 +213,7 @@ TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   ASSERT_NE(chooser, nullptr);
   const QStringList entries = listed(chooser->control<ui::ListBox>("launchbox"));
   EXPECT_TRUE(entries.contains("Notes.rdb") && entries.contains("No2481234.rdb"));
-  EXPECT_EQ(storedRows(databasePath()).size(), 5u);
+  EXPECT_EQ(fileRows(databasePath()).size(), 5u);
 
   // Opening the file again from the chooser shows the record window as it was left.
   doubleClickRow(chooser->control<ui::ListBox>("launchbox"), int(entries.indexOf("Notes.rdb")));
@@ -233,5 +233,5 @@ TEST_F(FilesTest, QuitFromTheRecordWindowBacksUpFirst) {
   EXPECT_EQ(runLoop([this] { recordWindow->menuBar()->item("FileQuit").trigger(); }), 0);
   EXPECT_EQ(messages, QStringList{backedUp});
   EXPECT_TRUE(ui::Window::openWindows().isEmpty());
-  EXPECT_EQ(storedRows(backupPath()).size(), 4u);
+  EXPECT_EQ(fileRows(backupPath()).size(), 4u);
 }

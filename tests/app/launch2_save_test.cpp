@@ -48,7 +48,7 @@ TEST_F(SaveTest, EachSizeClassOfTheSplitTable) {
     field("urlfield").SetText("size class");
     click("savrec");
 
-    const std::vector<StoredRow> rows = rowsNow();
+    const std::vector<FileRow> rows = rowsNow();
     ASSERT_EQ(rows.size(), rowsBefore + size.records);
     EXPECT_EQ(messages, size.records > 1 ? QStringList{splitMessage} : QStringList{});
     std::string stored;
@@ -88,7 +88,7 @@ TEST_F(SaveTest, SavingTheSamePageTwiceStoresItsStampLineAgain) {
   field("urlfield").SetText("");
   click("savrec");
   click("savrec");
-  const std::vector<StoredRow> rows = rowsNow();
+  const std::vector<FileRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[11].id, "12");
   EXPECT_EQ(rows[11].text, "line one\nline two" + savedLine());

@@ -36,9 +36,9 @@ TEST_F(UpdateTest, InPlaceKeepsTheNumberAndMovesTheRecordToTheEnd) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(listed(list("idlist2")),
             QStringList({"id", "1", "2", "3", "4", "6", "7", "8", "9", "5"}));
-  const std::vector<StoredRow> rows = rowsNow();
+  const std::vector<FileRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 9u);
-  EXPECT_EQ(rows.back(), (StoredRow{"5", "record 5\nedited" + updatedLine(), "new keys",
+  EXPECT_EQ(rows.back(), (FileRow{"5", "record 5\nedited" + updatedLine(), "new keys",
                                     stamp().text().toStdString()}));
   EXPECT_EQ(field("idfield").Text(), "5");
   EXPECT_EQ(pageText().toStdString(), rows.back().text);
@@ -58,9 +58,9 @@ TEST_F(UpdateTest, PageGrownPastOneRecordBecomesANewChainAndTheRecordStays) {
 
   EXPECT_EQ(messages,
             QStringList{"This page is too large it will now be split into several records!"});
-  const std::vector<StoredRow> rows = rowsNow();
+  const std::vector<FileRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 22u);
-  EXPECT_EQ(rows[4], (StoredRow{"5", "record 5", "keys 5", "1/1/24 1:00:00 AM"}));
+  EXPECT_EQ(rows[4], (FileRow{"5", "record 5", "keys 5", "1/1/24 1:00:00 AM"}));
   const std::string saved = stamp().savedLine().toStdString();
   EXPECT_EQ(rows[19].text, std::string(7500, 'a') + saved +
                                "\nThis record has been split segment 2 is on record # 21");
@@ -99,7 +99,7 @@ TEST_F(UpdateTest, PageThatCannotBeStoredLeavesTheRecordAndTheScreenAsTheyWere) 
   click("updaterecord");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages.first().contains("too long")) << messages.first().toStdString();
-  EXPECT_EQ(rowsNow()[1], (StoredRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
+  EXPECT_EQ(rowsNow()[1], (FileRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
   EXPECT_EQ(pageText(), "an edit worth keeping");
   EXPECT_EQ(field("urlfield").Text(), keywords);
   EXPECT_EQ(field("idfield").Text(), "2");

@@ -37,11 +37,11 @@ class RecordModelTest : public UiTest {
   }
 
   // The rows of the file, once the database has been let go.
-  std::map<std::string, StoredRow> rowsById() {
+  std::map<std::string, FileRow> rowsById() {
     globals.currentCursor.reset();
     globals.currentDatabase.reset();
-    std::map<std::string, StoredRow> rows;
-    for (const StoredRow& row : storedRows(path)) rows[row.id] = row;
+    std::map<std::string, FileRow> rows;
+    for (const FileRow& row : fileRows(path)) rows[row.id] = row;
     return rows;
   }
 
@@ -85,7 +85,7 @@ TEST_F(RecordModelTest, PagesAreSplitAsTheTableSaysAndReadBackFromTheFile) {
     if (c.shares.size() == 1) continue;
     const int n = int(c.shares.size()) - 1;
     for (int k = 0; k <= n; ++k) {
-      const StoredRow& row = rows.at(std::to_string(c.firstNumber + k));
+      const FileRow& row = rows.at(std::to_string(c.firstNumber + k));
       const QString note = k < n ? records::splitNote(k + 2, c.firstNumber + k + 1)
                                  : records::lastSegmentNote(c.firstNumber);
       EXPECT_EQ(row.text, std::string(c.shares[k], 'x') + tailOf(note)) << row.id;

@@ -4,7 +4,9 @@
 // limited to a key prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <random>
 
 #include "db/pagestore/PageLayout.h"
@@ -116,19 +118,22 @@ TEST(TreeCursor, ACursorKeepsItsRowWhenItsPageSplitsUnderIt) {
   EXPECT_EQ(dbtest::integerOf(onRow->rowImage(), 0), 1004);
 }
 
-// Random inserts, deletes, replacements and moves through several cursors, checked
-// against a model of the table at every step; once with a cache of a few pages.
+// Random inserts, deletes, replacements, moves through several cursors, commits and
+// rollbacks, checked against a model of the table at every step; once with a cache of a
+// few pages.
 class RandomChanges : public ::testing::TestWithParam<std::pair<unsigned, size_t>> {};
 
 TEST_P(RandomChanges, SeveralCursorsStaySound) {
   dbtest::TempDir dir;
   auto file = dbtest::newDatabase(dir.file("a.rdb"));
   file->setCacheLimit(GetParam().second);
-  std::map<int32_t, std::string> model;
+  std::map<int32_t, std::string> model, committed;
   std::mt19937 random(GetParam().first);
   std::vector<std::unique_ptr<TreeCursor>> cursors(3);
   std::vector<int32_t> lastKey(cursors.size(), INT32_MIN);
   std::vector<bool> onRow(cursors.size(), false);
+  // A rollback can bring back the old version of the row a cursor stands on, just after it.
+  std::vector<bool> rolledBack(cursors.size(), false);
   int step = 0;
   // Unique texts tell the versions of a row apart.
   auto payload = [&] { return std::string(random() % 700, char('a' + random() % 26)) + "#" + std::to_string(step); };
@@ -141,7 +146,7 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
     size_t c = random() % cursors.size();
     if (!cursors[c]) cursors[c] = openCursor(*file, dbtest::kTable, {0}), lastKey[c] = INT32_MIN, onRow[c] = false;
     TreeCursor& cursor = *cursors[c];
-    switch (random() % 4) {
+    switch (random() % 50 == 0 ? 4 + random() % 2 : random() % 4) {
       case 0: {
         int32_t key = int32_t(random() % 3000);
         std::string text = payload();
@@ -159,7 +164,12 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
           break;
         }
         int32_t key = dbtest::integerOf(cursor.rowImage(), 0);
-        ASSERT_GT(key, lastKey[c]) << step << " cursor " << c;
+        if (rolledBack[c]) {
+          ASSERT_GE(key, lastKey[c]) << step;
+        } else {
+          ASSERT_GT(key, lastKey[c]) << step;
+        }
+        rolledBack[c] = false;
         ASSERT_TRUE(model.count(key)) << step;
         ASSERT_EQ(dbtest::textOf(cursor.rowImage(), 1), model[key]) << step;
         lastKey[c] = key;
@@ -177,6 +187,15 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
           ASSERT_TRUE(cursor.replaceCurrent(dbtest::row({dbtest::integer(0, lastKey[c]), dbtest::text(1, text)}))) << step;
           model[lastKey[c]] = text;
         }
+        break;
+      case 4:
+        ASSERT_TRUE(file->commit()) << step;
+        committed = model;
+        break;
+      case 5:
+        ASSERT_TRUE(file->rollback()) << step;
+        model = committed;
+        rolledBack.assign(cursors.size(), true);
         break;
     }
   }
@@ -196,6 +215,93 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
 INSTANTIATE_TEST_SUITE_P(TreeCursor, RandomChanges,
                          ::testing::Values(std::make_pair(11u, size_t(8192)), std::make_pair(12u, size_t(8192)),
                                            std::make_pair(13u, size_t(4))));
+
+// The same for a tree ordered by row ID, where every replaced row waits until the scan
+// that replaced it ends: a scan only ever meets live rows, in row-ID order, never the rows
+// it is holding back. Rows held back in a transaction that is rolled back are dropped; a
+// row held back in a committed transaction (whose old version is gone for good) survives
+// a rollback of the transaction that finally writes it.
+TEST(TreeCursor, ScansOfARowIdTreeStaySoundThroughRandomChanges) {
+  dbtest::TempDir dir;
+  auto file = dbtest::newDatabase(dir.file("a.rdb"));
+  ASSERT_TRUE(db::tree::createTree(*file, "byid"));
+  ASSERT_TRUE(file->commit());
+  std::mt19937 random(17);
+  std::set<std::string> live, committed;
+  struct Held {
+    std::string text;
+    int epoch;  // commits and rollbacks before it was held back
+  };
+  std::vector<std::unique_ptr<TreeCursor>> cursors(2);
+  std::vector<std::vector<Held>> held(cursors.size());
+  std::vector<uint32_t> lastRowId(cursors.size(), 0);
+  int epoch = 0;
+  auto endScan = [&](size_t c) {
+    cursors[c].reset();
+    for (const Held& row : held[c]) {
+      live.insert(row.text);
+      if (row.epoch < epoch) committed.insert(row.text);
+    }
+    held[c].clear();
+  };
+  for (int step = 0; step < 4000; ++step) {
+    size_t c = random() % cursors.size();
+    if (!cursors[c]) cursors[c] = openCursor(*file, "byid", {}), lastRowId[c] = 0;
+    TreeCursor& cursor = *cursors[c];
+    std::string text = std::string(random() % 500, 'x') + "#" + std::to_string(step);
+    bool onLiveRow = cursor.rowImage().size() > 0 && live.count(dbtest::textOf(cursor.rowImage(), 1));
+    switch (random() % 60) {
+      case 0:
+        ASSERT_TRUE(file->commit());
+        committed = live;
+        ++epoch;
+        break;
+      case 1:
+        ASSERT_TRUE(file->rollback());
+        live = committed;
+        for (auto& rows : held) rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Held& r) { return r.epoch == epoch; }), rows.end());
+        ++epoch;
+        break;
+      default:
+        switch (random() % 4) {
+          case 0:
+            ASSERT_TRUE(db::tree::insertRow(*file, "byid", dbtest::row({dbtest::text(1, text)}), {}, false));
+            live.insert(text);
+            break;
+          case 1: {
+            bool found = false;
+            ASSERT_TRUE(cursor.next(&found)) << step;
+            if (!found) {
+              endScan(c);
+              break;
+            }
+            ASSERT_GT(cursor.rowId(), lastRowId[c]) << step;
+            lastRowId[c] = cursor.rowId();
+            ASSERT_TRUE(live.count(dbtest::textOf(cursor.rowImage(), 1))) << step;
+            break;
+          }
+          case 2:
+            if (onLiveRow) {
+              live.erase(dbtest::textOf(cursor.rowImage(), 1));
+              ASSERT_TRUE(cursor.deleteCurrent());
+            }
+            break;
+          case 3:
+            if (onLiveRow) {
+              live.erase(dbtest::textOf(cursor.rowImage(), 1));
+              ASSERT_TRUE(cursor.replaceCurrent(dbtest::row({dbtest::text(1, text)})));
+              held[c].push_back({text, epoch});
+            }
+            break;
+        }
+    }
+  }
+  for (size_t c = 0; c < cursors.size(); ++c) endScan(c);
+  std::set<std::string> stored;
+  for (const std::string& row : dbtest::scanRows(*file, "byid")) stored.insert(dbtest::textOf(row, 1));
+  EXPECT_TRUE(stored == live);
+  EXPECT_TRUE(db::tree::checkStructure(*file).empty());
+}
 
 TEST(TreeCursor, APrefixLimitsTheScanToItsKeys) {
   dbtest::TempDir dir;

@@ -25,7 +25,7 @@ Status storeBlobRow(pagestore::DatabaseFile& file, TreeRef& blob, uint32_t kind,
   bytes::put32(reinterpret_cast<uint8_t*>(value.data()), kind);
   value.append(data);
   std::string image;
-  DB_RETURN_IF_ERROR(buildRowImage({Item{1, type::kRaw, std::move(value)}}, image));
+  DB_RETURN_IF_ERROR(buildRowImage({Item{kBlobColumn, type::kRaw, std::move(value)}}, image));
   return insertInto(file, blob, image, kByRowId, false, rowId);
 }
 
@@ -61,7 +61,7 @@ Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool strict,
     bytes::put32(key, rowId);
     bool found = false, equal = false;
     DB_RETURN_IF_ERROR(walker.seekLive(std::string_view(reinterpret_cast<const char*>(key), 4), &found, &equal));
-    ColumnView value = equal ? columnOf(walker.entry(), 1) : ColumnView{};
+    ColumnView value = equal ? columnOf(walker.entry(), kBlobColumn) : ColumnView{};
     uint32_t kind = value.type == type::kRaw && value.bytes.size() >= 4
                         ? bytes::get32(reinterpret_cast<const uint8_t*>(value.bytes.data()))
                         : kNoPage;

@@ -30,15 +30,15 @@ QString RecordWindowTest::dataPath(const QString& name) const {
   return QDir(programPath("Put data files here!")).filePath(name);
 }
 
-std::vector<StoredRow> RecordWindowTest::numberedRows(int last) {
-  std::vector<StoredRow> rows;
+std::vector<FileRow> RecordWindowTest::numberedRows(int last) {
+  std::vector<FileRow> rows;
   for (int n = 2; n <= last; ++n)
     rows.push_back({std::to_string(n), "record " + std::to_string(n), "keys " + std::to_string(n),
                     "1/1/24 1:00:00 AM"});
   return rows;
 }
 
-void RecordWindowTest::openWindow(const std::vector<StoredRow>& rows) {
+void RecordWindowTest::openWindow(const std::vector<FileRow>& rows) {
   shell::AppGlobals& globals = app->globals();
   globals.databaseName = databaseName;
   globals.databaseFile = ui::FolderItem::forPath(databasePath());
@@ -47,7 +47,7 @@ void RecordWindowTest::openWindow(const std::vector<StoredRow>& rows) {
   ASSERT_TRUE(records::createRecordTable(globals));
   ASSERT_TRUE(records::writeRecordOne(globals, records::takeStamp(globals)));
   int32_t highest = 1;
-  for (const StoredRow& row : rows) {
+  for (const FileRow& row : rows) {
     const QString id = QString::fromStdString(row.id);
     ASSERT_TRUE(records::insertRecord(
         globals, {id, QString::fromStdString(row.text), QString::fromStdString(row.keywords),
@@ -59,12 +59,12 @@ void RecordWindowTest::openWindow(const std::vector<StoredRow>& rows) {
   ASSERT_NE(recordWindow, nullptr);
 }
 
-std::vector<StoredRow> RecordWindowTest::rowsNow() const {
-  return storedRows(*app->globals().currentDatabase);
+std::vector<FileRow> RecordWindowTest::rowsNow() const {
+  return fileRows(*app->globals().currentDatabase);
 }
 
 QString RecordWindowTest::storedText(const std::string& id) const {
-  for (const StoredRow& row : rowsNow())
+  for (const FileRow& row : rowsNow())
     if (row.id == id) return QString::fromStdString(row.text);
   return {};
 }

@@ -28,12 +28,12 @@ class RecordWindowTest : public AppTest {
   // Creates the database file with record one, then the rows given (with record 1 the
   // table's first row), sets the current-database members as the chooser leaves them
   // (nextRecordNumber: highest id + 1) and shows the record window.
-  void openWindow(const std::vector<StoredRow>& rows = {});
+  void openWindow(const std::vector<FileRow>& rows = {});
   // Records 2 .. last, each with the text "record N" and the keywords "keys N".
-  static std::vector<StoredRow> numberedRows(int last);
+  static std::vector<FileRow> numberedRows(int last);
 
   // The rows of allpagestore in engine order, read through the database the program holds.
-  std::vector<StoredRow> rowsNow() const;
+  std::vector<FileRow> rowsNow() const;
   // The first cells of a list's rows.
   static QStringList listed(const ui::ListBox& list);
 

@@ -16,21 +16,21 @@ std::string field(db::DatabaseCursor& cursor, const char* name) {
 
 }  // namespace
 
-void PrintTo(const StoredRow& row, std::ostream* out) {
+void PrintTo(const FileRow& row, std::ostream* out) {
   *out << "{" << row.id << ", \"" << row.text.substr(0, 60) << "\", \"" << row.keywords
        << "\", " << row.date << "}";
 }
 
-std::vector<StoredRow> storedRows(const QString& path) {
+std::vector<FileRow> fileRows(const QString& path) {
   db::OpenError error;
   const auto database = db::Database::Open(QFile::encodeName(path).toStdString(), &error);
   EXPECT_TRUE(database) << path.toStdString() << ": " << error.detail;
   if (!database) return {};
-  return storedRows(*database);
+  return fileRows(*database);
 }
 
-std::vector<StoredRow> storedRows(db::Database& database) {
-  std::vector<StoredRow> rows;
+std::vector<FileRow> fileRows(db::Database& database) {
+  std::vector<FileRow> rows;
   const auto cursor = database.SQLSelect("select * from allpagestore");
   EXPECT_TRUE(cursor) << database.ErrorMessage();
   if (!cursor) return rows;
@@ -42,9 +42,9 @@ std::vector<StoredRow> storedRows(db::Database& database) {
   return rows;
 }
 
-std::vector<std::string> storedIds(const QString& path) {
+std::vector<std::string> fileIds(const QString& path) {
   std::vector<std::string> ids;
-  for (const StoredRow& row : storedRows(path)) ids.push_back(row.id);
+  for (const FileRow& row : fileRows(path)) ids.push_back(row.id);
   return ids;
 }
 
