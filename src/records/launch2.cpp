@@ -60,6 +60,8 @@ launch2::launch2(shell::Application& app)
   // and descending in turn, once: the next listing puts them back in engine order.
   QHeaderView& heading = *list("idlist2").header();
   heading.setSectionsClickable(true);
+  // Record numbers fit the narrow list: no scroll bar for its column being wider.
+  list("idlist2").setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(&heading, &QHeaderView::sectionClicked, this, [this] {
     const Qt::SortOrder order = sortedAscending_ ? Qt::DescendingOrder : Qt::AscendingOrder;
     list("idlist2").sortItems(0, order);
