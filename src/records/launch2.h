@@ -104,10 +104,10 @@ class launch2 : public ui::Window {
   // A numeric value as decimal text: 12 is "12", 12.5 is "12.5".
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user
-  // whether it was copied.
-  void backUpDatabase();
-  // Updates and closes the current cursor, then commits.
-  void putCursorAway();
+  // whether it was copied; nothing is copied when the commit before it failed.
+  void backUpDatabase(bool committed);
+  // Updates and closes the current cursor, then commits; false when the commit failed.
+  bool putCursorAway();
 
   shell::Application& app_;
   shell::AppGlobals& globals_;

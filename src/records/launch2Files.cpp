@@ -34,23 +34,28 @@ std::optional<QString> launch2::chooseTextFile() {
   return std::nullopt;
 }
 
-void launch2::putCursorAway() {
+bool launch2::putCursorAway() {
   if (globals_.currentCursor) {
     globals_.currentCursor->Update();
     globals_.currentCursor->Close();
   }
-  if (globals_.currentDatabase) globals_.currentDatabase->Commit();
+  if (!globals_.currentDatabase) return true;
+  db::Database& open = *globals_.currentDatabase;
+  const unsigned long errorsBefore = open.errorCount();
+  open.Commit();
+  return open.errorCount() == errorsBefore;
 }
 
-// The commit before the copy writes every changed page and clears the open-transaction flag,
-// so the copy is a whole database; when it fails, the file on disk may not be one.
-void launch2::backUpDatabase() {
+// A backup follows a commit, which writes every changed page and clears the file's
+// open-transaction flag, so the copy is a whole database. After a failed commit the file may
+// not be one: no copy is made then.
+void launch2::backUpDatabase(bool committed) {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   globals_.timeStamp = ui::Date::Now();
   const QString name = backupName(globals_.databaseName, *globals_.timeStamp);
   const auto destination = globals_.workItem->Child(name);
   const auto source = globals_.workItem->Child(globals_.databaseName);
-  if (globals_.currentDatabase && globals_.currentDatabase->Error()) {
+  if (!committed) {
     ui::Message(notBackedUp(QStringLiteral("The database could not be written: ") +
                             QString::fromStdString(globals_.currentDatabase->ErrorMessage())));
     return;
@@ -74,8 +79,7 @@ void launch2::backUpDatabase() {
 }
 
 void launch2::Close() {
-  putCursorAway();
-  backUpDatabase();
+  backUpDatabase(putCursorAway());
   // The scratch database takes the place of the record file, which nothing refers to then.
   QDir().mkpath(ui::PreferencesFolder());
   globals_.scratchDatabaseFile =
@@ -102,10 +106,7 @@ void launch2::export_Action() {
   field("page").setFocus();
 }
 
-void launch2::backup_Action() {
-  putCursorAway();
-  backUpDatabase();
-}
+void launch2::backup_Action() { backUpDatabase(putCursorAway()); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
