@@ -1,8 +1,14 @@
-// Layout of the chooser and its handlers for opening, closing, the menus and quitting.
+// Layout of the chooser and its handlers: opening and closing the window, the menus,
+// quitting, and the commands on the entries of the data folder.
 #include "chooser/Window1.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 
+#include "chooser/Names.h"
+#include "records/RecordModel.h"
+#include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
 #include "shell/Maker.h"
@@ -53,7 +59,77 @@ void buildLayout(ui::Window& window) {
                                      "load it into the database. "}});
 }
 
+constexpr char folderMissing[] =
+    "Error! Either the (Put data files here!) folder is missing or has been renamed!";
+constexpr char nameTaken[] = "That name is already being used! Please choose another name!";
+constexpr char enterName[] = "Enter a new name in the name field!";
+constexpr int listHeight = 215;
+constexpr int listHeightWithPanel = 50;
+
+std::shared_ptr<ui::FolderItem> dataFolder() {
+  return ui::FolderItem::forPath(shell::dataFolderName);
+}
+
+// Whether an entry of the folder has, in title case, the title-cased candidate name with
+// ".rdb". Every entry that clashes is told; nameinput is emptied then. Yields per entry.
+bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
+                 ui::EditField& nameinput) {
+  bool clashes = false;
+  for (int position = 1; position <= folder.Count(); ++position) {
+    const auto entry = folder.Item(position);
+    if (entry && titleCase(entry->Name()) == candidate + QLatin1String(".rdb")) {
+      ui::Message(nameTaken);
+      nameinput.SetText(QString());
+      clashes = true;
+    }
+    ui::Yield();
+  }
+  return clashes;
+}
+
+std::string filePath(const ui::FolderItem& item) {
+  return QFile::encodeName(item.AbsolutePath()).toStdString();
+}
+
+QString engineReason(const db::Database& database) {
+  return QStringLiteral("%1 (error %2)")
+      .arg(QString::fromStdString(database.ErrorMessage()))
+      .arg(database.ErrorCode());
+}
+
+QString openReason(const db::OpenError& error) {
+  return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
+}
+
 }  // namespace
+
+// The members that creating or opening a database sets, as they were before, so that a
+// failure leaves none of them pointing to the failed database.
+struct ChosenDatabase {
+  explicit ChosenDatabase(const shell::AppGlobals& globals)
+      : databaseName(globals.databaseName),
+        databaseFile(globals.databaseFile),
+        currentDatabase(globals.currentDatabase),
+        currentCursor(globals.currentCursor),
+        nextRecordNumber(globals.nextRecordNumber),
+        candidateNumber(globals.candidateNumber) {}
+
+  void restore(shell::AppGlobals& globals) const {
+    globals.currentCursor = currentCursor;
+    globals.currentDatabase = currentDatabase;
+    globals.databaseFile = databaseFile;
+    globals.databaseName = databaseName;
+    globals.nextRecordNumber = nextRecordNumber;
+    globals.candidateNumber = candidateNumber;
+  }
+
+  QString databaseName;
+  std::shared_ptr<ui::FolderItem> databaseFile;
+  std::shared_ptr<db::Database> currentDatabase;
+  std::shared_ptr<db::DatabaseCursor> currentCursor;
+  int32_t nextRecordNumber;
+  int32_t candidateNumber;
+};
 
 Window1::Window1(shell::Application& app)
     : ui::Window("Select Database!", {315, 373}, ui::rgb(2177445), ui::Frame::Document),
@@ -61,6 +137,12 @@ Window1::Window1(shell::Application& app)
       globals_(app.globals()) {
   buildLayout(*this);
   onAction("quit", [this] { quit_Action(); });
+  onAction("new1", [this] { new1_Action(); });
+  onAction("name1", [this] { name1_Action(); });
+  onAction("delete", [this] { delete_Action(); });
+  onAction("reallydelete", [this] { reallydelete_Action(); });
+  onAction("cancel", [this] { cancel_Action(); });
+  onDoubleClick("launchbox", [this] { launchbox_DoubleClick(); });
   onMenu("AppleAboutClipnest", [this] { AppleAboutClipnest(); });
 }
 
@@ -82,6 +164,11 @@ void Window1::listDataFolder() {
   }
 }
 
+void Window1::refillList() {
+  control<ui::ListBox>("launchbox").DeleteAllRows();
+  listDataFolder();
+}
+
 void Window1::Close() {
   globals_.scratchDatabaseFile = ui::FolderItem::forPath(ui::PreferencesFolder())
                                      ->Child(shell::scratchDatabaseName);
@@ -95,6 +182,160 @@ void Window1::EnableMenuItems(ui::MenuBar& menus) {
 void Window1::AppleAboutClipnest() { app_.newAboutWindow(); }
 
 void Window1::quit_Action() { app_.quit(); }
+
+void Window1::new1_Action() {
+  const ChosenDatabase before(globals_);
+  auto& nameinput = control<ui::EditField>("nameinput");
+  globals_.databaseName = nameinput.Text();
+  QString candidate = titleCase(globals_.databaseName);
+  globals_.workItem = dataFolder();
+  if (!globals_.workItem->Exists()) {
+    ui::Message(folderMissing);
+    return;
+  }
+  if (nameClashes(*globals_.workItem, candidate, nameinput)) candidate.clear();
+  if (candidate.isEmpty()) {
+    ui::Message(enterName);
+    return;
+  }
+  if (const QString refused = refusedNameMessage(globals_.databaseName); !refused.isEmpty()) {
+    ui::Message(refused);
+    return;
+  }
+  globals_.databaseName += QLatin1String(".rdb");
+  const records::Stamp stamp = records::takeStamp(globals_);
+  globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  db::OpenError error;
+  globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
+  QString failure;
+  if (!globals_.currentDatabase)
+    failure = openReason(error);
+  else if (!records::createRecordTable(globals_))
+    failure = engineReason(*globals_.currentDatabase);
+  else if (!records::writeRecordOne(globals_, stamp))
+    failure = QStringLiteral("Its first record could not be written.");
+  finishChoosing(before, failure, QStringLiteral("The database \"%1\" could not be created! %2"),
+                 true);
+}
+
+void Window1::name1_Action() {
+  if (const auto entry = entryToConfirm("You must select an item or create a new database!"))
+    showPanel(QStringLiteral("You are about to RENAME the file named\r") + entry->Name() +
+                  QStringLiteral("\rType the new name in the field below and click continue!"),
+              2);
+}
+
+void Window1::delete_Action() {
+  if (const auto entry = entryToConfirm("You must select an item!"))
+    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(), 1);
+}
+
+std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionMessage) {
+  globals_.workItem = dataFolder();
+  if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
+    ui::Message(noSelectionMessage);
+    return nullptr;
+  }
+  auto entry = selectedEntry();
+  if (entry) globals_.workItem = entry;
+  return entry;
+}
+
+void Window1::reallydelete_Action() {
+  auto& nameinput = control<ui::EditField>("nameinput");
+  globals_.workItem = dataFolder();
+  if (globals_.confirmMode == 1) {
+    if (const auto entry = selectedEntry()) entry->Delete();
+    if (globals_.workItem->Exists()) refillList();
+  }
+  if (globals_.confirmMode == 2 && globals_.workItem->Exists()) {
+    nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
+    const QString newName = nameinput.Text();
+    const QString refused = refusedNameMessage(newName);
+    if (newName.isEmpty()) {
+      ui::Message(enterName);
+    } else if (!refused.isEmpty()) {
+      ui::Message(refused);
+    } else if (const auto entry = selectedEntry()) {
+      const QString oldName = entry->Name();
+      if (!entry->SetName(newName + QLatin1String(".rdb")))
+        ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!")
+                        .arg(oldName, newName + QLatin1String(".rdb")));
+    }
+    refillList();
+  }
+  setPanelShown(false);
+  nameinput.SetText(QString());
+}
+
+void Window1::cancel_Action() {
+  globals_.workItem = dataFolder();
+  if (!globals_.workItem->Exists())
+    ui::Message(folderMissing);
+  else
+    refillList();
+  setPanelShown(false);
+}
+
+void Window1::launchbox_DoubleClick() {
+  const ChosenDatabase before(globals_);
+  globals_.databaseName = control<ui::ListBox>("launchbox").Text();
+  if (globals_.databaseName.isEmpty()) {
+    ui::Message("Not a valid database file!");
+    return;
+  }
+  globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  db::OpenError error;
+  globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
+                 QStringLiteral("\"%1\" could not be opened as a database! %2"), false);
+}
+
+void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
+                             const QString& failureMessage, bool removeFailedFile) {
+  if (failure.isEmpty() &&
+      !records::findNextRecordNumber(globals_, control<ui::ListBox>("idlist1")))
+    failure = QStringLiteral("It has no record table: ") + engineReason(*globals_.currentDatabase);
+  if (failure.isEmpty()) {
+    close();
+    app_.sharedLaunch2();
+    return;
+  }
+  const bool fileOpened = globals_.currentDatabase != nullptr;
+  const QString path = globals_.databaseFile->AbsolutePath();
+  before.restore(globals_);  // lets go of the failed database
+  if (removeFailedFile && fileOpened) QFile::remove(path);
+  ui::Message(failureMessage.arg(QFileInfo(path).fileName(), failure));
+}
+
+void Window1::showPanel(const QString& caption, int mode) {
+  control<ui::StaticText>("mesagetxt").SetCaption(caption);
+  globals_.confirmMode = mode;
+  setPanelShown(true);
+}
+
+void Window1::setPanelShown(bool shown) {
+  for (const char* name : {"mesagetxt", "reallydelete", "cancel"})
+    control<QWidget>(name).setVisible(shown);
+  auto& launchbox = control<ui::ListBox>("launchbox");
+  launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
+  for (const char* name : {"launchbox", "new1", "name1", "delete"})
+    control<QWidget>(name).setEnabled(!shown);
+}
+
+std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {
+  const auto& launchbox = control<ui::ListBox>("launchbox");
+  const QString shown = launchbox.Text();
+  const auto folder = dataFolder();
+  auto entry = folder->Item(launchbox.ListIndex() + 1);
+  if (entry && entry->Name() == shown) return entry;
+  ui::Message(QStringLiteral("The data folder has changed: \"%1\" is no longer at its place in "
+                             "the list! Nothing was changed; the list has been refreshed.")
+                  .arg(shown));
+  globals_.workItem = folder;
+  if (folder->Exists()) refillList();
+  return nullptr;
+}
 
 void install(shell::Application& app) {
   app.setWindow1Factory([](shell::Application& owner) { return new Window1(owner); });

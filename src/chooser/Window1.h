@@ -1,6 +1,14 @@
 // The database chooser: lists the entries of the data folder beside the program file, in the
-// order the file system enumerates them, and starts the commands on them.
+// order the file system enumerates them; creates a database ("New!"), renames or deletes the
+// selected entry after the confirmation panel ("Rename!", "Delete!", "Continue!",
+// "Cancel!"), and opens the double-clicked entry in the record window.
+//
+// Invariants: a typed name never leaves the data folder; rename and delete touch only the
+// entry that still has, at the selected position, the name the list shows; a database that
+// could not be created or opened leaves no AppGlobals member pointing to it.
 #pragma once
+
+#include <memory>
 
 #include "ui/Window.h"
 
@@ -8,8 +16,13 @@ namespace shell {
 struct AppGlobals;
 class Application;
 }  // namespace shell
+namespace ui {
+class FolderItem;
+}
 
 namespace chooser {
+
+struct ChosenDatabase;
 
 class Window1 : public ui::Window {
   Q_OBJECT
@@ -22,11 +35,36 @@ class Window1 : public ui::Window {
   void EnableMenuItems(ui::MenuBar& menus) override;
   void AppleAboutClipnest();
   void quit_Action();
+  void new1_Action();
+  void name1_Action();
+  void delete_Action();
+  void reallydelete_Action();
+  void cancel_Action();
+  void launchbox_DoubleClick();
 
  private:
   // Adds one row to launchbox per entry of the data folder (workItem), in position order.
   // Does not empty the list first.
   void listDataFolder();
+  // Empties launchbox and lists the data folder (workItem) again.
+  void refillList();
+  // Shows the confirmation panel with that caption; the list and the commands wait.
+  void showPanel(const QString& caption, int mode);
+  // Shows or hides the confirmation panel; while it shows, the list and the commands wait.
+  void setPanelShown(bool shown);
+  // The entry "Rename!" or "Delete!" asks about, kept in workItem; nil when no row is
+  // selected (noSelectionMessage is told) or the entry changed (see selectedEntry).
+  std::shared_ptr<ui::FolderItem> entryToConfirm(const char* noSelectionMessage);
+  // The entry at the selected position of launchbox, when it still has the name the list
+  // shows; otherwise nil, after telling the user and refilling the list.
+  std::shared_ptr<ui::FolderItem> selectedEntry();
+  // Ends "New!" and the double-click once currentDatabase was made or opened for
+  // databaseFile (failure says why not): finds the next record number, closes the chooser
+  // and shows the record window. On a failure, puts the members back as they were before,
+  // removes a failed new file when removeFailedFile, and tells failureMessage (%1 the file
+  // name, %2 the reason).
+  void finishChoosing(const ChosenDatabase& before, QString failure,
+                      const QString& failureMessage, bool removeFailedFile);
 
   shell::Application& app_;
   shell::AppGlobals& globals_;

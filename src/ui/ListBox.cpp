@@ -36,7 +36,7 @@ void ListBox::SetColumnCount(int count) {
 void ListBox::AddRow(const QString& text) {
   auto* item = new QTreeWidgetItem(this);
   item->setText(0, text);
-  lastAdded_ = indexOfTopLevelItem(item);
+  lastAdded_ = topLevelItemCount() - 1;  // added at the end: no search through the rows
 }
 
 int ListBox::LastIndex() const { return ListCount() == 0 ? -1 : lastAdded_; }

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "records/RecordModel.h"
+#include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Folders.h"
 #include "ui/Handler.h"
@@ -35,6 +37,14 @@ const WayToQuit waysToQuit[] = {
 };
 
 void PrintTo(const WayToQuit& way, std::ostream* out) { *out << way.name; }
+
+// The record window lists the records of the open database: the chooser leaves one open.
+void openRecordDatabase(shell::AppGlobals& globals, const QString& path) {
+  globals.databaseName = QFileInfo(path).fileName();
+  globals.currentDatabase = db::Database::Create(path.toStdString());
+  ASSERT_TRUE(globals.currentDatabase);
+  ASSERT_TRUE(records::createRecordTable(globals));
+}
 
 class QuittingTest : public AppTest, public ::testing::WithParamInterface<WayToQuit> {};
 
@@ -68,6 +78,7 @@ TEST_F(AppTest, CloseKeepsTheScratchFileUntilADatabaseHasBeenChosen) {
 
 TEST_F(AppTest, HandlerThatClosesOneWindowAndShowsAnotherKeepsTheProgramRunning) {
   startProgram();
+  openRecordDatabase(app->globals(), programPath("Put data files here!/Notes.rdb"));
   QPointer<ui::Window> chooser = window("Select Database!");
   // A modal message in between runs a nested event loop, as the real box does.
   ui::services().message = [](const QString&) {
@@ -89,7 +100,7 @@ TEST_F(AppTest, HandlerThatClosesOneWindowAndShowsAnotherKeepsTheProgramRunning)
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(chooser.isNull());
-  EXPECT_EQ(seen, QStringList{"Clipnest!"});
+  EXPECT_EQ(seen, QStringList{"Clipnest! Notes.rdb"});
 }
 
 TEST_F(AppTest, HandlerThatClosesTheLastWindowEndsTheProgramWhenItReturns) {
@@ -109,9 +120,10 @@ TEST_F(AppTest, HandlerThatClosesTheLastWindowEndsTheProgramWhenItReturns) {
 
 TEST_F(AppTest, RecordWindowIsTheSharedInstanceUntilItCloses) {
   startProgram();
+  openRecordDatabase(app->globals(), programPath("Put data files here!/Notes.rdb"));
   ui::Window& first = app->sharedLaunch2();
   EXPECT_EQ(&app->sharedLaunch2(), &first);
-  EXPECT_EQ(first.windowTitle(), "Clipnest!");
+  EXPECT_EQ(first.windowTitle(), "Clipnest! Notes.rdb");
   EXPECT_EQ(first.content()->size(), QSize(511, 382));
   EXPECT_EQ(first.content()->palette().color(QPalette::Window), QColor(33, 57, 165));
   QPointer<ui::Window> closed = &first;

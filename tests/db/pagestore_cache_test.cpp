@@ -20,8 +20,11 @@ namespace page = db::pagestore::page;
 void deleteEvery(DatabaseFile& file, int step) {
   std::unique_ptr<db::tree::TreeCursor> cursor;
   ASSERT_TRUE(db::tree::TreeCursor::open(file, dbtest::kTable, {0}, std::nullopt, cursor));
-  for (bool found = true; cursor->next(&found) && found;)
-    if (dbtest::integerOf(cursor->rowImage(), 0) % step == 0) ASSERT_TRUE(cursor->deleteCurrent());
+  for (bool found = true; cursor->next(&found) && found;) {
+    if (dbtest::integerOf(cursor->rowImage(), 0) % step == 0) {
+      ASSERT_TRUE(cursor->deleteCurrent());
+    }
+  }
 }
 
 uint32_t usedOfPage(const std::string& file, uint32_t number) {

@@ -1,11 +1,12 @@
 // Creating and opening database files: the bytes of a new file, the checks at open, the
 // lock that keeps a file to one opener, and files that can only be read.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
+#include "support/Rows.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -123,19 +124,45 @@ TEST(PagestoreFile, OneOpenerPerFile) {
   EXPECT_TRUE(DatabaseFile::open(path, error)) << error.detail;
 }
 
-TEST(PagestoreFile, ReadOnlyFileOpensButRefusesChanges) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+// A file system on which every file can only be read, as on a read-only disk.
+class ReadOnlyFileSystem final : public db::pagestore::FileSystem {
+ public:
+  db::Status open(const std::string& path, db::pagestore::OpenMode mode,
+                  std::unique_ptr<db::pagestore::File>& out) override {
+    if (mode != db::pagestore::OpenMode::ReadOnly) return db::Status::error(db::code::kOpen, "Read-only file system");
+    return base().open(path, mode, out);
+  }
+  db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override { return base().createTemporary(out); }
+  db::Status remove(const std::string&) override { return db::Status::error(db::code::kWrite, "Read-only file system"); }
+  bool exists(const std::string& path) override { return base().exists(path); }
+  db::Status syncDirectoryOf(const std::string& path) override { return base().syncDirectoryOf(path); }
+
+ private:
+  db::pagestore::FileSystem& base() { return db::pagestore::posixFileSystem(); }
+};
+
+TEST(PagestoreFile, AFileThatCanOnlyBeReadOpensButRefusesChanges) {
   dbtest::TempDir dir;
   std::string path = dir.file("a.rdb");
+  auto created = dbtest::newDatabase(path);
+  ASSERT_TRUE(dbtest::insertKeyed(*created, dbtest::kTable, 7, "seven"));
+  ASSERT_TRUE(created->close());
+  std::string before = dbtest::readFile(path);
+
+  ReadOnlyFileSystem readOnly;
+  db::pagestore::ScopedFileSystem installed(readOnly);
   db::OpenError error;
-  ASSERT_TRUE(DatabaseFile::create(path, error)->close());
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   auto file = DatabaseFile::open(path, error);
   ASSERT_TRUE(file) << error.detail;
-  db::Status writable = file->checkWritable();
-  EXPECT_EQ(writable.code(), db::code::kWrite);
-  EXPECT_NE(writable.message().find("can only be read"), std::string::npos);
+  EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 1u);
+  db::Status refused = dbtest::insertKeyed(*file, dbtest::kTable, 8, "eight");
+  EXPECT_EQ(refused.code(), db::code::kWrite);
+  EXPECT_NE(refused.message().find("can only be read"), std::string::npos) << refused.message();
+  EXPECT_FALSE(file->inWriteTransaction());
   EXPECT_TRUE(file->close());
+  EXPECT_TRUE(dbtest::readFile(path) == before);
+  EXPECT_FALSE(DatabaseFile::create(dir.file("new.rdb"), error));
+  EXPECT_EQ(error.message, "Unable to create database");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
     } else {
       EXPECT_TRUE(found == committedKeys() || found == changedKeys()) << "crash at step " << k;
     }
-    if (!status) EXPECT_EQ(status.code(), db::code::kWrite);
+    EXPECT_TRUE(status || status.code() == db::code::kWrite);
   }
 }
 
@@ -168,6 +168,10 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   ScopedFileSystem installed(faulty);
   auto file = reopenCommitted();
   change(*file);
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+  bool found = false;
+  ASSERT_TRUE(cursor->next(&found));
   // The journal is written (create, write, flush, folder flush); the first write to the
   // database fails, and so does everything after it.
   faulty.reset();
@@ -178,6 +182,12 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_FALSE(file->isOpen());
   EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
   EXPECT_TRUE(dbtest::fileExists(journal()));
+  // A cursor that was open has let go of the file; it outlives it safely.
+  EXPECT_TRUE(cursor->rowImage().empty());
+  file.reset();
+  EXPECT_TRUE(cursor->next(&found));
+  EXPECT_FALSE(found);
+  cursor.reset();
   faulty.reset();
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
@@ -234,8 +244,9 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
     db::OpenError error;
     auto file = DatabaseFile::open(path_, error);
     EXPECT_EQ(bool(file), c.opens) << c.name;
-    if (file) EXPECT_EQ(keysIn(*file), committedKeys()) << c.name;
-    if (!file) {
+    if (file) {
+      EXPECT_EQ(keysIn(*file), committedKeys()) << c.name;
+    } else {
       EXPECT_EQ(error.code, 100) << c.name;
       EXPECT_EQ(error.message, "Unable to open database file") << c.name;
       EXPECT_EQ(error.reason, db::OpenFailure::InterruptedTransaction) << c.name;

@@ -243,8 +243,7 @@ void DatabaseFile::Impl::flipEntriesOfTransaction() {
 Status DatabaseFile::close() {
   Impl& s = *impl_;
   if (!s.open) return Status::ok();
-  std::vector<PageObserver*> observers = s.observers;
-  for (PageObserver* observer : observers) observer->fileClosing();
+  s.announceClosing();  // cursors write their deferred rows before the last commit
   Status status = s.access == Access::Normal ? commit() : Status::ok();
   if (status && s.open && s.access == Access::Normal &&
       s.nextRowId != bytes::get32(s.diskHeader + kHeaderNextRowId)) {
@@ -257,20 +256,24 @@ Status DatabaseFile::close() {
   return status;
 }
 
-void DatabaseFile::abandon() {
-  if (!impl_->open) return;
-  std::vector<PageObserver*> observers = impl_->observers;
-  impl_->access = Access::Inspection;  // observers finishing their work must not change anything now
-  for (PageObserver* observer : observers) observer->fileClosing();
-  impl_->closeFile();
+void DatabaseFile::Impl::announceClosing() {
+  std::vector<PageObserver*> listening = observers;  // observers leave the list as they hear it
+  for (PageObserver* observer : listening) observer->fileClosing();
 }
 
+void DatabaseFile::abandon() {
+  if (impl_->open) impl_->closeFile();
+}
+
+// Observers hear of the closing once the file no longer takes changes, so whatever they
+// still hold back is dropped, and they let go of their pages.
 void DatabaseFile::Impl::closeFile() {
+  open = false;
+  announceClosing();
+  observers.clear();
   if (file) file->close();
   file.reset();
-  open = false;
-  observers.clear();
-  cache = std::make_unique<PageCache>(kDefaultCacheLimit);
+  cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
 }
 
 Status DatabaseFile::clearOpenTransactionFlag() {

@@ -72,6 +72,7 @@ class DatabaseFile {
 
   uint32_t pageCount() const;
   // Holds page `number`: from the cache, or read (checked, and purged at its first read).
+  // A PageRef must not outlive the DatabaseFile it came from.
   Status usePage(uint32_t number, PageRef& out);
   // Appends a zeroed page of `kind` whose lineage field is `lineage`, or its own number
   // when none is given; the new page is changed.

@@ -54,6 +54,7 @@ struct DatabaseFile::Impl {
   Status recoverAfterFailedCommit(class JournalWriter& journal, const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();
   void endTransaction();
+  void announceClosing();
   void closeFile();
 };
 

@@ -60,6 +60,21 @@ constexpr const char* kTablesTree = "sys$tables";
 constexpr const char* kFieldsTree = "sys$fields";
 constexpr const char* kBlobTree = "sys$blob";
 
+// Column ids in the rows of the catalog tables.
+namespace tablesColumn {
+constexpr uint8_t kTableId = 0;
+constexpr uint8_t kName = 1;
+}  // namespace tablesColumn
+namespace fieldsColumn {
+constexpr uint8_t kTableId = 0;
+constexpr uint8_t kOrdinal = 1;
+constexpr uint8_t kName = 2;
+constexpr uint8_t kNullAllowed = 3;
+constexpr uint8_t kType = 4;
+constexpr uint8_t kKeyPosition = 5;  // absent for columns outside the primary key
+}  // namespace fieldsColumn
+constexpr uint8_t kBlobColumn = 1;  // the one column of a sys$blob row (raw bytes)
+
 // Type codes of row items and columns.
 namespace type {
 constexpr uint8_t kNone = 0;

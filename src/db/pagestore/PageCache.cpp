@@ -11,7 +11,10 @@ PageCache::~PageCache() {
 CachedPage* PageCache::evictOldest() {
   CachedPage* victim = lruHead_;
   lruRemove(victim);
-  if (victim->changed) forgetChange(victim);
+  if (victim->changed) {  // only its purge: the page is purged again when it is read again
+    forgetChange(victim);
+    readSinceOpen_[victim->number] = false;
+  }
   index_[victim->number] = nullptr;
   --size_;
   return victim;

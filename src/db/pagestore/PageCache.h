@@ -3,10 +3,10 @@
 // eviction of pages nobody needs.
 //
 // Invariants: a page is in the index at most once; a changed page is never evicted unless
-// its only change is the purge of its first read (that purge may be dropped: the entries it
-// removed are deleted ones, and the page is not purged again when read a second time); a
-// page with a use count above 0 is never evicted, so its image stays where a holder sees
-// it. Evictable pages sit in a least-recently-used list; eviction starts only once the
+// its only change is the purge of its first read (that purge may be dropped: the page is
+// then counted as not yet read, so its next read purges it the same way); a page that was
+// read since the file was opened, and kept, is never purged again; a page with a use count
+// above 0 is never evicted, so its image stays where a holder sees it. Evictable pages sit in a least-recently-used list; eviction starts only once the
 // cache holds more than its limit.
 #pragma once
 

@@ -75,9 +75,10 @@ int32_t integerOf(const ColumnView& view) {
 }
 
 void Checker::collectKeyColumns(std::string_view row) {
-  ColumnView position = columnOf(row, 5);
+  ColumnView position = columnOf(row, fieldsColumn::kKeyPosition);
   if (position.type == type::kNone) return;
-  int32_t table = integerOf(columnOf(row, 0)), ordinal = integerOf(columnOf(row, 1));
+  int32_t table = integerOf(columnOf(row, fieldsColumn::kTableId));
+  int32_t ordinal = integerOf(columnOf(row, fieldsColumn::kOrdinal));
   if (table < 0 || ordinal < 0 || ordinal > 255) return;
   keyColumns_[std::to_string(table)][integerOf(position)] = uint8_t(ordinal);
 }
@@ -85,7 +86,7 @@ void Checker::collectKeyColumns(std::string_view row) {
 void Checker::collectBlobRow(std::string_view row) {
   uint32_t rowId = page::rowId(reinterpret_cast<const uint8_t*>(row.data()));
   blobRows_.insert(rowId);
-  ColumnView value = columnOf(row, 1);
+  ColumnView value = columnOf(row, kBlobColumn);
   if (value.type != type::kRaw || value.bytes.size() < 4) return;
   const auto* data = reinterpret_cast<const uint8_t*>(value.bytes.data());
   if (bytes::get32(data) != kBlobIndex) return;
@@ -110,9 +111,9 @@ std::vector<std::string> Checker::run() {
   for (const CatalogEntry& entry : catalog_) {
     TreeState tree{"Tree " + entry.name, kTableLeaf, {}, {}, {}, {}};
     if (entry.name == kTablesTree) {
-      tree.keys = {0};
+      tree.keys = {tablesColumn::kTableId};
     } else if (entry.name == kFieldsTree) {
-      tree.keys = {0, 2};
+      tree.keys = {fieldsColumn::kTableId, fieldsColumn::kName};
       tree.onLiveEntry = [this](std::string_view row) { collectKeyColumns(row); };
     } else if (entry.name == kBlobTree) {
       tree.onLiveEntry = [this](std::string_view row) { collectBlobRow(row); };

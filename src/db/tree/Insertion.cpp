@@ -56,20 +56,14 @@ std::string makeSeparator(uint16_t count, uint32_t child, std::string_view key, 
 
 }  // namespace
 
-// The key a page holding area[begin, end) is known by: the first live entry's (the first
-// entry's on interior pages), or `otherwise` when a leaf range holds no live entry.
-std::string Walker::firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t end, uint32_t pageKind,
-                               std::string_view otherwise) const {
+// The key of the first entry in area[begin, end): what the separator of a page holding
+// those entries carries.
+std::string Walker::firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const {
+  std::string_view entry = bytesAt(area, begin, page::entryLength(area + begin));
+  if (pageKind == kInterior) return std::string(interiorKey(entry));
   std::string key;
-  for (uint32_t offset = begin; offset < end; offset += page::entryLength(area + offset)) {
-    std::string_view entry = bytesAt(area, offset, page::entryLength(area + offset));
-    if (pageKind == kInterior) return std::string(interiorKey(entry));
-    if (page::status(area + offset) == kLive) {
-      tree::leafKey(pageKind, *keys_, entry, key);
-      return key;
-    }
-  }
-  return std::string(otherwise);
+  tree::leafKey(pageKind, *keys_, entry, key);
+  return key;
 }
 
 Status Walker::prepareInsert(std::string_view entry) {
@@ -80,9 +74,7 @@ Status Walker::prepareInsert(std::string_view entry) {
   Layout layout = chooseLayout(a, b, t);
   if (layout == Layout::Fits) return Status::ok();
   if (layout != Layout::EntryAndTailMove) {  // the tail's separator comes from a neighbour's key
-    std::string entryKey;
-    tree::leafKey(leafKind(), *keys_, entry, entryKey);
-    std::string tailKey = firstKeyIn(leaf.page.data(), a, used, leafKind(), entryKey);
+    std::string tailKey = firstKeyIn(leaf.page.data(), a, leafKind());
     if (tailKey.size() > kMaxKeyLength)
       return Status::error(code::kRowTooLarge, "A neighbouring row's key is too large to become a separator");
   }
@@ -184,7 +176,7 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
   std::string aloneSeparator;
   switch (layout) {
     case Layout::TailMoves:
-      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, used, kind, entryKey), transaction);
+      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
       std::memcpy(tail.data(), area + a, t);
       page::setUsed(tail.image(), t);
       std::memcpy(area + a, entry.data(), b);
@@ -200,7 +192,7 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
     case Layout::EachAlone:
       alone = file_->allocatePage(kind, lineage);
       aloneSeparator = makeSeparator(entryCount, alone.number(), entryKey, transaction);
-      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, used, kind, entryKey), transaction);
+      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
       std::memcpy(alone.data(), entry.data(), b);
       page::setUsed(alone.image(), b);
       std::memcpy(tail.data(), area + a, t);

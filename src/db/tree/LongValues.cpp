@@ -25,7 +25,7 @@ Status storeBlobRow(pagestore::DatabaseFile& file, TreeRef& blob, uint32_t kind,
   bytes::put32(reinterpret_cast<uint8_t*>(value.data()), kind);
   value.append(data);
   std::string image;
-  DB_RETURN_IF_ERROR(buildRowImage({Item{1, type::kRaw, std::move(value)}}, image));
+  DB_RETURN_IF_ERROR(buildRowImage({Item{kBlobColumn, type::kRaw, std::move(value)}}, image));
   return insertInto(file, blob, image, kByRowId, false, rowId);
 }
 
@@ -41,8 +41,9 @@ Status missing(uint32_t rowId) {
 }
 
 // Visits every row of the long value `top` in pair order: `visit` gets the walker standing
-// on the row, its kind and its data. A missing row fails when `mustExist`, else is passed.
-Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool mustExist,
+// on the row, its kind and its data. A row that is missing or met a second time fails the
+// walk when `strict`, and is passed over otherwise.
+Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool strict,
                      const std::function<void(Walker&, uint32_t, std::string_view)>& visit) {
   TreeRef blob;
   DB_RETURN_IF_ERROR(requireTree(file, kBlobTree, &blob));
@@ -52,18 +53,20 @@ Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool mustExist
   while (!pending.empty()) {
     uint32_t rowId = pending.back();
     pending.pop_back();
-    if (!seen.insert(rowId).second)
-      return Status::error(code::kDamaged, "The long value " + std::to_string(top) + " refers to a row twice");
+    if (!seen.insert(rowId).second) {
+      if (strict) return Status::error(code::kDamaged, "The long value " + std::to_string(top) + " refers to a row twice");
+      continue;
+    }
     uint8_t key[4];
     bytes::put32(key, rowId);
     bool found = false, equal = false;
     DB_RETURN_IF_ERROR(walker.seekLive(std::string_view(reinterpret_cast<const char*>(key), 4), &found, &equal));
-    ColumnView value = equal ? columnOf(walker.entry(), 1) : ColumnView{};
+    ColumnView value = equal ? columnOf(walker.entry(), kBlobColumn) : ColumnView{};
     uint32_t kind = value.type == type::kRaw && value.bytes.size() >= 4
                         ? bytes::get32(reinterpret_cast<const uint8_t*>(value.bytes.data()))
                         : kNoPage;
     if (kind != kBlobChunk && kind != kBlobIndex) {
-      if (mustExist) return missing(rowId);
+      if (strict) return missing(rowId);
       continue;
     }
     std::string_view data = value.bytes.substr(4);

@@ -4,8 +4,8 @@
 // A cursor observes its file. Before the entries of a page it stands in move, it copies
 // its current row (which stays readable), notes the row's key and row ID, and lets go of
 // its position; its next move goes down from the root again to that key and finds the
-// row by its ID among the entries there — entries never leave a page while the file is
-// open, so the row is still in the tree.
+// row by its ID among the entries there — entries move between pages but never leave the
+// tree while the file is open, so the row is still there.
 #include <algorithm>
 
 #include "db/pagestore/Bytes.h"

@@ -132,26 +132,22 @@ Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
   uint32_t end = page::used(image);
   for (leaf.offset = 0; leaf.offset < end;) {
     std::string_view entry = entryAt(image, leaf.offset);
-    if (page::status(reinterpret_cast<const uint8_t*>(entry.data())) == kLive) {
-      tree::leafKey(leafKind(), *keys_, entry, scratch_);
-      int order = compareKeys(scratch_, key);
-      if (order >= 0) {
-        *equalLive = order == 0;
-        return Status::ok();
-      }
-    }
+    tree::leafKey(leafKind(), *keys_, entry, scratch_);
+    if (compareKeys(scratch_, key) >= 0) break;
     leaf.offset += uint32_t(entry.size());
   }
-  // Every live key here is less: the first live entry after this leaf may still be equal.
+  // Entries with this key follow the insertion point, perhaps into the next leaves.
   Walker probe = *this;
-  bool found = false;
   for (bool step = false;; step = true) {
+    bool found = false;
     DB_RETURN_IF_ERROR(probe.advance(step, &found));
     if (!found) break;
-    if (page::status(reinterpret_cast<const uint8_t*>(probe.entry().data())) != kLive) continue;
     probe.currentKey(probe.scratch_);
-    *equalLive = probe.scratch_ == key;
-    break;
+    if (probe.scratch_ != key) break;
+    if (page::status(probe.mutableEntry()) == kLive) {
+      *equalLive = true;
+      break;
+    }
   }
   return Status::ok();
 }

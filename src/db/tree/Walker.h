@@ -2,11 +2,12 @@
 // offsets every tree operation works on — with the moves through a tree (descending by
 // key, stepping in key order) and insertion with page splits and root growth.
 //
-// Invariants kept by insertion, for live leaf entries: they are in key order within and
-// across leaves; every separator is >= each live key in the children before it and <= each
-// live key in the children from its own on. Deleted entries may lie anywhere. The first
-// entry of the leftmost interior page of each level has the empty key; an interior page
-// made by a split begins with a real separator. Every move bounds its depth, refuses a
+// Invariants kept by insertion: leaf entries, live and deleted, are in key order within
+// and across leaves (a table leaf read from the file has lost its old deleted entries to
+// the purge, so only rows deleted since the file was opened remain, in their places);
+// every separator is >= each key in the children before it and <= each key in the
+// children from its own on. The first entry of the leftmost interior page of each level
+// has the empty key; an interior page made by a split begins with a real separator. Every move bounds its depth, refuses a
 // page it has already passed on the way down, and checks the kind of each page it enters.
 #pragma once
 
@@ -71,9 +72,9 @@ class Walker {
   // *found is false when there is none.
   Status seekLive(std::string_view key, bool* found, bool* equal);
 
-  // Goes down to the insertion point of `key` (in its leaf, before the first live entry
-  // whose key is not less; at the leaf's end when there is none). *equalLive tells whether
-  // a live entry with exactly `key` exists anywhere in the tree.
+  // Goes down to the insertion point of `key` (in its leaf, before the first entry whose
+  // key is not less; at the leaf's end when there is none). *equalLive tells whether a live
+  // entry with exactly `key` exists anywhere in the tree.
   Status findInsertionPoint(std::string_view key, bool* equalLive);
 
   // Checks everything the insertion of `entry` at the current position needs before any
@@ -90,8 +91,7 @@ class Walker {
   Status descendFirstChildren();
   void insertAt(size_t fromBottom, uint32_t offset, std::string_view entry);
   void growRoot();
-  std::string firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t end, uint32_t pageKind,
-                         std::string_view otherwise) const;
+  std::string firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const;
   std::vector<Level> pathAbove(size_t fromBottom) const;
   void restorePathAbove(size_t fromBottom, const std::vector<Level>& saved);
   // Levels counted from the leaf (0) up: stable while the root grows above them.

@@ -1,0 +1,32 @@
+// Backup copies of the open database file: the name made from the database name and the
+// moment, and the copy into the data folder.
+//
+// Invariants: a copy never replaces the file it copies (the name of an earlier backup that
+// was opened can equal the name of its own backup at some moment), and a copy that fails
+// part-way leaves the destination as it was.
+#pragma once
+
+#include <QString>
+
+namespace ui {
+class Date;
+class FolderItem;
+}  // namespace ui
+
+namespace records {
+
+// The first two characters of the database name, the last two digits of the year, then the
+// month, day, hour (0 to 23), minute and second without leading zeros, and ".rdb":
+// "Recipes.rdb" on 12 August 1999 at 15:07:05 gives "Re998121575.rdb".
+QString backupName(const QString& databaseName, const ui::Date& moment);
+
+enum class CopyOutcome {
+  Copied,
+  SameFile,    // the destination is the source itself: nothing was copied
+  CopyFailed,  // the source could not be read or the copy not written; the destination is as it was
+};
+
+// Copies source onto destination, replacing a file there, unless both are one file.
+CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination);
+
+}  // namespace records

@@ -1,0 +1,12 @@
+// SQL texts that carry a record number.
+#include "records/RecordTable.h"
+
+#include "records/Numbers.h"
+
+namespace records {
+
+QString recordStatement(int32_t number) {
+  return QStringLiteral("Select * from allpagestore where id =") + decimalText(number);
+}
+
+}  // namespace records

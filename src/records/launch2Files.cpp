@@ -1,0 +1,133 @@
+// The record window's commands on files: "Export Record!", "Backup Database!" (also run when
+// the window closes), "Load File!" and "New DB".
+#include <QDir>
+
+#include "records/Backup.h"
+#include "records/Numbers.h"
+#include "records/launch2.h"
+#include "shell/AppGlobals.h"
+#include "shell/Application.h"
+#include "shell/FileNames.h"
+#include "ui/EditField.h"
+#include "ui/FileDialogs.h"
+#include "ui/Services.h"
+#include "ui/TextFile.h"
+
+namespace records {
+
+namespace {
+
+const ui::FileType exportFiles{QStringLiteral("plain/text"), {QStringLiteral("*.txt")}};
+
+QString notBackedUp(const QString& reason) {
+  return QStringLiteral("Clipnest has not been backed up! ") + reason;
+}
+
+}  // namespace
+
+std::optional<QString> launch2::chooseTextFile() {
+  globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
+  if (!globals_.workItem) return std::nullopt;
+  if (auto file = globals_.workItem->OpenAsTextFile()) return file->ReadAll();
+  ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
+                  .arg(globals_.workItem->Name()));
+  return std::nullopt;
+}
+
+bool launch2::putCursorAway() {
+  if (globals_.currentCursor) {
+    globals_.currentCursor->Update();
+    globals_.currentCursor->Close();
+  }
+  if (!globals_.currentDatabase) return true;
+  db::Database& open = *globals_.currentDatabase;
+  const unsigned long errorsBefore = open.errorCount();
+  open.Commit();
+  return open.errorCount() == errorsBefore;
+}
+
+// A backup follows a commit, which writes every changed page and clears the file's
+// open-transaction flag, so the copy is a whole database. After a failed commit the file may
+// not be one: no copy is made then.
+void launch2::backUpDatabase(bool committed) {
+  globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
+  globals_.timeStamp = ui::Date::Now();
+  const QString name = backupName(globals_.databaseName, *globals_.timeStamp);
+  const auto destination = globals_.workItem->Child(name);
+  const auto source = globals_.workItem->Child(globals_.databaseName);
+  if (!committed) {
+    ui::Message(notBackedUp(QStringLiteral("The database could not be written: ") +
+                            QString::fromStdString(globals_.currentDatabase->ErrorMessage())));
+    return;
+  }
+  switch (copyDatabaseFile(*source, *destination)) {
+    case CopyOutcome::Copied:
+      ui::Message(QStringLiteral("Clipnest has been backed up!"));
+      break;
+    case CopyOutcome::SameFile:
+      ui::Message(notBackedUp(QStringLiteral("Its backup copy would be named %1, which is the "
+                                             "open database file itself. Please try again in "
+                                             "a moment.")
+                                  .arg(name)));
+      break;
+    case CopyOutcome::CopyFailed:
+      ui::Message(notBackedUp(QStringLiteral("The copy %1 could not be written in the folder "
+                                             "(Put data files here!).")
+                                  .arg(name)));
+      break;
+  }
+}
+
+void launch2::Close() {
+  backUpDatabase(putCursorAway());
+  // The scratch database takes the place of the record file, which nothing refers to then.
+  QDir().mkpath(ui::PreferencesFolder());
+  globals_.scratchDatabaseFile =
+      ui::FolderItem::forPath(ui::PreferencesFolder())->Child(shell::scratchDatabaseName);
+  globals_.currentCursor.reset();
+  globals_.currentDatabase.reset();
+  globals_.currentDatabase =
+      db::Database::Create(globals_.scratchDatabaseFile->AbsolutePath().toStdString());
+  globals_.pageText = field("page").Text();
+}
+
+void launch2::export_Action() {
+  const QString keywords = field("urlfield").Text();
+  const QString text = field("page").Text();
+  globals_.workItem = ui::GetSaveFolderItem(exportFiles, keywords);
+  if (globals_.workItem) {
+    auto file = globals_.workItem->CreateTextFile();
+    const bool written = file && file->Write(text) && file->Close();
+    if (!written)
+      ui::Message(QStringLiteral("The file %1 could not be written! The page has not been "
+                                 "exported.")
+                      .arg(globals_.workItem->Name()));
+  }
+  field("page").setFocus();
+}
+
+void launch2::backup_Action() { backUpDatabase(putCursorAway()); }
+
+void launch2::launch_Action() {
+  if (const auto text = chooseTextFile()) {
+    if (characterCount(*text) > pageCharacters) {
+      ui::Message(QStringLiteral("The incoming text will make the length of the current page too "
+                                 "long! Please edit the incoming text and try again!"));
+    } else {
+      globals_.pageText = withLineFeeds(*text);
+      field("page").SetText(globals_.pageText);
+      field("urlfield").SetText(globals_.workItem->Name());
+    }
+  }
+  enterEditingState();
+  field("idfield").SetText(QString::number(globals_.nextRecordNumber));
+  field("page").setFocus();
+}
+
+void launch2::newdb_Action() {
+  putCursorAway();
+  close();
+  app_.sharedWindow1();
+}
+
+}  // namespace records

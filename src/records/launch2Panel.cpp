@@ -1,0 +1,94 @@
+// The confirmation panel shared by deleting and searching: "Delete Current Record!" asks,
+// "Search Text!" prepares a search, "Continue!" deletes or searches as confirmMode says, and
+// "Cancel!" goes back to the page.
+#include "records/Numbers.h"
+#include "records/RecordModel.h"
+#include "records/Search.h"
+#include "records/launch2.h"
+#include "shell/AppGlobals.h"
+#include "ui/Choices.h"
+#include "ui/EditField.h"
+#include "ui/ListBox.h"
+#include "ui/Services.h"
+
+namespace records {
+
+namespace {
+
+constexpr int deleteMode = 0;
+constexpr int searchMode = 1;
+
+}  // namespace
+
+void launch2::delrec_Action() {
+  globals_.confirmMode = deleteMode;
+  enterDeleteConfirmationState();
+  setPanelCaption(QStringLiteral("Delete record # ") +
+                  numberText(numericValue(field("idfield").Text())) +
+                  QStringLiteral("?\rIt cannot be recovered!"));
+}
+
+void launch2::searchtext_Action() {
+  globals_.confirmMode = searchMode;
+  enterSearchState();
+  setPanelCaption(QStringLiteral("Select search type, enter words and click Continue!"));
+}
+
+void launch2::reallydelete_Action() {
+  if (globals_.confirmMode == searchMode)
+    searchRecords();
+  else
+    deleteRecord();
+}
+
+void launch2::cancel_Action() {
+  enterEditingState();
+  field("page").setFocus();
+}
+
+// The window ends in the search state whether or not a record was removed.
+void launch2::deleteRecord() {
+  globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
+  if (globals_.targetRecordNumber > 1)
+    removeRecord(globals_, globals_.targetRecordNumber);
+  else
+    ui::Message(QStringLiteral("You may not delete record one!"));
+  listRecordNumbers();
+  showControl("page", false);
+  field("page").SetText(QString());
+  showControl("idlist", true);
+  enableControl("delrec", false);
+  field("urlfield").SetText(QString());
+  for (const char* name : {"textradio", "urlradio", "radiogroup", "reallydelete", "cancel"})
+    showControl(name, true);
+  globals_.confirmMode = searchMode;
+  setPanelCaption(QStringLiteral("Select search type, enter words and click Continue!"));
+}
+
+// Every record listed in idlist2 (the header row "id" included, as number 0) is examined;
+// the search list gets one row per hit, in list order.
+void launch2::searchRecords() {
+  for (const char* name : {"radiogroup", "textradio", "urlradio"}) showControl(name, true);
+  const SearchColumn column = control<ui::RadioButton>("textradio").Value() ? SearchColumn::Text
+                                                                            : SearchColumn::Keys;
+  listRecordNumbers();
+  ui::ListBox& found = list("idlist");
+  found.DeleteAllRows();
+  const ui::ListBox& numbers = list("idlist2");
+  std::vector<int32_t> listed;
+  for (int row = 0; row < numbers.ListCount(); ++row)
+    listed.push_back(truncated(numericValue(numbers.Cell(row, 0))));
+  const auto hits = findRecords(database(globals_), listed, field("urlfield").Text(), column);
+  for (const SearchHit& hit : hits) {
+    found.AddRow(decimalText(hit.listIndex));
+    const int row = found.LastIndex();
+    found.SetCell(row, 1, hit.date);
+    found.SetCell(row, 2, hit.id);
+    found.SetCell(row, 3, hit.textExtract);
+    found.SetCell(row, 4, hit.keyExtract);
+  }
+  database(globals_).Commit();
+  setPanelCaption(QStringLiteral("Doubleclick in the box above to load the record!"));
+}
+
+}  // namespace records

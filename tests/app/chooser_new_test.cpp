@@ -1,0 +1,104 @@
+// "New!": the title-case clash test over every entry, names that are refused, and a new
+// database file that holds exactly record one and opens in the record window.
+#include <QDir>
+#include <QFile>
+
+#include "records/RecordTable.h"
+#include "shell/Maker.h"
+#include "support/Chooser.h"
+#include "ui/EditField.h"
+#include "support/Folders.h"
+#include "support/Records.h"
+
+TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
+  writeFile(dataPath("Notes.txt"), "not a database");  // no clash: another extension
+  start();
+  typeName("Notes and more");  // the field takes 10 characters
+  click("new1");
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(openTitles(), QStringList({"Clipnest! Notes and .rdb"}));
+  const shell::AppGlobals& globals = app->globals();
+  EXPECT_EQ(globals.databaseName, "Notes and .rdb");
+  EXPECT_EQ(globals.databaseFile->AbsolutePath(), dataPath("Notes and .rdb"));
+  EXPECT_EQ(globals.nextRecordNumber, 2);
+  ASSERT_TRUE(globals.currentDatabase);
+  releaseDatabase();
+  const std::vector<FileRow> rows = fileRows(dataPath("Notes and .rdb"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, "1");
+  EXPECT_EQ(rows[0].text, records::welcomeText);
+  EXPECT_EQ(rows[0].keywords, shell::makerWebSite);
+  EXPECT_EQ(rows[0].date, "09.03.24 14:05:06");
+  EXPECT_EQ(dataFolderEntries(), QStringList({"Notes and .rdb", "Notes.txt"}));
+}
+
+TEST_F(ChooserCommandTest, NamesThatClashInTitleCaseAreRefused) {
+  writeFile(dataPath("MyDB.rdb"), "");
+  writeFile(dataPath("my db.rdb"), "");
+  start();
+  for (const char* typed : {"mydb", "My DB", "MYDB"}) {
+    messages.clear();
+    typeName(typed);
+    click("new1");
+    EXPECT_EQ(messages, QStringList({takenMessage, enterNameMessage})) << typed;
+    EXPECT_EQ(typedName(), "") << typed;
+  }
+  messages.clear();
+  typeName("");
+  click("new1");
+  EXPECT_EQ(messages, QStringList({enterNameMessage}));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"MyDB.rdb", "my db.rdb"}));
+  EXPECT_EQ(app->globals().currentDatabase, nullptr);
+}
+
+TEST_F(ChooserCommandTest, NamesThatWouldLeaveTheDataFolderAreRefused) {
+  start();
+  for (const char* typed : {"../up", "a/b", ".", "..", "tab\there", "back\\s"}) {
+    messages.clear();
+    chooser().control<ui::EditField>("nameinput").SetText(typed);
+    click("new1");
+    ASSERT_EQ(messages.size(), 1) << typed;
+    EXPECT_TRUE(messages[0].startsWith("A name may not contain")) << typed;
+  }
+  EXPECT_EQ(dataFolderEntries(), QStringList());
+  EXPECT_EQ(QDir(programPath("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList({"Put data files here!"}));
+  EXPECT_EQ(app->globals().databaseFile, nullptr);
+}
+
+TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
+  start();
+  ASSERT_TRUE(QDir(programPath("Put data files here!")).removeRecursively());
+  typeName("fresh");
+  click("new1");
+  EXPECT_EQ(messages, QStringList({"Error! Either the (Put data files here!) folder is missing or "
+                                   "has been renamed!"}));
+  EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
+}
+
+TEST_F(ChooserCommandTest, WhatTheFileSystemRefusesIsToldAndTheChooserStays) {
+  // A data folder in which no file can be made, even by the superuser.
+  ASSERT_TRUE(QDir(programPath("Put data files here!")).removeRecursively());
+  ASSERT_TRUE(QFile::link("/proc/sys/fs", programPath("Put data files here!")));
+  start();
+  typeName("nowhere");
+  click("new1");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("The database \"nowhere.rdb\" could not be created!"))
+      << messages[0].toStdString();
+  EXPECT_EQ(app->globals().currentDatabase, nullptr);
+  EXPECT_EQ(app->globals().databaseFile, nullptr);
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(openTitles(), QStringList({"Select Database!"}));
+
+  // A rename the file system refuses is told as well.
+  messages.clear();
+  const QString entry = listed().at(0);
+  select(entry);
+  click("name1");
+  typeName("renamed");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList({QString("The file \"%1\" could not be renamed to "
+                                           "\"renamed.rdb\"!").arg(entry)}));
+  EXPECT_TRUE(listed().contains(entry));
+}

@@ -1,0 +1,136 @@
+// "Rename!" and "Delete!" with the confirmation panel, "Continue!" and "Cancel!": the entry at
+// the selected position is renamed or deleted only while it still has the name shown.
+#include <QDir>
+#include <QFile>
+
+#include "support/Chooser.h"
+#include "ui/EditField.h"
+#include "support/Folders.h"
+#include "ui/StaticText.h"
+
+TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
+  writeFile(dataPath("notes.txt"), "text");
+  writeFile(dataPath("other.rdb"), "");
+  start();
+  select("notes.txt");
+  click("name1");
+  EXPECT_TRUE(panelShown());
+  EXPECT_EQ(app->globals().confirmMode, 2);
+  EXPECT_EQ(chooser().control<ui::StaticText>("mesagetxt").Caption(),
+            "You are about to RENAME the file named\rnotes.txt\rType the new name in the field "
+            "below and click continue!");
+  typeName("notes");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(dataFolderEntries(), QStringList({"notes.rdb", "other.rdb"}));
+  EXPECT_EQ(readFile(dataPath("notes.rdb")), "text");
+  EXPECT_EQ(listed().size(), 2);
+  EXPECT_TRUE(listed().contains("notes.rdb"));
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(typedName(), "");
+}
+
+TEST_F(ChooserCommandTest, RenameToAClashingEmptyOrUnsafeNameChangesNothing) {
+  writeFile(dataPath("MyDB.rdb"), "");
+  writeFile(dataPath("old.rdb"), "");
+  start();
+  const struct {
+    const char* entry;
+    const char* typed;
+    QStringList messages;
+  } cases[] = {
+      {"MyDB.rdb", "mydb", {takenMessage, enterNameMessage}},
+      {"old.rdb", "", {enterNameMessage}},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    select(c.entry);
+    click("name1");
+    typeName(c.typed);
+    click("reallydelete");
+    EXPECT_EQ(messages, c.messages) << c.typed;
+    EXPECT_FALSE(panelShown());
+  }
+  messages.clear();
+  select("old.rdb");
+  click("name1");
+  chooser().control<ui::EditField>("nameinput").SetText("../old");
+  click("reallydelete");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("A name may not contain"));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"MyDB.rdb", "old.rdb"}));
+}
+
+TEST_F(ChooserCommandTest, DeleteRemovesAFileAndLeavesASubFolderListed) {
+  writeFile(dataPath("gone.rdb"), "");
+  ASSERT_TRUE(QDir().mkdir(dataPath("sub")));
+  start();
+  select("gone.rdb");
+  click("delete");
+  EXPECT_TRUE(panelShown());
+  EXPECT_EQ(app->globals().confirmMode, 1);
+  EXPECT_EQ(chooser().control<ui::StaticText>("mesagetxt").Caption(),
+            "You are about to delete the file named\rgone.rdb");
+  click("reallydelete");
+  EXPECT_EQ(dataFolderEntries(), QStringList({"sub"}));
+  EXPECT_EQ(listed(), QStringList({"sub"}));
+  select("sub");
+  click("delete");
+  click("reallydelete");
+  EXPECT_EQ(listed(), QStringList({"sub"}));
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_FALSE(panelShown());
+}
+
+TEST_F(ChooserCommandTest, RenameAndDeleteNeedASelection) {
+  writeFile(dataPath("a.rdb"), "");
+  start();
+  click("name1");
+  click("delete");
+  EXPECT_EQ(messages, QStringList({"You must select an item or create a new database!",
+                                   "You must select an item!"}));
+  EXPECT_FALSE(panelShown());
+}
+
+TEST_F(ChooserCommandTest, CancelKeepsTheTypedNameAndContinueClearsIt) {
+  writeFile(dataPath("keep.rdb"), "");
+  start();
+  select("keep.rdb");
+  click("delete");
+  typeName("typed");
+  writeFile(dataPath("new.rdb"), "");  // appears in the list when it is refilled
+  click("cancel");
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(typedName(), "typed");
+  EXPECT_EQ(listed().size(), 2);
+  EXPECT_TRUE(QFile::exists(dataPath("keep.rdb")));
+  select("keep.rdb");
+  click("delete");
+  click("reallydelete");
+  EXPECT_EQ(typedName(), "");
+  EXPECT_EQ(dataFolderEntries(), QStringList({"new.rdb"}));
+}
+
+TEST_F(ChooserCommandTest, AnEntryThatChangedBehindTheListIsNotTouched) {
+  writeFile(dataPath("first.rdb"), "1");
+  writeFile(dataPath("second.rdb"), "2");
+  start();
+  select("second.rdb");
+  click("delete");
+  ASSERT_TRUE(QFile::rename(dataPath("second.rdb"), dataPath("moved.rdb")));
+  click("reallydelete");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("The data folder has changed: \"second.rdb\""));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"first.rdb", "moved.rdb"}));
+  EXPECT_TRUE(listed().contains("moved.rdb"));
+  EXPECT_FALSE(panelShown());
+
+  // The same before the panel opens: nothing is shown for a name no longer there.
+  messages.clear();
+  ASSERT_TRUE(QFile::rename(dataPath("moved.rdb"), dataPath("again.rdb")));
+  select("moved.rdb");
+  click("name1");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_FALSE(panelShown());
+  EXPECT_TRUE(listed().contains("again.rdb"));
+}

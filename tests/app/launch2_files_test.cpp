@@ -1,0 +1,237 @@
+// The record window's commands on files: "Load File!" and "Append File!" with the page's limit
+// and line ends, "Export Record!", "Backup Database!" and the backup made when the window
+// closes, and "New DB" back to the chooser.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "chooser/Window1.h"
+#include "shell/AppGlobals.h"
+#include "support/Folders.h"
+#include "support/RecordWindow.h"
+#include "ui/EditField.h"
+#include "ui/ListBox.h"
+#include "ui/MenuBar.h"
+
+namespace {
+
+const char* const backedUp = "Clipnest has been backed up!";
+const char* const tooLongToLoad =
+    "The incoming text will make the length of the current page too long! Please edit the "
+    "incoming text and try again!";
+const char* const tooLongToAdd =
+    "The additional text will make the current record too large! Please save the current "
+    "record and then you may proceed!";
+
+class FilesTest : public RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    if (!HasFatalFailure()) openWindow(numberedRows(4));
+  }
+  // A text file in the folder the tests keep their other files in.
+  QString textFile(const QString& name, const QByteArray& bytes) {
+    const QString path = preferencesPath(name);
+    writeFile(path, bytes);
+    return path;
+  }
+  // The clock's backup name for Notes.rdb: 2024-08-01 02:03:04.
+  QString backupPath() const { return dataPath("No2481234.rdb"); }
+};
+
+}  // namespace
+
+TEST_F(FilesTest, LoadReplacesThePageAndCountsAsANewRecord) {
+  openDialogAnswer = textFile("notes.txt", "one\r\ntwo\rthree\nfour");
+  click("searchtext");  // loading puts any panel away
+  setPage("old page");
+  click("launch");
+  EXPECT_EQ(field("page").Text(), "one\r\n\r\ntwo\r\nthree\r\nfour");
+  EXPECT_EQ(app->globals().pageText, "one\n\ntwo\nthree\nfour");
+  EXPECT_EQ(field("urlfield").Text(), "notes.txt");
+  EXPECT_EQ(field("idfield").Text(), "5");
+  EXPECT_TRUE(isShown("page"));
+  EXPECT_FALSE(isShown("idlist"));
+  EXPECT_TRUE(isEnabled("delrec"));
+  click("updaterecord");
+  EXPECT_EQ(messages, QStringList{"You must save this record before you can update it!"});
+  EXPECT_EQ(rowsNow().size(), 4u);
+}
+
+TEST_F(FilesTest, LoadTakesAtMost55000Characters) {
+  openDialogAnswer = textFile("full.txt", QByteArray(55000, 'x'));
+  click("launch");
+  EXPECT_EQ(field("page").Text(), QString(55000, 'x'));
+
+  setPage("kept");
+  field("urlfield").SetText("kept keys");
+  openDialogAnswer = textFile("over.txt", QByteArray(55001, 'x'));
+  click("launch");
+  EXPECT_EQ(messages, QStringList{tooLongToLoad});
+  EXPECT_EQ(field("page").Text(), "kept");
+  EXPECT_EQ(field("urlfield").Text(), "kept keys");
+  EXPECT_EQ(field("idfield").Text(), "5");
+}
+
+TEST_F(FilesTest, LoadDecodesUtf8AndElseWindows1252) {
+  openDialogAnswer = textFile("utf8.txt", "caf\xc3\xa9 \xe2\x82\xac");
+  click("launch");
+  EXPECT_EQ(field("page").Text(), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+  openDialogAnswer = textFile("ansi.txt", "caf\xe9 \x80");
+  click("launch");
+  EXPECT_EQ(field("page").Text(), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+}
+
+TEST_F(FilesTest, FileThatCannotBeReadChangesNothing) {
+  setPage("kept");
+  openDialogAnswer = preferencesPath("gone.txt");
+  click("append");
+  EXPECT_EQ(messages,
+            QStringList{"The file gone.txt could not be read! The page has not been changed."});
+  click("launch");
+  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(field("page").Text(), "kept");
+  EXPECT_EQ(field("urlfield").Text(), "");
+}
+
+TEST_F(FilesTest, AppendFileAddsItsTextWithCarriageReturnsAsLineFeeds) {
+  const struct {
+    const char* bytes;
+    const char* added;
+  } lineEnds[] = {{"a\r\nb\r\n", "a\n\nb\n\n"}, {"a\rb\r", "a\nb\n"}, {"a\nb\n", "a\nb\n"}};
+  for (const auto& lineEnd : lineEnds) {
+    setPage("page:");
+    field("urlfield").SetText("keys stay");
+    openDialogAnswer = textFile("add.txt", lineEnd.bytes);
+    click("append");
+    EXPECT_EQ(pageText(), QString("page:") + lineEnd.added);
+    EXPECT_EQ(field("urlfield").Text(), "keys stay");
+  }
+  EXPECT_TRUE(messages.isEmpty());
+  openDialogAnswer.clear();  // a cancelled dialog changes nothing
+  click("append");
+  EXPECT_EQ(pageText(), "page:a\nb\n");
+}
+
+TEST_F(FilesTest, AppendFileStaysWithinTheLimitOfThePage) {
+  setPage(QString(50000, 'p'));
+  openDialogAnswer = textFile("five.txt", QByteArray(5000, 'f'));
+  click("append");
+  EXPECT_EQ(field("page").Text().size(), 55000);
+  EXPECT_TRUE(messages.isEmpty());
+
+  setPage(QString(50000, 'p'));
+  openDialogAnswer = textFile("more.txt", QByteArray(5001, 'f'));
+  click("append");
+  EXPECT_EQ(messages, QStringList{tooLongToAdd});
+  EXPECT_EQ(field("page").Text(), QString(50000, 'p'));
+}
+
+TEST_F(FilesTest, ExportWritesThePageAsUtf8UnderTheChosenName) {
+  setPage(QString::fromUtf8("caf\xc3\xa9\nline two"));
+  field("urlfield").SetText("my keywords");
+  saveDialogAnswer = preferencesPath("exported");
+  click("export");
+  EXPECT_EQ(saveDialogSuggestion, "my keywords");
+  EXPECT_EQ(readFile(saveDialogAnswer), "caf\xc3\xa9\r\nline two");
+
+  setPage("");
+  click("export");  // an empty page makes an empty file
+  EXPECT_TRUE(QFileInfo::exists(saveDialogAnswer));
+  EXPECT_EQ(readFile(saveDialogAnswer), "");
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(FilesTest, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile) {
+  const QString folderInTheWay = preferencesPath("taken");
+  ASSERT_TRUE(QDir().mkdir(folderInTheWay));
+  setPage("page");
+  saveDialogAnswer = folderInTheWay;
+  click("export");
+  EXPECT_EQ(messages, QStringList{"The file taken could not be written! The page has not been "
+                                  "exported."});
+  EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
+}
+
+TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
+  click("backup");
+  click("backup");
+  EXPECT_EQ(messages, QStringList({backedUp, backedUp}));
+  EXPECT_EQ(fileRows(backupPath()), rowsNow());
+  QStringList backups = QDir(programPath("Put data files here!")).entryList(QDir::Files);
+  EXPECT_EQ(backups, QStringList({"No2481234.rdb", "Notes.rdb"}));
+}
+
+TEST_F(FilesTest, BackupThatCannotBeWrittenSaysSo) {
+  ASSERT_TRUE(QDir().mkdir(backupPath()));
+  click("backup");
+  EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! The copy No2481234.rdb could "
+                                  "not be written in the folder (Put data files here!)."});
+}
+
+TEST_F(FilesTest, BackupNeverCopiesTheDatabaseOntoItself) {
+  // An opened backup can bear the name its own backup gets at this moment.
+  app->globals().currentDatabase.reset();
+  recordWindow->close();
+  messages.clear();
+  databaseName = "No2481234.rdb";
+  openWindow(numberedRows(3));
+  click("backup");
+  EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! Its backup copy would be "
+                                  "named No2481234.rdb, which is the open database file itself. "
+                                  "Please try again in a moment."});
+  EXPECT_EQ(rowsNow().size(), 3u);
+}
+
+TEST_F(FilesTest, ClosingBacksUpAndLetsGoOfTheFileForTheScratchDatabase) {
+  setPage("page at closing");
+  QPointer<records::launch2> closing = recordWindow;
+  clickCloseBox(*recordWindow);
+  EXPECT_EQ(messages, QStringList{backedUp});
+  EXPECT_EQ(fileRows(backupPath()).size(), 4u);
+  const shell::AppGlobals& globals = app->globals();
+  EXPECT_EQ(globals.pageText, "page at closing");
+  EXPECT_EQ(globals.scratchDatabaseFile->AbsolutePath(), preferencesPath("deletemeQX"));
+  EXPECT_TRUE(QFileInfo::exists(preferencesPath("deletemeQX")));
+  EXPECT_TRUE(globals.currentDatabase && globals.currentDatabase->isOpen());
+  EXPECT_EQ(globals.currentCursor, nullptr);
+  EXPECT_EQ(fileRows(databasePath()).size(), 4u);  // the file opens elsewhere now
+}
+
+TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
+  setPage("carried page");
+  field("urlfield").SetText("carried keys");
+  click("savrec");
+  const QString shownPage = field("page").Text();
+  click("newdb");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages, QStringList{backedUp});
+  ASSERT_EQ(ui::Window::openWindows().size(), 1);
+  auto* chooser = qobject_cast<chooser::Window1*>(ui::Window::openWindows().first());
+  ASSERT_NE(chooser, nullptr);
+  const QStringList entries = listed(chooser->control<ui::ListBox>("launchbox"));
+  EXPECT_TRUE(entries.contains("Notes.rdb") && entries.contains("No2481234.rdb"));
+  EXPECT_EQ(fileRows(databasePath()).size(), 5u);
+
+  // Opening the file again from the chooser shows the record window as it was left.
+  doubleClickRow(chooser->control<ui::ListBox>("launchbox"), int(entries.indexOf("Notes.rdb")));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui::Window::openWindows().size(), 1);
+  recordWindow = qobject_cast<records::launch2*>(ui::Window::openWindows().first());
+  ASSERT_NE(recordWindow, nullptr);
+  EXPECT_EQ(recordWindow->windowTitle(), "Clipnest! Notes.rdb");
+  EXPECT_EQ(messages, QStringList{backedUp});
+  EXPECT_EQ(field("page").Text(), shownPage);
+  EXPECT_EQ(field("urlfield").Text(), "carried keys");
+  EXPECT_EQ(field("idfield").Text(), "");
+  EXPECT_EQ(listed(list("idlist2")).last(), "5");
+}
+
+TEST_F(FilesTest, QuitFromTheRecordWindowBacksUpFirst) {
+  EXPECT_EQ(runLoop([this] { recordWindow->menuBar()->item("FileQuit").trigger(); }), 0);
+  EXPECT_EQ(messages, QStringList{backedUp});
+  EXPECT_TRUE(ui::Window::openWindows().isEmpty());
+  EXPECT_EQ(fileRows(backupPath()).size(), 4u);
+}

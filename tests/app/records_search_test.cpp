@@ -1,0 +1,202 @@
+// The one-pass search against the search as its steps read: one SELECT per listed record
+// number, fields read after MoveNext sequences. Both must give the same hits, rows and
+// extracts, also where record numbers repeat (the cursor then walks the repeated rows and
+// comes back after its end) and where the header row's number 0 is stored.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "db/sql/Database.h"
+#include "records/Characters.h"
+#include "records/Numbers.h"
+#include "records/RecordTable.h"
+#include "records/Search.h"
+
+namespace {
+
+using records::SearchColumn;
+using records::SearchHit;
+
+const QString grin = QString::fromUcs4(U"\U0001F600");           // outside the basic plane
+const QString deseretUpper = QString::fromUcs4(U"\U00010400");   // has a lower-case form
+const QString deseretLower = QString::fromUcs4(U"\U00010428");
+
+struct Row {
+  QString id;
+  QString text;
+  QString keys;
+  QString date;
+};
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    database = db::Database::Create(folder.filePath("search.rdb").toStdString());
+    ASSERT_TRUE(database);
+    database->SQLExecute(records::createTableStatement);
+    ASSERT_FALSE(database->Error());
+  }
+
+  void insert(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      db::DatabaseRecord record;
+      record.Column("id", row.id.toStdString());
+      record.Column("TEXT", row.text.toStdString());
+      record.Column("URL", row.keys.toStdString());
+      record.Column("DATE", row.date.toStdString());
+      database->InsertRecord("allpagestore", record);
+      ASSERT_FALSE(database->Error()) << database->ErrorMessage();
+    }
+    database->Commit();
+  }
+
+  // The record number list as the listing fills it: the header row "id", then every id the
+  // listing statement gives; each row stands for its numeric value.
+  std::vector<int32_t> listedNumbers() {
+    std::vector<int32_t> numbers{records::truncated(records::numericValue("id"))};
+    auto cursor = database->SQLSelect(records::allRecordNumbersStatement);
+    for (; cursor && !cursor->eof(); cursor->MoveNext())
+      numbers.push_back(records::truncated(
+          records::numericValue(QString::fromStdString(cursor->Field("id")->StringValue()))));
+    return numbers;
+  }
+
+  // The search step by step: a SELECT per list row, four moves for the hit test, and a fresh
+  // SELECT read after zero, two, four and six moves for the cells.
+  std::vector<SearchHit> searchByRow(const std::vector<int32_t>& numbers, const QString& words,
+                                     SearchColumn column) {
+    const records::CaseFreeFinder finder(words);
+    const auto moveAndRead = [](db::DatabaseCursor* cursor, int moves, const char* name) {
+      if (cursor == nullptr) return QString();
+      for (int i = 0; i < moves; ++i) cursor->MoveNext();
+      return QString::fromStdString(cursor->Field(name)->StringValue());
+    };
+    const char* searched = column == SearchColumn::Text ? "TEXT" : "URL";
+    std::vector<SearchHit> hits;
+    for (int index = 0; index < int(numbers.size()); ++index) {
+      const std::string statement = records::recordStatement(numbers[index]).toStdString();
+      auto cursor = database->SQLSelect(statement);
+      if (finder.positionIn(moveAndRead(cursor.get(), 4, searched)) == 0) continue;
+      cursor = database->SQLSelect(statement);
+      const QString date = moveAndRead(cursor.get(), 0, "DATE");
+      const QString id = moveAndRead(cursor.get(), 2, "id");
+      const QString text = moveAndRead(cursor.get(), 2, "TEXT");
+      const QString keys = moveAndRead(cursor.get(), 2, "URL");
+      SearchHit hit{index, records::firstCharacters(date, 15), id, {}, {}};
+      if (column == SearchColumn::Text) {
+        hit.textExtract = records::charactersFrom(text, finder.positionIn(text), 30);
+        hit.keyExtract = records::firstCharacters(keys, 15);
+      } else {
+        hit.textExtract = records::firstCharacters(text, 30);
+        hit.keyExtract = records::charactersFrom(keys, finder.positionIn(keys), 15);
+      }
+      hits.push_back(hit);
+    }
+    return hits;
+  }
+
+  void expectSameHits(const QString& words, SearchColumn column) {
+    SCOPED_TRACE(words.toStdString() + (column == SearchColumn::Text ? " in text" : " in keys"));
+    const std::vector<int32_t> numbers = listedNumbers();
+    EXPECT_EQ(records::findRecords(*database, numbers, words, column),
+              searchByRow(numbers, words, column));
+  }
+
+  QTemporaryDir folder;
+  std::shared_ptr<db::Database> database;
+};
+
+}  // namespace
+
+namespace records {
+
+void PrintTo(const SearchHit& hit, std::ostream* out) {
+  *out << "{" << hit.listIndex << ", " << hit.date.toStdString() << ", " << hit.id.toStdString()
+       << ", \"" << hit.textExtract.toStdString() << "\", \"" << hit.keyExtract.toStdString()
+       << "\"}";
+}
+
+}  // namespace records
+
+TEST(CaseFreeFinder, MatchesCharacterByCharacterIgnoringCase) {
+  const struct {
+    QString words;
+    QString text;
+    qsizetype position;
+  } cases[] = {
+      {"apple", "An APPLE a day", 4},
+      {"Red Apple", "a red apple", 3},
+      {"red apple", "red  apple", 0},  // as one piece, blank included
+      {"cat", "concatenate", 4},
+      {"", "anything", 0},
+      {"x", "", 0},
+      {"ss", "stra\u00dfe", 0},                      // ß upper-cases to itself, never to SS
+      {"\u03c3", "\u039f\u03c2", 2},                 // final sigma and sigma share Σ
+      {"apple", grin + grin + "apple", 3},           // positions count characters
+      {deseretLower + "x", "a" + deseretUpper + "X", 2},
+      {"I", "\u0131", 1},                            // dotless i upper-cases to I
+      {"abc", "ab", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(records::CaseFreeFinder(c.words).positionIn(c.text), c.position)
+        << c.words.toStdString() << " in " << c.text.toStdString();
+}
+
+TEST(CaseFreeFinder, ExtractsCountCharacters) {
+  const QString text = "ab" + grin + "cdef";
+  EXPECT_EQ(records::firstCharacters(text, 3), "ab" + grin);
+  EXPECT_EQ(records::charactersFrom(text, 3, 2), grin + "c");
+  EXPECT_EQ(records::charactersFrom(text, 6, 30), "ef");
+  EXPECT_EQ(records::charactersFrom(text, 8, 30), "");
+  EXPECT_EQ(records::charactersFrom(text, 0, 2), "ab");  // a start below 1 counts as 1
+}
+
+TEST_F(SearchTest, FindsWhatTheSearchRecordByRecordFinds) {
+  const QString date = "8/1/24 2:03:04 AM";
+  insert({
+      {"1", "Welcome to Clipnest!", "https://clipnest.example.org/", date},
+      {"2", "An APPLE a day keeps the doctor away, says everyone", "fruit, Apple", date},
+      {"3", "concatenate", "cat", date},
+      {"4", "ends with the words red apple", "", date},
+      {"5", grin + grin + " Apple in a line of text that goes on", "Keys " + grin + " apple", date},
+      // Number 6 is held by two rows, 7 by three, 8 by seven, 9 by eight: the moves then land
+      // on other rows than the first, or at the end.
+      {"6", "first six apple", "six-a apple", "6a " + date},
+      {"6", "second six apple", "six-b", "6b " + date},
+      {"7", "seven-a", "seven-a apple", "7a"},
+      {"7", "seven-b apple", "seven-b apple", "7b"},
+      {"7", "seven-c", "seven-c", "7c"},
+      {"0", "the header row's number apple", "zero apple", "0"},
+      {"05", "not listed as 5 apple", "", "x"},
+      {"A", "a letter listed as 0 apple", "", "x"},
+  });
+  for (int k = 0; k < 7; ++k)
+    insert({{"8", QStringLiteral("eight-%1 apple").arg(k), QStringLiteral("eight-%1 apple").arg(k),
+             QStringLiteral("8%1").arg(k)}});
+  for (int k = 0; k < 8; ++k)
+    insert({{"9", QStringLiteral("nine-%1 %2").arg(k).arg(k == 4 ? "apple" : ""),
+             QStringLiteral("nine-%1 apple").arg(k), QStringLiteral("9%1").arg(k)}});
+  for (const QString& words : {QString("apple"), QString("APPLE"), QString("cat"),
+                               QString("red apple"), QString("six"), QString(""),
+                               QString("nothing at all"), grin + " apple", QString("e")}) {
+    expectSameHits(words, SearchColumn::Text);
+    expectSameHits(words, SearchColumn::Keys);
+  }
+}
+
+TEST_F(SearchTest, HitsListTheirRowsDatesNumbersAndExtracts) {
+  const QString date = "12/31/2024 11:59:59 PM";
+  insert({{"1", "Welcome", "https://clipnest.example.org/", date},
+          {"2", "An APPLE a day keeps the doctor away", "fruit", date},
+          {"3", "no fruit here", "apple pie recipes for the winter", date},
+          {"4", "the words begin at the 6th: red apples", "", date}});
+  const std::vector<int32_t> numbers = listedNumbers();
+  EXPECT_EQ(records::findRecords(*database, numbers, "apple", SearchColumn::Text),
+            (std::vector<SearchHit>{
+                {2, "12/31/2024 11:5", "2", "APPLE a day keeps the doctor a", "fruit"},
+                {4, "12/31/2024 11:5", "4", "apples", ""}}));
+  EXPECT_EQ(records::findRecords(*database, numbers, "APPLE", SearchColumn::Keys),
+            (std::vector<SearchHit>{{3, "12/31/2024 11:5", "3", "no fruit here",
+                                     "apple pie recip"}}));
+  EXPECT_TRUE(records::findRecords(*database, numbers, "", SearchColumn::Text).empty());
+}

@@ -1,0 +1,149 @@
+// The record window's test database and the user's actions on its controls.
+#include "support/RecordWindow.h"
+
+#include <QDir>
+#include <QTest>
+
+#include "records/Numbers.h"
+#include "records/RecordModel.h"
+#include "records/RecordTable.h"
+#include "shell/AppGlobals.h"
+#include "ui/Date.h"
+#include "ui/EditField.h"
+#include "ui/ListBox.h"
+#include "ui/PushButton.h"
+#include "ui/StaticText.h"
+
+void RecordWindowTest::SetUp() {
+  AppTest::SetUp();
+  ui::Services& services = ui::services();
+  services.now = [this] { return clock; };
+  services.openFileDialog = [this](const ui::FileType&) { return openDialogAnswer; };
+  services.saveFileDialog = [this](const ui::FileType&, const QString& suggested) {
+    saveDialogSuggestion = suggested;
+    return saveDialogAnswer;
+  };
+  ASSERT_TRUE(QDir().mkpath(programPath("Put data files here!")));
+}
+
+QString RecordWindowTest::dataPath(const QString& name) const {
+  return QDir(programPath("Put data files here!")).filePath(name);
+}
+
+std::vector<FileRow> RecordWindowTest::numberedRows(int last) {
+  std::vector<FileRow> rows;
+  for (int n = 2; n <= last; ++n)
+    rows.push_back({std::to_string(n), "record " + std::to_string(n), "keys " + std::to_string(n),
+                    "1/1/24 1:00:00 AM"});
+  return rows;
+}
+
+void RecordWindowTest::openWindow(const std::vector<FileRow>& rows) {
+  shell::AppGlobals& globals = app->globals();
+  globals.databaseName = databaseName;
+  globals.databaseFile = ui::FolderItem::forPath(databasePath());
+  globals.currentDatabase = db::Database::Create(databasePath().toStdString());
+  ASSERT_TRUE(globals.currentDatabase);
+  ASSERT_TRUE(records::createRecordTable(globals));
+  ASSERT_TRUE(records::writeRecordOne(globals, records::takeStamp(globals)));
+  int32_t highest = 1;
+  for (const FileRow& row : rows) {
+    const QString id = QString::fromStdString(row.id);
+    ASSERT_TRUE(records::insertRecord(
+        globals, {id, QString::fromStdString(row.text), QString::fromStdString(row.keywords),
+                  QString::fromStdString(row.date)}));
+    highest = std::max(highest, records::truncated(records::numericValue(id)));
+  }
+  globals.nextRecordNumber = highest + 1;
+  recordWindow = qobject_cast<records::launch2*>(&app->sharedLaunch2());
+  ASSERT_NE(recordWindow, nullptr);
+}
+
+std::vector<FileRow> RecordWindowTest::rowsNow() const {
+  return fileRows(*app->globals().currentDatabase);
+}
+
+QString RecordWindowTest::storedText(const std::string& id) const {
+  for (const FileRow& row : rowsNow())
+    if (row.id == id) return QString::fromStdString(row.text);
+  return {};
+}
+
+QStringList RecordWindowTest::listed(const ui::ListBox& list) {
+  QStringList texts;
+  for (int row = 0; row < list.ListCount(); ++row) texts << list.Cell(row, 0);
+  return texts;
+}
+
+ui::EditField& RecordWindowTest::field(const char* name) const {
+  return recordWindow->control<ui::EditField>(name);
+}
+
+ui::ListBox& RecordWindowTest::list(const char* name) const {
+  return recordWindow->control<ui::ListBox>(name);
+}
+
+bool RecordWindowTest::isShown(const char* name) const {
+  return recordWindow->control<QWidget>(name).isVisible();
+}
+
+bool RecordWindowTest::isEnabled(const char* name) const {
+  return recordWindow->control<QWidget>(name).isEnabled();
+}
+
+QString RecordWindowTest::caption(const char* name) const {
+  QWidget& control = recordWindow->control<QWidget>(name);
+  if (auto* button = qobject_cast<ui::PushButton*>(&control)) return button->Caption();
+  if (auto* text = qobject_cast<ui::StaticText*>(&control)) return text->Caption();
+  return {};
+}
+
+void RecordWindowTest::click(const char* name) {
+  auto& button = recordWindow->control<ui::PushButton>(name);
+  ASSERT_TRUE(button.isVisible() && button.isEnabled()) << name;
+  QTest::mouseClick(&button, Qt::LeftButton);
+}
+
+namespace {
+
+// A point inside the row near its left edge: a narrow list shows only the start of its column.
+QPoint pointOn(ui::ListBox& box, QTreeWidgetItem& item) {
+  box.scrollToItem(&item);
+  const QRect row = box.visualItemRect(&item);
+  return {row.left() + 3, row.center().y()};
+}
+
+}  // namespace
+
+void RecordWindowTest::selectRow(const char* listName, int row) {
+  ui::ListBox& box = list(listName);
+  ASSERT_TRUE(box.isVisible() && box.isEnabled()) << listName;
+  QTreeWidgetItem* item = box.topLevelItem(row);
+  ASSERT_NE(item, nullptr) << listName << " row " << row;
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
+}
+
+void RecordWindowTest::doubleClickRow(const char* listName, int row) {
+  doubleClickRow(list(listName), row);
+}
+
+void RecordWindowTest::doubleClickRow(ui::ListBox& box, int row) {
+  const std::string name = box.objectName().toStdString();
+  ASSERT_TRUE(box.isVisible() && box.isEnabled()) << name;
+  if (row < 0) {
+    box.SetListIndex(-1);
+    const QPoint below(5, box.viewport()->height() - 3);
+    ASSERT_EQ(box.itemAt(below), nullptr) << name << " has no room below its rows";
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, below);
+    return;
+  }
+  QTreeWidgetItem* item = box.topLevelItem(row);
+  ASSERT_NE(item, nullptr) << name << " row " << row;
+  QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
+}
+
+void RecordWindowTest::setPage(const QString& text) { field("page").SetText(text); }
+
+QString RecordWindowTest::pageText() const {
+  return field("page").Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
