@@ -50,6 +50,20 @@ TEST_F(Transactions, RollbackUndoesAddedColumns) {
   EXPECT_EQ(selectAll(*db_, "SELECT * FROM t").rows, (Rows{{"1", ""}, {"2", ""}, {"3", "4"}}));
 }
 
+TEST_F(Transactions, RollingBackASplitByAnUpdateKeepsTheTreeSound) {
+  execute(*db_, {"CREATE TABLE t (a INTEGER, b VARCHAR, PRIMARY KEY (a))"});
+  for (int a = 10; a <= 360; a += 10) {
+    execute(*db_, {"INSERT INTO t (a, b) VALUES (" + std::to_string(a) + ", '" + std::string(200, 'p') + "')"});
+  }
+  db_->Commit();
+  // The longer row no longer fits: the full leaf splits where the replaced row stands.
+  execute(*db_, {"UPDATE t SET b = '" + std::string(300, 'c') + "' WHERE a = 200", "ROLLBACK"});
+  EXPECT_TRUE(db_->Check().empty());
+  db_->SQLExecute("INSERT INTO t (a, b) VALUES (200, 'again')");
+  EXPECT_EQ(db_->ErrorMessage(), "Insert failed: primary key violation");
+  EXPECT_EQ(selectAll(*db_, "SELECT a FROM t WHERE a >= 190 AND a <= 210").rows, (Rows{{"190"}, {"200"}, {"210"}}));
+}
+
 TEST_F(Transactions, CursorsKeepTheDatabaseOpen) {
   makeRecordTable(*db_, {"1", "2"});
   db_->InsertRecord("allpagestore", [] {
