@@ -1,0 +1,24 @@
+// Running this program again as a child process (clipnest-bench --child …), to measure what
+// a fresh process needs: its standard output and its peak resident memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct ChildRun {
+  std::string output;
+  double peakMegabytes = 0;
+};
+
+// Runs clipnest-bench --child with `arguments`; throws BenchFailure when it fails. The child
+// ends its output with the line printed by printPeakMemory().
+ChildRun runChild(const std::vector<std::string>& arguments);
+
+// In the child: prints the peak resident memory of this process. (The parent cannot take it
+// from the child's resource usage, which counts the parent's memory too when the child was
+// started with a shared address space before it ran this program.)
+void printPeakMemory();
+
+}  // namespace bench

@@ -1,0 +1,160 @@
+// Writing and reading the benchmark files; see Files.h.
+#include "Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Sqlite.h"
+#include "db/sql/Database.h"
+#include "records/RecordTable.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int64_t kRowsPerCommit = 500;
+constexpr char kSortTable[] = "create table sortrows(n integer, s varchar)";
+
+void requireNoError(const db::Database& database, const std::string& what) {
+  require(!database.Error(), what + ": " + database.ErrorMessage());
+}
+
+// Writes the file under a temporary name first, so that a file with the final name is
+// always complete (and may be reused by a later run with --keep).
+template <typename Write>
+std::string made(const std::string& path, Write write) {
+  if (std::filesystem::exists(path)) return path;
+  const std::string partial = path + ".partial";
+  std::filesystem::remove(partial);
+  std::filesystem::remove(partial + "-journal");
+  write(partial);
+  std::filesystem::rename(partial, path);
+  return path;
+}
+
+void writeOurs(const std::string& path, const std::string& createStatement, int64_t count,
+               const std::function<void(db::Database&, int64_t)>& insert) {
+  auto database = db::Database::Create(path);
+  require(database != nullptr, "cannot create " + path);
+  database->SQLExecute(createStatement);
+  requireNoError(*database, "create table");
+  for (int64_t n = 0; n < count; ++n) {
+    insert(*database, n);
+    if ((n + 1) % kRowsPerCommit == 0) database->Commit();
+    requireNoError(*database, "insert");
+  }
+  database->Close();
+  requireNoError(*database, "close " + path);
+}
+
+void writeSqlite(const std::string& path, const std::string& createStatement, const std::string& insertStatement,
+                 int64_t count, const std::function<void(SqliteStatement&, int64_t)>& bind) {
+  SqliteFile file(path);
+  file.exec(createStatement);
+  SqliteStatement insert(file.handle(), insertStatement);
+  file.exec("BEGIN");
+  for (int64_t n = 0; n < count; ++n) {
+    bind(insert, n);
+    insert.step();
+    insert.reset();
+    if ((n + 1) % kRowsPerCommit == 0) file.exec("COMMIT; BEGIN");
+  }
+  file.exec("COMMIT");
+}
+
+}  // namespace
+
+FilePair recordFiles(Context& context, int64_t count) {
+  const std::string name = context.path("records-" + std::to_string(count));
+  const DataSet& data = context.data;
+  FilePair files;
+  files.ours = made(name + ".rdb", [&](const std::string& path) {
+    writeOurs(path, records::createTableStatement, count, [&](db::Database& database, int64_t n) {
+      const Record record = data.record(n + 1);
+      db::DatabaseRecord row;  // filled as the program fills it
+      row.Column(records::idColumn, record.id);
+      row.Column(records::textColumn, record.text);
+      row.Column(records::keywordsColumn, record.keywords);
+      row.Column(records::dateColumn, record.date);
+      database.InsertRecord(records::tableName, row);
+    });
+  });
+  files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
+    Record record;
+    writeSqlite(path, records::createTableStatement, "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)",
+                count, [&](SqliteStatement& insert, int64_t n) {
+                  record = data.record(n + 1);
+                  insert.bindText(1, record.id);
+                  insert.bindText(2, record.text);
+                  insert.bindText(3, record.keywords);
+                  insert.bindText(4, record.date);
+                });
+  });
+  return files;
+}
+
+FilePair sortFiles(Context& context, int64_t count) {
+  const std::string name = context.path("sortrows-" + std::to_string(count));
+  const DataSet& data = context.data;
+  FilePair files;
+  files.ours = made(name + ".rdb", [&](const std::string& path) {
+    writeOurs(path, kSortTable, count, [&](db::Database& database, int64_t n) {
+      const SortRow row = data.sortRow(n);
+      db::DatabaseRecord record;
+      record.Column("n", std::to_string(row.number));
+      record.Column("s", row.text);
+      database.InsertRecord("sortrows", record);
+    });
+  });
+  files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
+    SortRow row;
+    writeSqlite(path, kSortTable, "insert into sortrows(n, s) values (?, ?)", count,
+                [&](SqliteStatement& insert, int64_t n) {
+                  row = data.sortRow(n);
+                  insert.bindInteger(1, row.number);
+                  insert.bindText(2, row.text);
+                });
+  });
+  return files;
+}
+
+std::vector<Record> ourRecords(const std::string& path) {
+  auto database = db::Database::Open(path);
+  require(database != nullptr, "cannot open " + path);
+  return ourRecords(*database);
+}
+
+std::vector<Record> ourRecords(db::Database& database) {
+  auto cursor = database.SQLSelect("select id, TEXT, URL, DATE from allpagestore");
+  requireNoError(database, "select");
+  std::vector<Record> rows;
+  for (; !cursor->eof(); cursor->MoveNext()) {
+    rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue(),
+                    cursor->IdxField(3)->StringValue(), cursor->IdxField(4)->StringValue()});
+  }
+  return rows;
+}
+
+std::vector<Record> sqliteRecords(const std::string& path) {
+  SqliteFile file(path);
+  SqliteStatement select(file.handle(), "select id, TEXT, URL, DATE from allpagestore order by rowid");
+  std::vector<Record> rows;
+  while (select.step()) {
+    rows.push_back({std::string(select.text(0)), std::string(select.text(1)), std::string(select.text(2)),
+                    std::string(select.text(3))});
+  }
+  return rows;
+}
+
+void dropFromSystemCache(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  require(descriptor >= 0, "cannot open " + path);
+  ::fdatasync(descriptor);
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(descriptor);
+}
+
+}  // namespace bench

@@ -1,0 +1,38 @@
+// The benchmark files: the same records (or sorting rows) written in our format and in
+// SQLite's, each under a name that says what it holds, made once and reused by every case
+// of the run; and reading every record back, for the checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data.h"
+#include "Options.h"
+
+namespace db {
+class Database;
+}
+
+namespace bench {
+
+struct FilePair {
+  std::string ours;
+  std::string sqlite;
+};
+
+// Records 1 to `count` in allpagestore, as the program makes the table.
+FilePair recordFiles(Context& context, int64_t count);
+// Rows 0 to count - 1 of the sorting table sortrows(n integer, s varchar).
+FilePair sortFiles(Context& context, int64_t count);
+
+// Every row of allpagestore, in each engine's order.
+std::vector<Record> ourRecords(const std::string& path);
+std::vector<Record> ourRecords(db::Database& database);  // one that is open already
+std::vector<Record> sqliteRecords(const std::string& path);
+
+// Writes the file's pages out and lets the system forget them: the next read of the file
+// comes from the disk.
+void dropFromSystemCache(const std::string& path);
+
+}  // namespace bench

@@ -1,0 +1,43 @@
+// The command line of clipnest-bench and what every case works with: the options, the
+// folder the benchmark files go to, the data set and the results gathered so far.
+//
+//   clipnest-bench [--rounds N] [--quick] [--folder DIR] [--keep] [CASE ...]
+//
+// CASE is save, open, search, sort, memory or window; without any, all run in that order.
+// --quick runs every case on a fiftieth of its data (a smoke test, not a measurement).
+// Files go to a new folder under $TMPDIR (or under DIR), removed at the end unless --keep;
+// with both --folder and --keep, DIR itself holds them, and a later run reuses them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data.h"
+#include "Measure.h"
+
+namespace bench {
+
+struct Options {
+  std::vector<std::string> cases;
+  int rounds = 5;
+  bool quick = false;
+  bool keep = false;
+  std::string folder;
+};
+
+// Throws BenchFailure with the usage on a bad command line.
+Options parseOptions(int argc, char** argv);
+
+struct Context {
+  Options options;
+  std::string folder;  // made for this run
+  DataSet data;
+  Results results;
+
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+  // A case's amount of data: the full one, or a fiftieth of it with --quick.
+  int64_t amount(int64_t full) const { return options.quick ? std::max<int64_t>(full / 50, 200) : full; }
+};
+
+}  // namespace bench

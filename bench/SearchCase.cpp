@@ -1,0 +1,30 @@
+// search: the record window's text search for a word over 20,000 records, with the results
+// it shows (list index, date, number and both extracts) — against SQLite's LIKE '%word%'
+// scan returning the same columns. Both databases stay open across the rounds, as a
+// database stays open in the record window.
+#include "Cases.h"
+#include "Files.h"
+#include "Sqlite.h"
+#include "Work.h"
+#include "db/sql/Database.h"
+
+namespace bench {
+
+void searchCase(Context& context) {
+  const FilePair files = recordFiles(context, context.amount(20000));
+  auto database = db::Database::Open(files.ours);
+  require(database != nullptr, "cannot open " + files.ours);
+  SqliteFile file(files.sqlite);
+  const QString words = QString::fromLatin1(DataSet::searchWord());
+  std::vector<records::SearchHit> ours;
+  std::vector<Record> theirs;
+  const Medians medians = alternate(
+      context.options.rounds, [&] { return seconds([&] { ours = ourSearch(*database, words); }); },
+      [&] { return seconds([&] { theirs = sqliteSearch(file, DataSet::searchWord()); }); });
+  const std::vector<records::SearchHit> expected = hitsOf(theirs, words);
+  require(!expected.empty() && ours == expected,
+          "search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
+  context.results.add(ratioFigure("search", medians, 1.0));
+}
+
+}  // namespace bench

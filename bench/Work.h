@@ -1,0 +1,46 @@
+// The work two cases share, once per side: finding the next record number as the program
+// does when it opens a database, and the record window's text search (ours) or a LIKE scan
+// returning the same columns (SQLite's), with what each gives back so the two can be compared.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Data.h"
+#include "records/Search.h"
+
+namespace db {
+class Database;
+}
+
+namespace bench {
+
+class SqliteFile;
+
+struct NextNumber {
+  int32_t next = 0;   // the highest record number + 1
+  int64_t rows = 0;   // ids read
+  bool operator==(const NextNumber&) const = default;
+};
+
+// "Select id from allpagestore where id >0", every id taken by the program's number rule.
+NextNumber ourNextNumber(db::Database& database);
+// SQLite's scan of id with the same condition and the same rule.
+NextNumber sqliteNextNumber(SqliteFile& file);
+
+// The search of "Continue!": the record number list (the header row "id" as number 0, then
+// every id in engine order), then the one-pass search of the record model.
+std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words);
+// SQLite: "TEXT like '%words%'", every column of each row found read out.
+std::vector<Record> sqliteSearch(SqliteFile& file, const std::string& words);
+
+// The hits the record window shows for SQLite's rows: the extracts cut as the window cuts
+// them, and as list index the record number (the benchmark files list record n at row n).
+std::vector<records::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words);
+
+// A short text that tells two results apart: the count and a digest of every hit's cells.
+std::string digest(const std::vector<records::SearchHit>& hits);
+
+}  // namespace bench
