@@ -5,12 +5,19 @@
 // Ignoring case compares character by character after upper-casing each character on its
 // own (simple case mapping), so a text and its upper-cased form have the same length and
 // positions found in one hold in the other.
+//
+// occursIn answers for UTF-8 bytes what positionIn answers for the text they decode to,
+// without decoding the text: the text decoder turns each byte of an invalid sequence into
+// U+FFFD and starts again at the next byte, so a match can only begin at a byte that starts
+// a character, and it consists of valid characters (words holding U+FFFD or a lone
+// surrogate are decided on the decoded text).
 #pragma once
 
 #include <QString>
 #include <QStringView>
 #include <bitset>
 #include <string>
+#include <string_view>
 
 namespace records {
 
@@ -21,13 +28,28 @@ class CaseFreeFinder {
   // The position of the first occurrence of the words in text, counted in characters from 1;
   // 0 when there is none or either text is empty.
   qsizetype positionIn(QStringView text) const;
+  // Whether positionIn would find the words in the text that these UTF-8 bytes decode to.
+  bool occursIn(std::string_view utf8) const;
 
  private:
   bool matchesAt(QStringView text, qsizetype unit) const;
+  bool matchesAt(const unsigned char* at, const unsigned char* end) const;
+
   std::u32string words_;  // upper-cased
   // The UTF-16 units whose upper case is the first character of the words; a character
   // outside the basic plane is tested on its own.
   std::bitset<0x10000> firstUnits_;
+  // The first bytes of the UTF-8 forms of every character whose upper case is a given one;
+  // the few there usually are, listed for a quick scan.
+  struct LeadBytes {
+    std::bitset<256> set;
+    unsigned char list[4] = {};
+    int count = 0;  // above 4: only the set holds them all
+    bool allSingle = true;  // every one is a whole character (ASCII)
+    void add(unsigned char byte);
+  };
+  LeadBytes first_, second_;  // of the first two characters of the words
+  bool decodeFirst_ = false;  // the words hold U+FFFD or a lone surrogate: occursIn decodes the text
 };
 
 // The first count characters of text (all of it when shorter).

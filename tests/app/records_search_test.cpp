@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "db/sql/Database.h"
 #include "records/Characters.h"
 #include "records/Numbers.h"
@@ -38,12 +41,20 @@ class SearchTest : public ::testing::Test {
   }
 
   void insert(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+    std::vector<std::array<std::string, 4>> bytes;
+    for (const Row& row : rows)
+      bytes.push_back({row.id.toStdString(), row.text.toStdString(), row.keys.toStdString(), row.date.toStdString()});
+    insertBytes(bytes);
+  }
+
+  // Rows given as the bytes of id, TEXT, URL and DATE, which need not be valid UTF-8.
+  void insertBytes(const std::vector<std::array<std::string, 4>>& rows) {
+    for (const auto& row : rows) {
       db::DatabaseRecord record;
-      record.Column("id", row.id.toStdString());
-      record.Column("TEXT", row.text.toStdString());
-      record.Column("URL", row.keys.toStdString());
-      record.Column("DATE", row.date.toStdString());
+      record.Column("id", row[0]);
+      record.Column("TEXT", row[1]);
+      record.Column("URL", row[2]);
+      record.Column("DATE", row[3]);
       database->InsertRecord("allpagestore", record);
       ASSERT_FALSE(database->Error()) << database->ErrorMessage();
     }
@@ -142,6 +153,37 @@ TEST(CaseFreeFinder, MatchesCharacterByCharacterIgnoringCase) {
         << c.words.toStdString() << " in " << c.text.toStdString();
 }
 
+// The words are found in UTF-8 bytes exactly where they are found in the text the bytes
+// decode to, invalid bytes (each read as U+FFFD) included.
+TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
+  const std::vector<std::string> pieces = {
+      "a", "p", "P", "l", "e", "E", " ", "\n", "apple", "APPLE", "\xc3\xa9", "\xc3\x89",  // é É
+      "\xc4\xb1", "I", "i",                        // dotless i upper-cases to I
+      "\xc3\x9f",                                  // ß
+      "\xf0\x90\x90\xa8", "\xf0\x90\x90\x80",     // Deseret lower and upper
+      "\xef\xbf\xbd",                              // U+FFFD itself
+      "\xc3", "\xa9", "\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc0\xaf", "\xed\xa0\x80",
+      "\xf4\x90\x80\x80", "\xe0\x80\xaf",          // cut, stray, overlong, surrogate, too high
+  };
+  const std::vector<QString> words = {
+      "apple", "APPLE", "pl", "e", "\u00e9", "\u00c9e", "I", "ii", "\u00df", deseretLower,
+      deseretUpper + "a", QString(QChar::ReplacementCharacter), "a" + QString(QChar::ReplacementCharacter),
+      "p" + QString(QChar::ReplacementCharacter) + "l", "x", "/", "e/", QString(QChar(0xD800)),
+      QString(QChar(0xDBFF)) + "a"};
+  uint32_t state = 12345;
+  const auto nextRandom = [&state] { return state = state * 1103515245u + 12345u; };
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string bytes;
+    for (int n = int(nextRandom() >> 16) % 24; n > 0; --n) bytes += pieces[(nextRandom() >> 16) % pieces.size()];
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    for (const QString& word : words) {
+      const records::CaseFreeFinder finder(word);
+      ASSERT_EQ(finder.occursIn(bytes), finder.positionIn(text) > 0)
+          << word.toStdString() << " in " << QByteArray::fromStdString(bytes).toHex().toStdString();
+    }
+  }
+}
+
 TEST(CaseFreeFinder, ExtractsCountCharacters) {
   const QString text = "ab" + grin + "cdef";
   EXPECT_EQ(records::firstCharacters(text, 3), "ab" + grin);
@@ -179,6 +221,20 @@ TEST_F(SearchTest, FindsWhatTheSearchRecordByRecordFinds) {
   for (const QString& words : {QString("apple"), QString("APPLE"), QString("cat"),
                                QString("red apple"), QString("six"), QString(""),
                                QString("nothing at all"), grin + " apple", QString("e")}) {
+    expectSameHits(words, SearchColumn::Text);
+    expectSameHits(words, SearchColumn::Keys);
+  }
+}
+
+// Texts written by other programs need not be UTF-8: the search reads them as the record
+// window shows them, every invalid byte as U+FFFD.
+TEST_F(SearchTest, ReadsTextsThatAreNotUtf8AsTheWindowShowsThem) {
+  insertBytes({{"1", "caf\xe9 apple", "\xff\xfe keys apple", "1/1/24 \xe9"},
+               {"2", "\xc3" "apple \xe2\x82 and more apple", "k\xc3", "2/2/24"},
+               {"3", "\xed\xa0\x80\xef\xbf\xbd in the text", "\xef\xbf\xbd", "3/3/24"},
+               {"4", std::string(40, '\x80') + "apple", "apple", "\xf0\x9f\x98"}});
+  for (const QString& words : {QString("apple"), QString("e apple"), QString(QChar::ReplacementCharacter),
+                               QString(QChar::ReplacementCharacter) + "apple", QString("caf")}) {
     expectSameHits(words, SearchColumn::Text);
     expectSameHits(words, SearchColumn::Keys);
   }

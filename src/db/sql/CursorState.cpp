@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "db/pagestore/Format.h"
 #include "db/sql/Engine.h"
 #include "db/sql/FieldText.h"
 #include "db/sql/RowWriter.h"
@@ -95,6 +96,15 @@ std::string CursorState::text(int index) const {
   if (!hasRow()) return {};
   if (const std::string* pending = pendingText(index)) return *pending;
   return fieldText(engine_.file(), source_->value(size_t(index - 1)));
+}
+
+std::string_view CursorState::textView(int index) const {
+  if (!hasRow()) return {};
+  if (const std::string* pending = pendingText(index)) return *pending;
+  const tree::ColumnView value = source_->value(size_t(index - 1));
+  if (value.type == format::type::kVarchar || value.type == format::type::kRaw) return value.bytes;
+  if (converted_.size() < names_.size()) converted_.resize(names_.size());
+  return converted_[size_t(index - 1)] = fieldText(engine_.file(), value);
 }
 
 std::optional<tree::ColumnView> CursorState::stored(int index) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,9 @@ class CursorState {
 
   // A field's text: empty at EOF or BOF, else its pending text, else its stored value's text.
   std::string text(int index) const;
+  // The same text without a copy where the stored bytes are the text (varchar and raw
+  // values); valid until the cursor moves, changes, or is asked for this field again.
+  std::string_view textView(int index) const;
   // A field's stored value when there is a current row and no pending text for it.
   std::optional<tree::ColumnView> stored(int index) const;
   void setText(int index, std::string text);  // only while editing
@@ -73,6 +77,7 @@ class CursorState {
   bool bof_ = true;
   bool editing_ = false;
   std::vector<std::pair<int, std::string>> pending_;  // (field index, text)
+  mutable std::vector<std::string> converted_;         // by field index: texts textView made
 };
 
 }  // namespace db::sql

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ class DatabaseCursorField {
   std::string Name() const;
   std::string StringValue() const;
   void StringValue(const std::string& text);  // ignored unless the cursor is in edit mode
+  // StringValue without a copy of the stored text: valid until the cursor moves or changes,
+  // or this field's view is asked for again.
+  std::string_view StringView() const;
   int IntegerValue() const;
   void IntegerValue(int value);
   double DoubleValue() const;

@@ -34,6 +34,7 @@ std::optional<DatabaseCursorField> DatabaseCursor::IdxField(int index) {
 
 std::string DatabaseCursorField::Name() const { return cursor_->state_->fieldName(index_); }
 std::string DatabaseCursorField::StringValue() const { return cursor_->state_->text(index_); }
+std::string_view DatabaseCursorField::StringView() const { return cursor_->state_->textView(index_); }
 void DatabaseCursorField::StringValue(const std::string& text) { cursor_->state_->setText(index_, text); }
 
 double DatabaseCursorField::DoubleValue() const {
