@@ -62,6 +62,7 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   if (!s.open) return Status::error(code::kRead, "The database file " + s.path + " is closed");
   if (number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
   if (CachedPage* cached = s.cache->find(number)) {
+    s.cache->reused(cached);
     out = PageRef(s.cache.get(), cached);
     return Status::ok();
   }
@@ -75,7 +76,7 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
     s.cache->discard(fresh);
     return status;
   }
-  s.cache->insert(fresh, number);
+  s.cache->insert(fresh, number, true);
   out = PageRef(s.cache.get(), fresh);
   if (!s.cache->readSinceOpen(number)) {
     s.cache->setReadSinceOpen(number);
@@ -93,7 +94,7 @@ PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineag
   std::memset(fresh->image, 0, kPageSize);
   bytes::put32(fresh->image + kPageKind, kind);
   bytes::put32(fresh->image + kPageLineage, lineage.value_or(number));
-  s.cache->insert(fresh, number);
+  s.cache->insert(fresh, number, false);
   s.cache->setReadSinceOpen(number);
   PageRef ref(s.cache.get(), fresh);
   s.markChanged(fresh, false);

@@ -1,5 +1,5 @@
 // The page cache (see PageCache.h): an index by page number, a change list and an
-// intrusive least-recently-used list of evictable pages.
+// intrusive list of evictable pages in the order they go.
 #include "db/pagestore/PageCache.h"
 
 namespace db::pagestore {
@@ -29,8 +29,9 @@ CachedPage* PageCache::obtain() {
   return new CachedPage{};
 }
 
-void PageCache::insert(CachedPage* page, uint32_t number) {
+void PageCache::insert(CachedPage* page, uint32_t number, bool fromFile) {
   page->number = number;
+  page->fresh = fromFile;
   if (number >= index_.size()) index_.resize(size_t(number) + 1 + index_.size() / 2, nullptr);
   index_[number] = page;
   ++size_;
@@ -44,7 +45,10 @@ void PageCache::use(CachedPage* page) {
 
 void PageCache::release(CachedPage* page) {
   if (--page->useCount != 0 || !evictable(page)) return;
-  lruAppend(page);
+  if (page->fresh)
+    lruPrepend(page);
+  else
+    lruAppend(page);
   trim();
 }
 
@@ -75,6 +79,7 @@ void PageCache::clearChanged() {
     if (!page) continue;
     page->changed = false;
     page->purgeOnly = false;
+    page->fresh = false;  // worth changing, so worth keeping
     if (page->useCount == 0 && !page->inLru) lruAppend(page);
   }
   changed_.clear();
@@ -99,6 +104,14 @@ void PageCache::lruAppend(CachedPage* page) {
   page->lruNext = nullptr;
   (lruTail_ ? lruTail_->lruNext : lruHead_) = page;
   lruTail_ = page;
+  page->inLru = true;
+}
+
+void PageCache::lruPrepend(CachedPage* page) {
+  page->lruPrev = nullptr;
+  page->lruNext = lruHead_;
+  (lruHead_ ? lruHead_->lruPrev : lruTail_) = page;
+  lruHead_ = page;
   page->inLru = true;
 }
 

@@ -6,8 +6,14 @@
 // its only change is the purge of its first read (that purge may be dropped: the page is
 // then counted as not yet read, so its next read purges it the same way); a page that was
 // read since the file was opened, and kept, is never purged again; a page with a use count
-// above 0 is never evicted, so its image stays where a holder sees it. Evictable pages sit in a least-recently-used list; eviction starts only once the
-// cache holds more than its limit.
+// above 0 is never evicted, so its image stays where a holder sees it. Eviction starts only
+// once the cache holds more than its limit.
+//
+// Evictable pages sit in one list, taken from its head. A page used again since it was read
+// joins at the tail (least recently used first); a page read from the file and not used
+// again since joins at the head, so it is the first to go. A scan of a table larger than the
+// cache thus keeps the pages that came first instead of pushing every page out in turn, and
+// the next scan finds those again.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +31,7 @@ struct CachedPage {
   bool changed = false;
   bool purgeOnly = false;  // changed, but only by the purge at its first read
   bool inLru = false;
+  bool fresh = false;  // read from the file and not used again since
   size_t changedIndex = 0;  // position in the changed list while changed
   CachedPage* lruPrev = nullptr;
   CachedPage* lruNext = nullptr;
@@ -44,11 +51,14 @@ class PageCache {
   // A page entry to read or build a new image in (not yet in the index): the least
   // recently used evictable page when the cache is full, a new one otherwise.
   CachedPage* obtain();
-  void insert(CachedPage* page, uint32_t number);
+  // Adds a page; `fromFile` when its image was just read from the file.
+  void insert(CachedPage* page, uint32_t number, bool fromFile);
   void discard(CachedPage* page);  // gives back an entry from obtain() that was not inserted
 
   void use(CachedPage* page);
   void release(CachedPage* page);
+  // A page found in the cache when it was asked for: it has proved worth keeping.
+  void reused(CachedPage* page) { page->fresh = false; }
 
   // Records a change. A purge-only change can be dropped by eviction; a later real change
   // makes the page stay until it is written.
@@ -71,6 +81,7 @@ class PageCache {
     return page->useCount == 0 && (!page->changed || page->purgeOnly);
   }
   void lruAppend(CachedPage* page);
+  void lruPrepend(CachedPage* page);
   void lruRemove(CachedPage* page);
   void forgetChange(CachedPage* page);
   CachedPage* evictOldest();  // the least recently used evictable page, out of the cache
