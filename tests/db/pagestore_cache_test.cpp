@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/pagestore/Bytes.h"
-#include "db/pagestore/FaultInjection.h"
+#include "support/CountingFileSystem.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
 #include "db/tree/Tree.h"
@@ -28,45 +28,6 @@ void deleteEvery(DatabaseFile& file, int step) {
     }
   }
 }
-
-// A file system that counts the reads of the files it opens.
-class CountingFileSystem final : public db::pagestore::FileSystem {
- public:
-  uint64_t reads = 0;
-
-  db::Status open(const std::string& path, db::pagestore::OpenMode mode,
-                  std::unique_ptr<db::pagestore::File>& out) override {
-    std::unique_ptr<db::pagestore::File> file;
-    DB_RETURN_IF_ERROR(base_.open(path, mode, file));
-    out = std::make_unique<CountedFile>(std::move(file), reads);
-    return db::Status::ok();
-  }
-  db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override { return base_.createTemporary(out); }
-  db::Status remove(const std::string& path) override { return base_.remove(path); }
-  bool exists(const std::string& path) override { return base_.exists(path); }
-  db::Status syncDirectoryOf(const std::string& path) override { return base_.syncDirectoryOf(path); }
-
- private:
-  class CountedFile final : public db::pagestore::File {
-   public:
-    CountedFile(std::unique_ptr<File> file, uint64_t& reads) : file_(std::move(file)), reads_(reads) {}
-    db::Status readAt(uint64_t offset, void* buffer, size_t size, size_t* got) override {
-      ++reads_;
-      return file_->readAt(offset, buffer, size, got);
-    }
-    db::Status writeAt(uint64_t offset, const void* data, size_t size) override { return file_->writeAt(offset, data, size); }
-    db::Status flush() override { return file_->flush(); }
-    db::Status resize(uint64_t length) override { return file_->resize(length); }
-    db::Status size(uint64_t* length) override { return file_->size(length); }
-    db::Status tryLock(bool* acquired) override { return file_->tryLock(acquired); }
-    void close() override { file_->close(); }
-
-   private:
-    std::unique_ptr<File> file_;
-    uint64_t& reads_;
-  };
-  db::pagestore::FileSystem& base_ = db::pagestore::posixFileSystem();
-};
 
 uint32_t usedOfPage(const std::string& file, uint32_t number) {
   return db::bytes::get16(reinterpret_cast<const uint8_t*>(file.data()) + pageOffset(number) + kPageUsed);
@@ -139,24 +100,23 @@ TEST(PagestoreCache, PurgesOfAScanDoNotHoldTheWholeFileInMemory) {
 TEST(PagestoreCache, AScanLargerThanTheCacheLeavesItsFirstPagesForTheNext) {
   dbtest::TempDir dir;
   std::string path = dir.file("a.rdb");
-  auto file = dbtest::newDatabase(path);
-  for (int32_t k = 1; k <= 3000; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(200, 'x')));
-  ASSERT_TRUE(file->close());
-  CountingFileSystem counting;
-  db::pagestore::ScopedFileSystem installed(counting);
-  db::OpenError error;
-  file = DatabaseFile::open(path, error);
-  ASSERT_TRUE(file);
-  file->setCacheLimit(40);  // about half the table's pages
-  uint64_t before = counting.reads;
-  ASSERT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 3000u);
-  const uint64_t firstScan = counting.reads - before;
+  {
+    auto created = dbtest::newDatabase(path);
+    for (int32_t k = 1; k <= 3000; ++k) ASSERT_TRUE(dbtest::insertKeyed(*created, dbtest::kTable, k, std::string(200, 'x')));
+    ASSERT_TRUE(created->close());
+  }
+  dbtest::CountedDatabase counted(path, 40);  // about half the table's pages
+  ASSERT_TRUE(counted.file);
+  DatabaseFile& file = *counted.file;
+  uint64_t before = counted.counting.reads;
+  ASSERT_EQ(dbtest::scanRows(file, dbtest::kTable, {0}).size(), 3000u);
+  const uint64_t firstScan = counted.counting.reads - before;
   EXPECT_GT(firstScan, 70u);
   for (int pass = 0; pass < 3; ++pass) {
-    before = counting.reads;
-    ASSERT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 3000u);
-    EXPECT_LT(counting.reads - before, firstScan - 30) << "pass " << pass;
-    EXPECT_LE(file->cachedPageCount(), 40u);
+    before = counted.counting.reads;
+    ASSERT_EQ(dbtest::scanRows(file, dbtest::kTable, {0}).size(), 3000u);
+    EXPECT_LT(counted.counting.reads - before, firstScan - 30) << "pass " << pass;
+    EXPECT_LE(file.cachedPageCount(), 40u);
   }
 }
 

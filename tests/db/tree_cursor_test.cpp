@@ -9,6 +9,7 @@
 #include <set>
 #include <random>
 
+#include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
 #include "db/tree/DeferredRows.h"
@@ -118,9 +119,19 @@ TEST(TreeCursor, ACursorKeepsItsRowWhenItsPageSplitsUnderIt) {
   EXPECT_EQ(dbtest::integerOf(onRow->rowImage(), 0), 1004);
 }
 
+// The key of the cursor's row, read as a column: a cursor that reads only short columns
+// keeps reading its leaf through the page's summary.
+int32_t keyColumnOf(const TreeCursor& cursor) {
+  std::string_view bytes = cursor.column(0).bytes;
+  return bytes.size() == 4 ? int32_t(db::bytes::get32(reinterpret_cast<const uint8_t*>(bytes.data()))) : INT32_MIN;
+}
+
+std::string textColumnOf(const TreeCursor& cursor) { return std::string(cursor.column(1).bytes); }
+
 // Random inserts, deletes, replacements, moves through several cursors, commits and
 // rollbacks, checked against a model of the table at every step; once with a cache of a
-// few pages.
+// few pages. The cursors read their rows' keys through the pages' summaries and their texts
+// only now and then, so other cursors change the pages while they stand in summaries.
 class RandomChanges : public ::testing::TestWithParam<std::pair<unsigned, size_t>> {};
 
 TEST_P(RandomChanges, SeveralCursorsStaySound) {
@@ -140,7 +151,7 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
   // A cursor may stand on a version of a row that another cursor has replaced or deleted since.
   auto onCurrentVersion = [&](TreeCursor& cursor, size_t c) {
     auto row = model.find(lastKey[c]);
-    return onRow[c] && row != model.end() && row->second == dbtest::textOf(cursor.rowImage(), 1);
+    return onRow[c] && row != model.end() && row->second == textColumnOf(cursor);
   };
   for (; step < 6000; ++step) {
     size_t c = random() % cursors.size();
@@ -163,7 +174,7 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
           cursors[c].reset();
           break;
         }
-        int32_t key = dbtest::integerOf(cursor.rowImage(), 0);
+        int32_t key = keyColumnOf(cursor);
         if (rolledBack[c]) {
           ASSERT_GE(key, lastKey[c]) << step;
         } else {
@@ -171,7 +182,9 @@ TEST_P(RandomChanges, SeveralCursorsStaySound) {
         }
         rolledBack[c] = false;
         ASSERT_TRUE(model.count(key)) << step;
-        ASSERT_EQ(dbtest::textOf(cursor.rowImage(), 1), model[key]) << step;
+        if (random() % 3 == 0) {
+          ASSERT_EQ(textColumnOf(cursor), model[key]) << step;
+        }
         lastKey[c] = key;
         break;
       }

@@ -106,6 +106,15 @@ void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.en
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   inTransaction = true;
   cache->markChanged(page, purgeOnly);
+  summaries.drop(page->number);
+}
+
+std::shared_ptr<const PageSummary> DatabaseFile::summary(uint32_t page) const {
+  return impl_->open ? impl_->summaries.find(page) : nullptr;
+}
+
+void DatabaseFile::keepSummary(const PageRef& page, std::shared_ptr<PageSummary> summary) {
+  if (impl_->open && !page.entry()->changed) impl_->summaries.keep(page.number(), std::move(summary));
 }
 
 void DatabaseFile::addObserver(PageObserver* observer) { impl_->observers.push_back(observer); }
@@ -272,6 +281,7 @@ void DatabaseFile::Impl::closeFile() {
   open = false;
   announceClosing();
   observers.clear();
+  summaries.clear();
   if (file) file->close();
   file.reset();
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released

@@ -21,6 +21,7 @@
 #include "db/Status.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageObserver.h"
+#include "db/pagestore/PageSummary.h"
 
 namespace db::pagestore {
 
@@ -91,7 +92,12 @@ class DatabaseFile {
   void notifyRearranging(uint32_t page, PageObserver* except = nullptr);
   void notifyRootMoved(uint32_t oldRoot, uint32_t newRoot);
 
-  // How many clean pages the cache keeps before it lets the least recently used go.
+  // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change.
+  // A summary offered for a page changed in the current transaction is not kept.
+  std::shared_ptr<const PageSummary> summary(uint32_t page) const;
+  void keepSummary(const PageRef& page, std::shared_ptr<PageSummary> summary);
+
+  // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);
   size_t cachedPageCount() const;
 

@@ -11,10 +11,12 @@
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/PageCache.h"
+#include "db/pagestore/PageSummary.h"
 
 namespace db::pagestore {
 
 constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
+constexpr size_t kSummaryBudget = 16 << 20;  // bytes of page summaries
 
 enum class Access {
   Normal,      // read and write
@@ -43,6 +45,7 @@ struct DatabaseFile::Impl {
   uint32_t firstRowIdOfTransaction = 1;
 
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
+  SummaryStore summaries{kSummaryBudget};
   std::vector<PageObserver*> observers;
 
   // Takes the header values of diskHeader and the length into the in-memory state.

@@ -1,7 +1,7 @@
 // Conditions as they are tested on rows: predicates bound to a column id of one table, with
 // their literal read once in every form a stored type may need, and the right-nested chain
 // of AND and OR in which a predicate that does not concern the table counts as true.
-// Testing reads the row image in place and allocates nothing.
+// Testing reads the columns of the cursor's row in place and allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ class Filter {
   void addTrue(Condition::Link link);
 
   bool acceptsAll() const { return predicates_.empty(); }
-  bool accepts(std::string_view rowImage) const;
+  bool accepts(const tree::TreeCursor& row) const;
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
   size_t predicateCount() const { return predicates_.size(); }
 

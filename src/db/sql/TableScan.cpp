@@ -26,7 +26,7 @@ Status TableScan::next(bool* found) {
       *found = false;
       return moved;
     }
-    if (filter_.accepts(cursor_->rowImage())) return Status::ok();
+    if (filter_.accepts(*cursor_)) return Status::ok();
   }
 }
 

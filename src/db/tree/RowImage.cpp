@@ -4,6 +4,7 @@
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
+#include "db/tree/RowItems.h"
 #include "db/tree/Tree.h"
 
 namespace db::tree {
@@ -68,25 +69,32 @@ Status buildRowImage(const std::vector<Item>& items, std::string& image) {
   return Status::ok();
 }
 
+ItemReader::ItemReader(std::string_view rowImage) : image_(rowImage), at_(kLeafContent), end_(rowImage.size()) {
+  if (end_ >= 2) end_ = std::min<size_t>(end_, bytes::get16(reinterpret_cast<const uint8_t*>(rowImage.data())));
+}
+
+bool ItemReader::next(ItemView& item) {
+  const auto* p = reinterpret_cast<const uint8_t*>(image_.data());
+  if (at_ + 2 > end_) return false;
+  std::optional<uint32_t> fixed = fixedValueSize(p[at_ + 1]);
+  if (!fixed) return false;  // an unknown type ends the items
+  size_t valueStart = at_ + 2;
+  size_t valueSize = *fixed;
+  if (valueSize == 0) {
+    if (valueStart + 4 > end_) return false;
+    valueSize = bytes::get32(p + valueStart);
+    valueStart += 4;
+  }
+  if (valueSize > end_ - valueStart) return false;
+  item = {p[at_], p[at_ + 1], at_, valueStart, valueStart + valueSize};
+  at_ = item.end;
+  return true;
+}
+
 ColumnView columnOf(std::string_view rowImage, uint8_t column) {
-  const auto* p = reinterpret_cast<const uint8_t*>(rowImage.data());
-  size_t end = rowImage.size();
-  if (end >= 2) end = std::min<size_t>(end, bytes::get16(p));
-  for (size_t at = kLeafContent; at + 2 <= end;) {
-    uint8_t id = p[at];
-    uint8_t type = p[at + 1];
-    std::optional<uint32_t> fixed = fixedValueSize(type);
-    if (!fixed) break;  // an unknown type ends the items
-    size_t valueStart = at + 2;
-    size_t valueSize = *fixed;
-    if (valueSize == 0) {
-      if (valueStart + 4 > end) break;
-      valueSize = bytes::get32(p + valueStart);
-      valueStart += 4;
-    }
-    if (valueSize > end - valueStart) break;
-    if (id == column) return ColumnView{type, rowImage.substr(valueStart, valueSize)};
-    at = valueStart + valueSize;
+  ItemReader items(rowImage);
+  for (ItemView item; items.next(item);) {
+    if (item.column == column) return ColumnView{item.type, rowImage.substr(item.valueStart, item.end - item.valueStart)};
   }
   return ColumnView{};
 }

@@ -6,7 +6,12 @@
 // its position; its next move goes down from the root again to that key and finds the
 // row by its ID among the entries there — entries move between pages but never leave the
 // tree while the file is open, so the row is still there.
+//
+// A cursor scans with page summaries (see Walker.h): a leaf it stands in through a summary
+// is read only when the row's image, a column left out of the summary, or a change needs
+// it. A page that cannot be read then is reported by the cursor's next move.
 #include <algorithm>
+#include <utility>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
@@ -24,6 +29,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   State(pagestore::DatabaseFile& f, TreeRef tree, KeyColumns keyColumns, std::optional<std::string> keyPrefix)
       : file(&f), keys(std::move(keyColumns)), prefix(std::move(keyPrefix)), walker(f, std::move(tree), keys) {
     file->addObserver(this);
+    walker.useSummaries();
   }
   ~State() { detachFromFile(); }
 
@@ -42,6 +48,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   std::string scratch;
   DeferredRows deferred;
   std::vector<uint32_t> rolledBack;  // transactions whose deferred rows are dropped
+  Status failure;  // a page that could not be read while the row was read; told by next()
 
   bool onEntry() const { return where == Where::Positioned && walker.positioned(); }
   Status usable() const {
@@ -56,9 +63,13 @@ struct TreeCursor::State final : pagestore::PageObserver {
 
   void pageRearranging(uint32_t number) override {
     if (detached || !onEntry() || !walker.holdsPage(number)) return;
-    detachedImage.assign(walker.entry());
+    if (readLeaf()) {
+      detachedImage.assign(walker.entry());
+    } else {
+      detachedImage.assign(walker.currentSummaryEntry()->image());  // the short columns at least
+    }
     walker.currentKey(savedKey);
-    savedRowId = page::rowId(walker.mutableEntry());
+    savedRowId = walker.currentRowId();
     detached = true;
   }
   void rootMoved(uint32_t oldRoot, uint32_t newRoot) override {
@@ -70,8 +81,16 @@ struct TreeCursor::State final : pagestore::PageObserver {
     detachFromFile();
   }
 
+  // Reads the current leaf's page when the cursor stands in its summary; false (with the
+  // failure kept for next()) when it cannot be read.
+  bool readLeaf() {
+    Status read = walker.materializeLeaf();
+    if (!read && failure.isOk()) failure = read;
+    return read.isOk();
+  }
   Status relocate(bool* exact);
   Status requireEntry();
+  Status currentKey(std::string& out);
   Status seekLive(std::string_view key, bool* equal);
   Status finishScan();
   Status writeDeferred();
@@ -88,16 +107,16 @@ Status TreeCursor::State::relocate(bool* exact) {
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(walker.advance(step, &found));
     if (!found) break;
-    const uint8_t* entry = walker.mutableEntry();
-    bool candidate = page::rowId(entry) == savedRowId || page::status(entry) == kLive;
-    if (!candidate) continue;
-    walker.currentKey(scratch);
+    const uint32_t rowId = walker.currentRowId();
+    const bool live = walker.currentStatus() == kLive;
+    if (rowId != savedRowId && !live) continue;
+    DB_RETURN_IF_ERROR(currentKey(scratch));
     int order = compareKeys(scratch, savedKey);
-    if (order == 0 && page::rowId(entry) == savedRowId) {
+    if (order == 0 && rowId == savedRowId) {
       *exact = true;
       return Status::ok();
     }
-    if (order > 0 && page::status(entry) == kLive) break;
+    if (order > 0 && live) break;
   }
   justPositioned = true;
   return Status::ok();
@@ -111,6 +130,16 @@ Status TreeCursor::State::requireEntry() {
     if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
   }
   if (!onEntry()) return Status::error(code::kRead, "The cursor has no current row");
+  return walker.materializeLeaf();
+}
+
+// The current entry's key, reading its page when its summary lacks a key column.
+Status TreeCursor::State::currentKey(std::string& out) {
+  bool available = true;
+  walker.currentKey(out, &available);
+  if (available) return Status::ok();
+  DB_RETURN_IF_ERROR(walker.materializeLeaf());
+  walker.currentKey(out);
   return Status::ok();
 }
 
@@ -186,6 +215,7 @@ Status TreeCursor::seek(const std::string& key, bool* equalKeyFound) {
 Status TreeCursor::next(bool* found) {
   State& s = *state_;
   *found = false;
+  if (!s.failure.isOk()) return std::exchange(s.failure, Status::ok());
   if (!s.file || s.where == State::Where::Ended) return Status::ok();
   if (s.detached) {
     bool exact = false;
@@ -208,9 +238,9 @@ Status TreeCursor::next(bool* found) {
     DB_RETURN_IF_ERROR(s.walker.advance(step, &more));
     step = true;
     if (!more) return s.finishScan();
-    if (page::status(s.walker.mutableEntry()) != kLive) continue;
+    if (s.walker.currentStatus() != kLive) continue;
     if (s.prefix) {
-      s.walker.currentKey(s.scratch);
+      DB_RETURN_IF_ERROR(s.currentKey(s.scratch));
       std::string_view head = std::string_view(s.scratch).substr(0, s.prefix->size());
       int order = compareKeys(head, *s.prefix);
       if (order > 0) return s.finishScan();  // keys are in order: no later entry has the prefix
@@ -222,17 +252,28 @@ Status TreeCursor::next(bool* found) {
 }
 
 std::string_view TreeCursor::rowImage() const {
-  const State& s = *state_;
+  State& s = *state_;
   if (s.detached) return s.detachedImage;
-  return s.onEntry() ? s.walker.entry() : std::string_view();
+  if (!s.onEntry() || !s.readLeaf()) return std::string_view();
+  return s.walker.entry();
 }
 
 uint32_t TreeCursor::rowId() const {
-  std::string_view image = rowImage();
-  return image.size() >= kLeafContent ? page::rowId(reinterpret_cast<const uint8_t*>(image.data())) : 0;
+  const State& s = *state_;
+  if (!s.detached) return s.onEntry() ? s.walker.currentRowId() : 0;
+  return s.detachedImage.size() >= kLeafContent ? page::rowId(reinterpret_cast<const uint8_t*>(s.detachedImage.data())) : 0;
 }
 
-ColumnView TreeCursor::column(uint8_t id) const { return columnOf(rowImage(), id); }
+ColumnView TreeCursor::column(uint8_t id) const {
+  const State& s = *state_;
+  if (!s.detached && s.onEntry()) {
+    if (auto summarized = s.walker.currentSummaryEntry()) {
+      ColumnView value = columnOf(summarized->image(), id);
+      if (value.type != format::type::kNone || !summarized->leftOut(id)) return value;
+    }
+  }
+  return columnOf(rowImage(), id);
+}
 
 Status TreeCursor::deleteCurrent() {
   State& s = *state_;

@@ -3,7 +3,7 @@
 // checked: its kind must fit the tree, an interior page must hold entries, the path may
 // not revisit a page or grow deeper than kMaxDepth, and one walk may not enter more pages
 // than the file has (so a tree whose pages are shared by several parents cannot make a
-// scan run on and on).
+// scan run on and on). A leaf entered through its summary is checked when its page is read.
 #include "db/tree/Walker.h"
 
 #include "db/pagestore/PageLayout.h"
@@ -24,7 +24,7 @@ std::string_view entryAt(const uint8_t* image, uint32_t offset) {
 
 bool Walker::holdsPage(uint32_t number) const {
   for (const Level& level : stack_)
-    if (level.page.number() == number) return true;
+    if (level.page ? level.page.number() == number : level.summaryPage == number) return true;
   return false;
 }
 
@@ -32,32 +32,102 @@ std::string_view Walker::entry() const { return entryAt(stack_.back().page.image
 
 uint8_t* Walker::mutableEntry() const { return stack_.back().page.data() + stack_.back().offset; }
 
-Status Walker::enter(uint32_t number) {
+namespace {
+
+bool isInterior(const Walker::Level& level) { return level.page && page::kind(level.page.image()) == kInterior; }
+
+}  // namespace
+
+Status Walker::enter(uint32_t number, bool summaryAllowed) {
   if (stack_.size() >= kMaxDepth) return page::damaged(number, "its tree is deeper than a sound tree can be");
   if (holdsPage(number)) return page::damaged(number, "its tree leads back to it (a loop)");
   if (++pagesEntered_ > file_->pageCount()) return page::damaged(number, "its tree reaches pages more than once");
+  const bool withSummary = summaryAllowed && summaries_ && leafKind() == kTableLeaf;
+  if (withSummary) {
+    if (auto summary = file_->summary(number)) {
+      stack_.push_back(Level(std::move(summary), number));
+      return Status::ok();
+    }
+  }
   pagestore::PageRef ref;
   DB_RETURN_IF_ERROR(file_->usePage(number, ref));
   uint32_t kind = page::kind(ref.image());
   if (kind != kInterior && kind != leafKind()) return page::damaged(number, "its kind does not belong in its tree");
   if (kind == kInterior && page::used(ref.image()) == 0) return page::damaged(number, "it is an interior page without entries");
+  if (withSummary && kind == kTableLeaf) {
+    if (auto summary = summarize(ref.image())) file_->keepSummary(ref, std::move(summary));
+  }
   stack_.push_back(Level{std::move(ref), 0});
   return Status::ok();
 }
 
+Status Walker::materializeLeaf() {
+  Level& leaf = stack_.back();
+  if (leaf.page) return Status::ok();
+  pagestore::PageRef ref;
+  DB_RETURN_IF_ERROR(file_->usePage(leaf.summaryPage, ref));
+  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != leaf.summary->used)
+    return page::damaged(leaf.summaryPage, "it no longer holds what it held when it was read");
+  leaf.page = std::move(ref);  // the summary stays while the walker is on this leaf, for views into it
+  return Status::ok();
+}
+
+uint32_t Walker::levelUsed(const Level& level) const {
+  return level.page ? page::used(level.page.image()) : level.summary->used;
+}
+
+void Walker::stepPast(Level& level) const {
+  if (level.page) {
+    level.offset += page::entryLength(level.page.data() + level.offset);
+    return;
+  }
+  ++level.index;
+  level.offset = level.index < level.summary->entries.size() ? level.summary->entries[level.index].offset
+                                                             : level.summary->used;
+}
+
+std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
+  const Level& leaf = stack_.back();
+  if (leaf.page) return std::nullopt;
+  return SummaryEntry(*leaf.summary, leaf.index);
+}
+
+uint8_t Walker::currentStatus() const {
+  if (auto summarized = currentSummaryEntry()) return summarized->status();
+  return page::status(mutableEntry());
+}
+
+uint32_t Walker::currentRowId() const {
+  if (auto summarized = currentSummaryEntry()) return summarized->rowId();
+  return page::rowId(mutableEntry());
+}
+
+void Walker::currentKey(std::string& out, bool* available) const {
+  if (available) *available = true;
+  auto summarized = currentSummaryEntry();
+  if (!summarized) return tree::leafKey(leafKind(), *keys_, entry(), out);
+  for (uint8_t column : *keys_) {
+    if (!summarized->leftOut(column)) continue;
+    out.clear();
+    if (available) *available = false;
+    return;
+  }
+  tree::leafKey(leafKind(), *keys_, summarized->image(), out);
+}
+
 Status Walker::descendFirstChildren() {
-  while (page::kind(stack_.back().page.image()) == kInterior) {
+  while (isInterior(stack_.back())) {
     const Level& top = stack_.back();
-    DB_RETURN_IF_ERROR(enter(page::child(top.page.data() + top.offset)));
+    DB_RETURN_IF_ERROR(enter(page::child(top.page.data() + top.offset), true));
   }
   return Status::ok();
 }
 
-Status Walker::descendFromTop(const std::string_view* key) {
+Status Walker::descendFromTop(const std::string_view* key, bool summaryAllowed) {
   stack_.clear();
   pagesEntered_ = 0;
-  Status status = enter(tree_.root);
-  while (status && page::kind(stack_.back().page.image()) == kInterior) {
+  Status status = enter(tree_.root, summaryAllowed);
+  while (status && isInterior(stack_.back())) {
     Level& top = stack_.back();
     const uint8_t* image = top.page.image();
     uint32_t end = page::used(image);
@@ -70,25 +140,24 @@ Status Walker::descendFromTop(const std::string_view* key) {
       offset += uint32_t(entry.size());
     }
     top.offset = chosen;
-    status = enter(page::child(top.page.data() + chosen));
+    status = enter(page::child(top.page.data() + chosen), summaryAllowed);
   }
   if (!status) stack_.clear();
   return status;
 }
 
-Status Walker::descendLeftmost() { return descendFromTop(nullptr); }
+Status Walker::descendLeftmost() { return descendFromTop(nullptr, true); }
 
-Status Walker::descendTowards(std::string_view key) { return descendFromTop(&key); }
+Status Walker::descendTowards(std::string_view key) { return descendFromTop(&key, true); }
 
-Status Walker::advance(bool stepPast, bool* found) {
+Status Walker::advance(bool step, bool* found) {
   *found = false;
   if (stack_.empty()) return Status::ok();
   {
     Level& leaf = stack_.back();
-    if (stepPast && leaf.offset < page::used(leaf.page.image()))
-      leaf.offset += page::entryLength(leaf.page.data() + leaf.offset);
+    if (step && leaf.offset < levelUsed(leaf)) stepPast(leaf);
   }
-  while (stack_.back().offset >= page::used(stack_.back().page.image())) {
+  while (stack_.back().offset >= levelUsed(stack_.back())) {
     stack_.pop_back();  // the leaf is done: on to the parent's next child
     while (!stack_.empty()) {
       Level& up = stack_.back();
@@ -97,8 +166,17 @@ Status Walker::advance(bool stepPast, bool* found) {
       stack_.pop_back();
     }
     if (stack_.empty()) return Status::ok();
-    Status status = enter(page::child(stack_.back().page.data() + stack_.back().offset));
+    Status status = enter(page::child(stack_.back().page.data() + stack_.back().offset), true);
     if (status) status = descendFirstChildren();
+    if (!status) {
+      stack_.clear();
+      return status;
+    }
+  }
+  // A summary that went stale since the leaf was entered (its page changed: a status, since
+  // entries that move are announced first) gives way to the page.
+  if (inSummary() && !stack_.back().summary->valid) {
+    Status status = materializeLeaf();
     if (!status) {
       stack_.clear();
       return status;
@@ -114,8 +192,13 @@ Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(advance(step, found));
     if (!*found) break;
-    if (page::status(mutableEntry()) != kLive) continue;
-    currentKey(scratch_);
+    if (currentStatus() != kLive) continue;
+    bool available = true;
+    currentKey(scratch_, &available);
+    if (!available) {
+      DB_RETURN_IF_ERROR(materializeLeaf());
+      currentKey(scratch_);
+    }
     int order = compareKeys(scratch_, key);
     if (order < 0) continue;
     *equal = order == 0;
@@ -126,7 +209,7 @@ Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
 
 Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
   *equalLive = false;
-  DB_RETURN_IF_ERROR(descendTowards(key));
+  DB_RETURN_IF_ERROR(descendFromTop(&key, false));
   Level& leaf = stack_.back();
   const uint8_t* image = leaf.page.image();
   uint32_t end = page::used(image);
@@ -142,9 +225,14 @@ Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
     bool found = false;
     DB_RETURN_IF_ERROR(probe.advance(step, &found));
     if (!found) break;
-    probe.currentKey(probe.scratch_);
+    bool available = true;
+    probe.currentKey(probe.scratch_, &available);
+    if (!available) {
+      DB_RETURN_IF_ERROR(probe.materializeLeaf());
+      probe.currentKey(probe.scratch_);
+    }
     if (probe.scratch_ != key) break;
-    if (page::status(probe.mutableEntry()) == kLive) {
+    if (probe.currentStatus() == kLive) {
       *equalLive = true;
       break;
     }

@@ -7,17 +7,27 @@
 // the purge, so only rows deleted since the file was opened remain, in their places);
 // every separator is >= each key in the children before it and <= each key in the
 // children from its own on. The first entry of the leftmost interior page of each level
-// has the empty key; an interior page made by a split begins with a real separator. Every move bounds its depth, refuses a
-// page it has already passed on the way down, and checks the kind of each page it enters.
+// has the empty key; an interior page made by a split begins with a real separator. Every
+// move bounds its depth, refuses a page it has already passed on the way down, and checks the
+// kind of each page it enters.
+//
+// A walker that scans with summaries (useSummaries) enters a table leaf that has a valid
+// summary without reading the page: it steps through the summary's entries (at the same
+// offsets the page has) and reads their status, row ID, key and short columns from it; the
+// page itself is read only when something needs it (materializeLeaf). Descents towards an
+// insertion point always hold the pages.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/pagestore/DatabaseFile.h"
 #include "db/tree/Keys.h"
+#include "db/tree/Summaries.h"
 #include "db/tree/Tree.h"
 
 namespace db::tree {
@@ -35,8 +45,16 @@ constexpr size_t kMaxDepth = 64;
 class Walker {
  public:
   struct Level {
-    pagestore::PageRef page;
+    Level(pagestore::PageRef held, uint32_t at) : page(std::move(held)), offset(at) {}
+    // A leaf entered through its summary, on its first entry.
+    Level(std::shared_ptr<const pagestore::PageSummary> of, uint32_t number)
+        : summary(std::move(of)), summaryPage(number) {}
+
+    pagestore::PageRef page;  // empty while the level stands in a summary
     uint32_t offset = 0;
+    std::shared_ptr<const pagestore::PageSummary> summary;  // of a leaf entered through it
+    uint32_t summaryPage = 0;
+    uint32_t index = 0;  // of the entry at `offset` in the summary
   };
 
   Walker(pagestore::DatabaseFile& file, TreeRef tree, const KeyColumns& keyColumns)
@@ -47,10 +65,14 @@ class Walker {
   uint32_t leafKind() const { return tree_.master ? format::kCatalogLeaf : format::kTableLeaf; }
   const KeyColumns& keyColumns() const { return *keys_; }
 
+  // Leaves met by scans from now on are read through their summaries where they have one,
+  // and given one when they are read.
+  void useSummaries() { summaries_ = true; }
+
   // Drops the path.
   void release() { stack_.clear(); }
   bool positioned() const { return !stack_.empty(); }
-  bool holdsPage(uint32_t page) const;
+  bool holdsPage(uint32_t page) const;  // also a leaf it stands in through its summary
 
   // Down the leftmost path; the leaf offset is 0.
   Status descendLeftmost();
@@ -60,13 +82,24 @@ class Walker {
   // the one at the current offset. *found is false (and the path dropped) at the tree's end.
   Status advance(bool stepPast, bool* found);
 
-  // The current leaf entry (only while positioned on one).
+  // The current leaf entry (only while positioned on one, with its page held: see
+  // materializeLeaf).
   std::string_view entry() const;
   uint8_t* mutableEntry() const;
   const pagestore::PageRef& leafPage() const { return stack_.back().page; }
   uint32_t leafOffset() const { return stack_.back().offset; }
   void setLeafOffset(uint32_t offset) { stack_.back().offset = offset; }
-  void currentKey(std::string& out) const { tree::leafKey(leafKind(), *keys_, entry(), out); }
+
+  // Whether the current leaf is read through its summary, and holds the page from then on.
+  bool inSummary() const { return !stack_.empty() && !stack_.back().page; }
+  Status materializeLeaf();
+  // The current entry's status, row ID and key, from its page or its summary. The key of an
+  // entry whose key columns were left out of its summary needs the page: *available is false.
+  uint8_t currentStatus() const;
+  uint32_t currentRowId() const;
+  void currentKey(std::string& out, bool* available = nullptr) const;
+  // The current entry's short image when the leaf is read through its summary.
+  std::optional<SummaryEntry> currentSummaryEntry() const;
 
   // Positions on the first live entry whose key is not less than `key`, in whatever leaf;
   // *found is false when there is none.
@@ -86,9 +119,11 @@ class Walker {
   void insertPrepared(std::string_view entry, pagestore::PageObserver* inserter, bool* split);
 
  private:
-  Status enter(uint32_t page);
-  Status descendFromTop(const std::string_view* key);
+  Status enter(uint32_t page, bool summaryAllowed);
+  Status descendFromTop(const std::string_view* key, bool summaryAllowed);
   Status descendFirstChildren();
+  uint32_t levelUsed(const Level& level) const;
+  void stepPast(Level& level) const;  // to the next entry of the level's page
   void insertAt(size_t fromBottom, uint32_t offset, std::string_view entry);
   void growRoot();
   std::string firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const;
@@ -107,6 +142,7 @@ class Walker {
   pagestore::PageRef catalogPage_;
   uint32_t catalogOffset_ = 0;
   pagestore::PageObserver* inserter_ = nullptr;
+  bool summaries_ = false;
 };
 
 // Finds the live master catalog entry named `name` (ignoring case); *found false when none.

@@ -1,0 +1,56 @@
+// The counting file system; see CountingFileSystem.h.
+#include "support/CountingFileSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace dbtest {
+
+namespace {
+
+class CountedFile final : public db::pagestore::File {
+ public:
+  CountedFile(std::unique_ptr<File> file, uint64_t& reads) : file_(std::move(file)), reads_(reads) {}
+  db::Status readAt(uint64_t offset, void* buffer, size_t size, size_t* got) override {
+    ++reads_;
+    return file_->readAt(offset, buffer, size, got);
+  }
+  db::Status writeAt(uint64_t offset, const void* data, size_t size) override { return file_->writeAt(offset, data, size); }
+  db::Status flush() override { return file_->flush(); }
+  db::Status resize(uint64_t length) override { return file_->resize(length); }
+  db::Status size(uint64_t* length) override { return file_->size(length); }
+  db::Status tryLock(bool* acquired) override { return file_->tryLock(acquired); }
+  void close() override { file_->close(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  uint64_t& reads_;
+};
+
+}  // namespace
+
+db::Status CountingFileSystem::open(const std::string& path, db::pagestore::OpenMode mode,
+                                    std::unique_ptr<db::pagestore::File>& out) {
+  std::unique_ptr<db::pagestore::File> file;
+  DB_RETURN_IF_ERROR(base_.open(path, mode, file));
+  out = std::make_unique<CountedFile>(std::move(file), reads);
+  return db::Status::ok();
+}
+
+db::Status CountingFileSystem::createTemporary(std::unique_ptr<db::pagestore::File>& out) {
+  return base_.createTemporary(out);
+}
+
+db::Status CountingFileSystem::remove(const std::string& path) { return base_.remove(path); }
+
+bool CountingFileSystem::exists(const std::string& path) { return base_.exists(path); }
+
+db::Status CountingFileSystem::syncDirectoryOf(const std::string& path) { return base_.syncDirectoryOf(path); }
+
+CountedDatabase::CountedDatabase(const std::string& path, size_t cachePages) {
+  db::OpenError error;
+  file = db::pagestore::DatabaseFile::open(path, error);
+  EXPECT_TRUE(file) << error.message;
+  if (file) file->setCacheLimit(cachePages);
+}
+
+}  // namespace dbtest

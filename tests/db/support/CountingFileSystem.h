@@ -1,0 +1,39 @@
+// A file system that counts the reads of the files it opens (and passes every call on to the
+// POSIX one), so a test can tell how many pages an operation read from the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/FaultInjection.h"
+#include "db/pagestore/FileLayer.h"
+
+namespace dbtest {
+
+class CountingFileSystem final : public db::pagestore::FileSystem {
+ public:
+  uint64_t reads = 0;
+
+  db::Status open(const std::string& path, db::pagestore::OpenMode mode,
+                  std::unique_ptr<db::pagestore::File>& out) override;
+  db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override;
+  db::Status remove(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  db::Status syncDirectoryOf(const std::string& path) override;
+
+ private:
+  db::pagestore::FileSystem& base_ = db::pagestore::posixFileSystem();
+};
+
+// The database file at path opened through a counting file system (installed while this
+// lives), with a cache of `cachePages` pages.
+struct CountedDatabase {
+  CountedDatabase(const std::string& path, size_t cachePages);
+  CountingFileSystem counting;
+  db::pagestore::ScopedFileSystem installed{counting};
+  std::unique_ptr<db::pagestore::DatabaseFile> file;
+};
+
+}  // namespace dbtest
