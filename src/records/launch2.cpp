@@ -64,7 +64,7 @@ launch2::launch2(shell::Application& app)
   list("idlist2").setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(&heading, &QHeaderView::sectionClicked, this, [this] {
     const Qt::SortOrder order = sortedAscending_ ? Qt::DescendingOrder : Qt::AscendingOrder;
-    list("idlist2").sortItems(0, order);
+    list("idlist2").SortRows(0, order);
     sortedAscending_ = order == Qt::AscendingOrder;
   });
 }

@@ -1,15 +1,17 @@
-// List boxes over QTreeWidget without root decoration.
+// List boxes over a table model; see ListBox.h.
 #include "ui/ListBox.h"
 
 #include <QHeaderView>
 
+#include "ui/ListRows.h"
 #include "ui/Window.h"
 
 namespace ui {
 
 ListBox::ListBox(Window& window, const Placement& at, const ListBoxOptions& options)
-    : QTreeWidget(window.content()) {
+    : QTreeView(window.content()), rows_(new ListRows(std::max(options.columnCount, 1), this)) {
   place(*this, at, options.looks);
+  setModel(rows_);
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -19,31 +21,26 @@ ListBox::ListBox(Window& window, const Placement& at, const ListBoxOptions& opti
   header()->setMinimumSectionSize(0);  // a column may be one pixel wide
   header()->setSectionsMovable(false);
   setHeaderHidden(!options.hasHeading);
-  headerItem()->setText(0, QLatin1String(""));
-  SetColumnCount(options.columnCount);
   if (!options.columnWidths.isEmpty()) SetColumnWidths(options.columnWidths);
-  connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::Change);
 }
 
-void ListBox::SetColumnCount(int count) {
-  const int before = columnCount();
-  setColumnCount(std::max(count, 1));
-  // New columns start without a heading (Qt would number them).
-  for (int column = before; column < columnCount(); ++column)
-    headerItem()->setText(column, QLatin1String(""));
-}
+int ListBox::ListCount() const { return rows_->rows(); }
+
+int ListBox::ColumnCount() const { return rows_->columns(); }
+
+void ListBox::SetColumnCount(int count) { rows_->setColumns(std::max(count, 1)); }
 
 void ListBox::AddRow(const QString& text) {
-  auto* item = new QTreeWidgetItem(this);
-  item->setText(0, text);
-  lastAdded_ = topLevelItemCount() - 1;  // added at the end: no search through the rows
+  rows_->addRow(text);
+  lastAdded_ = ListCount() - 1;  // added at the end: no search through the rows
 }
 
 int ListBox::LastIndex() const { return ListCount() == 0 ? -1 : lastAdded_; }
 
 int ListBox::ListIndex() const {
-  const QList<QTreeWidgetItem*> selected = selectedItems();
-  return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+  const QModelIndexList selected = selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void ListBox::SetListIndex(int row) {
@@ -51,61 +48,85 @@ void ListBox::SetListIndex(int row) {
     clearSelection();
     return;
   }
-  setCurrentItem(&cellItem(row, 0));
+  requireCell(row, 0);
+  rows_->announce();
+  setCurrentIndex(rows_->index(row, 0));
 }
 
 QString ListBox::Text() const {
   const int row = ListIndex();
-  return row < 0 ? QString() : topLevelItem(row)->text(0);
+  return row < 0 ? QString() : rows_->text(row, 0);
 }
 
-QTreeWidgetItem& ListBox::cellItem(int row, int column) const {
-  if (row < 0 || row >= ListCount() || column < 0 || column >= columnCount())
+void ListBox::requireCell(int row, int column) const {
+  if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
     throw OutOfBoundsException("list box " + objectName().toStdString() + ": no cell (" +
                                std::to_string(row) + ", " + std::to_string(column) + ")");
-  return *topLevelItem(row);
 }
 
-QString ListBox::Cell(int row, int column) const { return cellItem(row, column).text(column); }
+QString ListBox::Cell(int row, int column) const {
+  requireCell(row, column);
+  return rows_->text(row, column);
+}
 
 void ListBox::SetCell(int row, int column, const QString& text) {
-  cellItem(row, column).setText(column, text);
+  requireCell(row, column);
+  rows_->setText(row, column, text);
 }
 
 bool ListBox::CellBold(int row, int column) const {
-  return cellItem(row, column).font(column).bold();
+  requireCell(row, column);
+  return rows_->bold(row, column);
 }
 
 void ListBox::SetCellBold(int row, int column, bool bold) {
-  QTreeWidgetItem& item = cellItem(row, column);
-  QFont font = item.font(column);
-  font.setBold(bold);
-  item.setFont(column, font);
+  requireCell(row, column);
+  rows_->setBold(row, column, bold);
 }
 
 void ListBox::DeleteAllRows() {
-  clear();
+  rows_->removeAll();
   lastAdded_ = -1;
 }
 
+QString ListBox::Heading(int column) const {
+  if (column < 0 || column >= ColumnCount())
+    throw OutOfBoundsException("list box " + objectName().toStdString() + ": no column " + std::to_string(column));
+  return rows_->heading(column);
+}
+
 void ListBox::SetHeading(int column, const QString& heading) {
-  if (column < 0 || column >= columnCount())
-    throw OutOfBoundsException("list box " + objectName().toStdString() + ": no column " +
-                               std::to_string(column));
-  headerItem()->setText(column, heading);
+  Heading(column);  // a column outside the list is an error
+  rows_->setHeading(column, heading);
 }
 
 void ListBox::SetColumnWidths(const QString& widths) {
   const QStringList parts = widths.split(QLatin1Char(','));
-  for (int column = 0; column < parts.size() && column < columnCount(); ++column) {
+  for (int column = 0; column < parts.size() && column < ColumnCount(); ++column) {
     bool isNumber = false;
     const int width = parts.at(column).trimmed().toInt(&isNumber);
     if (isNumber && width >= 0) setColumnWidth(column, width);
   }
 }
 
+void ListBox::SortRows(int column, Qt::SortOrder order) { rows_->sortRows(column, order); }
+
+QRect ListBox::RowRect(int row) {
+  requireCell(row, 0);
+  rows_->announce();
+  const QModelIndex first = rows_->index(row, 0);
+  scrollTo(first);
+  return visualRect(first) | visualRect(rows_->index(row, ColumnCount() - 1));
+}
+
+int ListBox::RowAt(const QPoint& point) {
+  rows_->announce();
+  const QModelIndex at = indexAt(point);
+  return at.isValid() ? at.row() : -1;
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  QTreeWidget::mouseDoubleClickEvent(event);
+  QTreeView::mouseDoubleClickEvent(event);
   emit DoubleClick();
 }
 

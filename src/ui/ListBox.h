@@ -2,15 +2,19 @@
 // given as text ("1,85,35,150,85"), single selection. Rows and columns count from 0; reading
 // or writing a cell outside the list is an error (OutOfBoundsException).
 // Events: DoubleClick (anywhere in the list) and Change (the selection changed).
+//
+// The rows live in a table model (ListRows) shown by a tree view without root decoration;
+// rows added at the end reach the view in one batch.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <stdexcept>
 
 #include "ui/Controls.h"
 
 namespace ui {
 
+class ListRows;
 class Window;
 
 class OutOfBoundsException : public std::out_of_range {
@@ -25,7 +29,7 @@ struct ListBoxOptions {
   QString columnWidths;
 };
 
-class ListBox : public QTreeWidget {
+class ListBox : public QTreeView {
   Q_OBJECT
 
  public:
@@ -35,7 +39,7 @@ class ListBox : public QTreeWidget {
   void AddRow(const QString& text);
   // The index of the row added last; -1 when the list is empty.
   int LastIndex() const;
-  int ListCount() const { return topLevelItemCount(); }
+  int ListCount() const;
   // The selected row; -1 when none is selected.
   int ListIndex() const;
   void SetListIndex(int row);  // -1 clears the selection
@@ -47,11 +51,19 @@ class ListBox : public QTreeWidget {
   void SetCellBold(int row, int column, bool bold);
   void DeleteAllRows();
 
-  int ColumnCount() const { return columnCount(); }
+  int ColumnCount() const;
   void SetColumnCount(int count);
+  QString Heading(int column) const;
   void SetHeading(int column, const QString& heading);
   // Widths in pixels separated by commas; columns without a number keep their width.
   void SetColumnWidths(const QString& widths);
+  // Orders the rows by the texts of a column, as a click on a heading may.
+  void SortRows(int column, Qt::SortOrder order);
+
+  // Where a row is shown in the viewport (all its columns), scrolled into view first; and
+  // the row shown at a point of the viewport, -1 for none.
+  QRect RowRect(int row);
+  int RowAt(const QPoint& point);
 
  signals:
   void DoubleClick();
@@ -61,7 +73,8 @@ class ListBox : public QTreeWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  QTreeWidgetItem& cellItem(int row, int column) const;
+  void requireCell(int row, int column) const;
+  ListRows* rows_;
   int lastAdded_ = -1;
 };
 

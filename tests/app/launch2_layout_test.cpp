@@ -130,9 +130,9 @@ TEST_F(RecordWindowOpenTest, LooksOfTheWindowAndItsControls) {
   const int widths[] = {1, 85, 35, 150};  // the last column reaches the list's right edge
   for (int column = 0; column < 4; ++column) EXPECT_EQ(found.columnWidth(column), widths[column]);
   QStringList headings;
-  for (int column = 0; column < 5; ++column) headings << found.headerItem()->text(column);
+  for (int column = 0; column < 5; ++column) headings << found.Heading(column);
   EXPECT_EQ(headings, QStringList({"", "DATE", "REC#", "TEXT", "KEY"}));
-  EXPECT_EQ(list("idlist2").headerItem()->text(0), "REC#");
+  EXPECT_EQ(list("idlist2").Heading(0), "REC#");
   EXPECT_EQ(list("idlist2").ColumnCount(), 1);
   // Centred horizontally on the screen, in its upper part.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

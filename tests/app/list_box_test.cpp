@@ -65,9 +65,9 @@ TEST_F(ListBoxTest, HeadingsAndColumnWidthsGivenAsText) {
     EXPECT_EQ(list->columnWidth(column), expected[column]) << column;
   list->SetHeading(1, "DATE");
   list->SetHeading(4, "KEY");
-  EXPECT_EQ(list->headerItem()->text(0), "");
-  EXPECT_EQ(list->headerItem()->text(1), "DATE");
-  EXPECT_EQ(list->headerItem()->text(4), "KEY");
+  EXPECT_EQ(list->Heading(0), "");
+  EXPECT_EQ(list->Heading(1), "DATE");
+  EXPECT_EQ(list->Heading(4), "KEY");
   EXPECT_FALSE(list->isHeaderHidden());
   list->SetColumnWidths(",x,40");  // entries without a number leave their column alone
   EXPECT_EQ(list->columnWidth(1), 85);
@@ -79,10 +79,41 @@ TEST_F(ListBoxTest, DoubleClickAnywhereAndChangeOfSelection) {
   QSignalSpy changes(list, &ui::ListBox::Change);
   list->AddRow("1");
   list->AddRow("2");
-  const QRect second = list->visualItemRect(list->topLevelItem(1));
+  const QRect second = list->RowRect(1);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(list->ListIndex(), 1);
   EXPECT_EQ(changes.count(), 1);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 150));  // below the rows
   EXPECT_EQ(doubleClicks.count(), 1);
+}
+
+TEST_F(ListBoxTest, RowsAddedTogetherReachTheViewInOneBatch) {
+  QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+  for (int row = 0; row < 1000; ++row) list->AddRow(QString::number(row));
+  EXPECT_EQ(list->ListCount(), 1000);
+  EXPECT_EQ(list->Cell(999, 0), "999");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(list->model()->rowCount(), 1000);
+  EXPECT_EQ(list->model()->index(999, 0).data().toString(), "999");
+  // A row the view has not heard of yet is shown at once when it is asked for.
+  list->AddRow("last");
+  EXPECT_TRUE(list->RowRect(1000).isValid());
+  EXPECT_EQ(list->RowAt(list->RowRect(1000).center()), 1000);
+}
+
+TEST_F(ListBoxTest, SortingByAColumnKeepsTheSelectedRow) {
+  for (const char* text : {"2", "10", "1", "b", "B"}) list->AddRow(text);
+  list->SetCellBold(1, 0, true);
+  list->SetListIndex(1);
+  list->SortRows(0, Qt::AscendingOrder);  // as texts: "1" < "10" < "2" < "B" < "b"
+  QStringList rows;
+  for (int row = 0; row < list->ListCount(); ++row) rows << list->Cell(row, 0);
+  EXPECT_EQ(rows, QStringList({"1", "10", "2", "B", "b"}));
+  EXPECT_EQ(list->Text(), "10");
+  EXPECT_TRUE(list->CellBold(1, 0));
+  list->SortRows(0, Qt::DescendingOrder);
+  EXPECT_EQ(list->Cell(0, 0), "b");
+  EXPECT_EQ(list->Text(), "10");
+  EXPECT_EQ(list->ListIndex(), 3);
 }

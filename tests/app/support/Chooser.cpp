@@ -53,7 +53,7 @@ namespace {
 
 QPoint rowCentre(ui::ListBox& list, const QString& name) {
   for (int row = 0; row < list.ListCount(); ++row)
-    if (list.Cell(row, 0) == name) return list.visualItemRect(list.topLevelItem(row)).center();
+    if (list.Cell(row, 0) == name) return list.RowRect(row).center();
   throw std::runtime_error("no row " + name.toStdString());
 }
 

@@ -107,10 +107,9 @@ void RecordWindowTest::click(const char* name) {
 namespace {
 
 // A point inside the row near its left edge: a narrow list shows only the start of its column.
-QPoint pointOn(ui::ListBox& box, QTreeWidgetItem& item) {
-  box.scrollToItem(&item);
-  const QRect row = box.visualItemRect(&item);
-  return {row.left() + 3, row.center().y()};
+QPoint pointOn(ui::ListBox& box, int row) {
+  const QRect shown = box.RowRect(row);
+  return {shown.left() + 3, shown.center().y()};
 }
 
 }  // namespace
@@ -118,9 +117,8 @@ QPoint pointOn(ui::ListBox& box, QTreeWidgetItem& item) {
 void RecordWindowTest::selectRow(const char* listName, int row) {
   ui::ListBox& box = list(listName);
   ASSERT_TRUE(box.isVisible() && box.isEnabled()) << listName;
-  QTreeWidgetItem* item = box.topLevelItem(row);
-  ASSERT_NE(item, nullptr) << listName << " row " << row;
-  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
+  ASSERT_TRUE(row >= 0 && row < box.ListCount()) << listName << " row " << row;
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, row));
 }
 
 void RecordWindowTest::doubleClickRow(const char* listName, int row) {
@@ -133,13 +131,12 @@ void RecordWindowTest::doubleClickRow(ui::ListBox& box, int row) {
   if (row < 0) {
     box.SetListIndex(-1);
     const QPoint below(5, box.viewport()->height() - 3);
-    ASSERT_EQ(box.itemAt(below), nullptr) << name << " has no room below its rows";
+    ASSERT_EQ(box.RowAt(below), -1) << name << " has no room below its rows";
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, below);
     return;
   }
-  QTreeWidgetItem* item = box.topLevelItem(row);
-  ASSERT_NE(item, nullptr) << name << " row " << row;
-  QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, *item));
+  ASSERT_TRUE(row >= 0 && row < box.ListCount()) << name << " row " << row;
+  QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, pointOn(box, row));
 }
 
 void RecordWindowTest::setPage(const QString& text) { field("page").SetText(text); }
