@@ -85,8 +85,8 @@ MULTI_LINE_FIELDS = {"page"}
 MENU_TITLES = {"File": 20, "Edit": 56, "Help": 97}
 FIRST_MENU_ITEM_Y = 29
 # Rows of the list boxes: heading height and row height by text size.
-LIST_HEADING = {12: 19, 10: 17}
-LIST_ROW = {12: 14, 10: 13}
+LIST_HEADING = {12: 19, 10: 16}
+LIST_ROW = {12: 14, 10: 12}
 LIST_TEXT_SIZE = {"launchbox": 12, "idlist2": 12, "idlist": 10}
 LISTS_WITH_HEADING = {"idlist2", "idlist"}
 
@@ -283,6 +283,13 @@ class Window:
         size = LIST_TEXT_SIZE[list_name]
         heading = LIST_HEADING[size] if list_name in LISTS_WITH_HEADING else 1
         return left + min(width // 2, 20), top + heading + LIST_ROW[size] * index + LIST_ROW[size] // 2
+
+    def row_shows_text(self, list_name, index):
+        """Whether the row holds text: dark pixels in its band across the list."""
+        left, _, width, _ = self.layout[list_name]
+        _, y = self.row(list_name, index)
+        band = (left + 2, y - 4, width - 4, 9)
+        return any(sum(pixel) < 300 for pixel in self.pixels(band))
 
     def type(self, text):
         """Types text; a line feed is the Return key."""

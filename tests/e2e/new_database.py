@@ -22,6 +22,8 @@ def scenario(session):
     check_equal(records["1"]["TEXT"], WELCOME_TEXT, "record one's text")
     check_equal(records["1"]["URL"], MAKER_WEB_SITE, "record one's keywords")
 
+    check(window.row_shows_text("idlist2", 1) and not window.row_shows_text("idlist2", 2),
+          "the record number list does not show the row id and one record")
     check_equal(window.read("page"), "", "the page of a new record window")
     window.double_click(window.row("idlist2", 1))
     check_equal(window.read("page"), WELCOME_TEXT, "the page after opening record one")
