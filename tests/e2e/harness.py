@@ -12,6 +12,7 @@ the whole screen, names it in its output and exits non-zero.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import pathlib
@@ -124,6 +125,49 @@ def wait_until(predicate, what, timeout=15.0):
 def title_pattern(title):
     """The exact window title as a regular expression for xdotool search."""
     return "^" + re.sub(r"([.\[\]()*+?{}|^$\\])", r"\\\1", title) + "$"
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+class PointerWatch:
+    """Reads the image of the mouse pointer that the X server shows (XFixes), no matter which
+    program set it."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xfixes = ctypes.CDLL("libXfixes.so.3")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.xfixes.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                     ctypes.POINTER(ctypes.c_int)]
+        self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+        self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display_name.encode())
+        check(self.connection, f"cannot connect to the display {display_name}")
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        check(self.xfixes.XFixesQueryExtension(self.connection, ctypes.byref(event_base),
+                                               ctypes.byref(error_base)),
+              "the X server has no XFixes extension")
+
+    def image(self):
+        """The pointer's size and pixels: equal images give equal values."""
+        found = self.xfixes.XFixesGetCursorImage(self.connection)
+        check(found, "the pointer image could not be read")
+        cursor = found.contents
+        image = (cursor.width, cursor.height,
+                 tuple(cursor.pixels[i] & 0xFFFFFFFF for i in range(cursor.width * cursor.height)))
+        self.x11.XFree(found)
+        return image
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
 
 
 class Display:
@@ -454,9 +498,18 @@ class Session:
         self.tool_run(self.data / name, statements, create=True)
 
     def tool_run(self, database, statements, create=False):
+        """Runs statements with clipnest-db --json; checks that none failed. Many statements
+        go one per line through standard input, so they may hold no line feed then."""
         command = [str(self.tool)] + (["--create"] if create else []) + ["--json",
                                                                           str(database)]
-        done = subprocess.run(command + statements, capture_output=True, text=True, timeout=30)
+        if len(statements) > 100:
+            check(not any("\n" in statement for statement in statements),
+                  "statements given through standard input hold a line feed")
+            done = subprocess.run(command, input="\n".join(statements) + "\n",
+                                  capture_output=True, text=True, timeout=60)
+        else:
+            done = subprocess.run(command + statements, capture_output=True, text=True,
+                                  timeout=30)
         check(done.returncode == 0, f"clipnest-db failed on {database}: {done.stderr}")
         answers = [json.loads(line) for line in done.stdout.splitlines()]
         for statement, answer in zip(statements, answers):
