@@ -560,17 +560,22 @@ def sql_text(value):
 
 def main(scenario):
     """Runs a scenario: python3 SCENARIO.py --program CLIPNEST --tool CLIPNEST_DB --artifacts
-    FOLDER. Exits 0 when it passes; otherwise prints why, saves a screenshot of the screen
-    into FOLDER and exits 1."""
+    FOLDER [--out FOLDER]. Exits 0 when it passes; otherwise prints why, saves a screenshot
+    of the screen into the artifacts folder and exits 1. The scenario gets the --out folder
+    (for what it makes) as its second argument."""
     arguments = argparse.ArgumentParser()
     arguments.add_argument("--program", required=True)
     arguments.add_argument("--tool", required=True)
     arguments.add_argument("--artifacts", required=True)
+    arguments.add_argument("--out")
     given = arguments.parse_args()
     name = pathlib.Path(sys.argv[0]).stem
     session = Session(given.program, given.tool, given.artifacts, name)
     try:
-        scenario(session)
+        if given.out is None:
+            scenario(session)
+        else:
+            scenario(session, pathlib.Path(given.out))
     except Exception:  # every failure of a scenario is reported the same way
         traceback.print_exc()
         try:
