@@ -1,6 +1,6 @@
 """First start: a copy of the program started from another working directory makes its data
-folder beside itself and shows the chooser alone, at its layout's size, with its help texts
-as tool tips. Help > About Clipnest! opens the modal about window: Ctrl+Q does not reach the
+folder beside itself and shows the chooser alone, at its layout's size, with the program's
+icon and its help texts as tool tips. Help > About Clipnest! opens the modal about window: Ctrl+Q does not reach the
 chooser beneath it, and Return presses OK!. Ctrl+Q then ends the program with exit code 0."""
 
 import time
@@ -18,6 +18,7 @@ def scenario(session):
     _, _, width, height = chooser.geometry()
     check_equal(width, 315, "the chooser's width")
     check(height > 373, f"the chooser is {height} high: no menu bar above its content")
+    check_equal(chooser.icon_size(), (256, 256), "the size of the chooser's window icon")
     check(chooser.shows_colour((0, 100, 40, 100), BACKGROUND, at_least=4000),
           "the chooser's background is not the layout's blue")
     check(chooser.shows_colour((50, 60, 210, 200), (255, 255, 255), at_least=210 * 200),

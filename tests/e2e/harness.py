@@ -386,6 +386,13 @@ class Window:
                 if all(abs(a - b) <= tolerance for a, b in zip(p, colour))]
         return len(near) >= at_least
 
+    def icon_size(self):
+        """Width and height of the first icon the window offers the desktop (none: 0, 0)."""
+        found = self.display.run("xprop", "-id", str(self.id), "-notype", "32c",
+                                 "_NET_WM_ICON").stdout
+        numbers = re.findall(r"\d+", found.partition("=")[2])
+        return (int(numbers[0]), int(numbers[1])) if len(numbers) >= 2 else (0, 0)
+
     def screenshot(self, path):
         return self.display.screenshot(path, self.id)
 
@@ -417,8 +424,9 @@ class Session:
 
     # The program.
 
-    def start(self):
-        """Starts the copy from another working directory and waits for its chooser."""
+    def start(self, program=None):
+        """Starts the copy (or another program file) from another working directory and waits
+        for its chooser."""
         runtime = self.work / "runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
         env = dict(self.display.env, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config),
@@ -429,8 +437,8 @@ class Session:
                                  "BROWSER", "DEFAULT_BROWSER"):
             env.pop(desktop_variable, None)
         self.output = open(self.work / "program.log", "w")
-        self.process = subprocess.Popen([str(self.program)], cwd=self.elsewhere, env=env,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([str(program or self.program)], cwd=self.elsewhere,
+                                        env=env, stdout=self.output, stderr=subprocess.STDOUT)
         return self.chooser()
 
     def running(self):
@@ -560,22 +568,24 @@ def sql_text(value):
 
 def main(scenario):
     """Runs a scenario: python3 SCENARIO.py --program CLIPNEST --tool CLIPNEST_DB --artifacts
-    FOLDER [--out FOLDER]. Exits 0 when it passes; otherwise prints why, saves a screenshot
-    of the screen into the artifacts folder and exits 1. The scenario gets the --out folder
-    (for what it makes) as its second argument."""
+    FOLDER [--out FOLDER | --build FOLDER]. Exits 0 when it passes; otherwise prints why,
+    saves a screenshot of the screen into the artifacts folder and exits 1. A scenario that
+    makes files (--out) or installs the build (--build) gets that folder as its second
+    argument."""
     arguments = argparse.ArgumentParser()
     arguments.add_argument("--program", required=True)
     arguments.add_argument("--tool", required=True)
     arguments.add_argument("--artifacts", required=True)
     arguments.add_argument("--out")
+    arguments.add_argument("--build")
     given = arguments.parse_args()
     name = pathlib.Path(sys.argv[0]).stem
     session = Session(given.program, given.tool, given.artifacts, name)
     try:
-        if given.out is None:
+        if given.out is None and given.build is None:
             scenario(session)
         else:
-            scenario(session, pathlib.Path(given.out))
+            scenario(session, pathlib.Path(given.out or given.build))
     except Exception:  # every failure of a scenario is reported the same way
         traceback.print_exc()
         try:
