@@ -28,6 +28,7 @@ import traceback
 SCREEN = (1024, 768)
 BACKGROUND = (33, 57, 165)  # every window's background colour, RGB 2177445
 RED = (255, 41, 38)  # the red of the chooser's and the record window's panel texts
+HIGHLIGHT = (48, 140, 198)  # the toolkit's colour behind selected text and rows
 
 # Control geometry (left, top, width, height) in each window's content area, as the
 # layouts place them.
@@ -94,6 +95,7 @@ LISTS_WITH_HEADING = {"idlist2", "idlist"}
 MAKER_WEB_SITE = "https://clipnest.example.org/"
 WELCOME_TEXT = "Welcome to Clipnest! Visit our web site below for the latest info!"
 CREATE_TABLE = "create table allpagestore(id  varchar,TEXT varchar, URL varchar,DATE varchar)"
+DOUBLE_CLICK_TIME = 0.5  # seconds; the toolkit's is 400 ms
 SENTINEL = "\u2063clipnest-e2e-nothing-copied\u2063"
 
 
@@ -193,7 +195,7 @@ class Display:
         os.close(read_end)
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
-        self.clipboard_owners = []
+        self.last_click = (None, 0.0)
 
     def run(self, *command, stdin=None, allow_failure=False):
         done = subprocess.run(command, env=self.env, input=stdin, capture_output=True, text=True,
@@ -201,6 +203,14 @@ class Display:
         if done.returncode != 0 and not allow_failure:
             raise ScenarioFailed(f"{' '.join(command)} failed: {done.stderr.strip()}")
         return done
+
+    def keep_clicks_apart(self, spot):
+        """Waits before a click on the spot of the last click until no double-click can
+        come of the two."""
+        last_spot, last_time = self.last_click
+        if spot == last_spot:
+            time.sleep(max(0.0, last_time + DOUBLE_CLICK_TIME - time.monotonic()))
+        self.last_click = (spot, time.monotonic())
 
     def xdotool(self, *arguments, allow_failure=False):
         return self.run("xdotool", *arguments, allow_failure=allow_failure).stdout
@@ -242,8 +252,9 @@ class Display:
         owner = subprocess.Popen(["xclip", "-selection", selection, "-i"], env=self.env,
                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
+        # xclip serves the text from a child it forks, until another program takes the
+        # selection or the display ends.
         owner.communicate(text.encode(), timeout=10)
-        self.clipboard_owners.append(owner)  # xclip serves the text from a child it forks
 
     def selection(self, selection="clipboard"):
         done = self.run("xclip", "-selection", selection, "-o", allow_failure=True)
@@ -306,8 +317,10 @@ class Window:
         self.click_window_at(*self.centre(target), clicks=clicks)
 
     def click_window_at(self, x, y, clicks=1):
-        """A click at a point of the whole window, menu bar included."""
+        """A click at a point of the whole window, menu bar included. Two separate clicks on
+        one spot are kept further apart than a double-click's."""
         self.focus()
+        self.display.keep_clicks_apart((self.id, x, y))
         self.display.xdotool("mousemove", "--window", str(self.id), str(x), str(y), "click",
                              "--repeat", str(clicks), "--delay", "80", "1")
 

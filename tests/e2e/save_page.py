@@ -1,9 +1,10 @@
 """Save Record!: a typed page with keywords is stored as record 2 with its stamp line; the
 window shows the stored text and its number, and the number is listed: opening another
-record and then the row of record 2 brings the page back."""
+record and then the row of record 2 brings the page back. Ctrl+A in the keyword field selects
+the page."""
 
 import harness
-from harness import WELCOME_TEXT, check, check_equal
+from harness import HIGHLIGHT, WELCOME_TEXT, check, check_equal
 
 
 def scenario(session):
@@ -20,6 +21,14 @@ def scenario(session):
     check_equal(record["TEXT"], stored, "the stored text with its stamp line")
     check_equal(record["URL"], "fruit orchard", "the stored keywords")
     check_equal(window.read("page"), stored, "the page after saving")
+
+    window.click("page")  # the caret into the page: nothing selected
+    window.click("urlfield")
+    harness.wait_until(lambda: not window.shows_colour("page", HIGHLIGHT),
+                       "the page without a selection", timeout=5)
+    window.key("ctrl+a")  # Select All takes the page, wherever the focus is
+    harness.wait_until(lambda: window.shows_colour("page", HIGHLIGHT, at_least=200),
+                       "Ctrl+A to select the page", timeout=5)
 
     window.double_click(window.row("idlist2", 1))
     check_equal(window.read("page"), WELCOME_TEXT, "the page after opening record one")
