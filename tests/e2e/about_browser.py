@@ -3,7 +3,7 @@ keeps clicks from the record window; Go! hands the maker's web site to the brows
 PATH here) and leaves the window open; OK! closes it and the record window works again."""
 
 import harness
-from harness import MAKER_WEB_SITE, check, check_equal
+from harness import MAKER_WEB_SITE, check_equal
 
 
 def scenario(session):

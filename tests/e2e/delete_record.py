@@ -2,7 +2,7 @@
 unchanged, Continue! removes the record shown; record one is refused with a message."""
 
 import harness
-from harness import RED, check, check_equal
+from harness import RED, check_equal
 
 RECORDS = [
     ("1", harness.WELCOME_TEXT, harness.MAKER_WEB_SITE, "1/5/25 9:00:00 AM"),
@@ -13,8 +13,7 @@ RECORDS = [
 
 def ask_to_delete(window):
     window.click("delrec")
-    harness.wait_until(lambda: window.shows_colour("explaintext", RED),
-                       "the question in the panel")
+    harness.on_screen(lambda: window.shows_colour("explaintext", RED), "the question in red")
 
 
 def scenario(session):
@@ -25,7 +24,8 @@ def scenario(session):
     ask_to_delete(window)
     window.click("cancel")
     check_equal(window.read("page"), RECORDS[1][1], "the page after cancelling")
-    check(not window.shows_colour("explaintext", RED), "the panel stays after cancelling")
+    harness.on_screen(lambda: not window.shows_colour("explaintext", RED),
+                      "no question after Cancel!")
 
     window.double_click(window.row("idlist2", 3))
     ask_to_delete(window)

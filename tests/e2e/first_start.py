@@ -19,10 +19,11 @@ def scenario(session):
     check_equal(width, 315, "the chooser's width")
     check(height > 373, f"the chooser is {height} high: no menu bar above its content")
     check_equal(chooser.icon_size(), (256, 256), "the size of the chooser's window icon")
-    check(chooser.shows_colour((0, 100, 40, 100), BACKGROUND, at_least=4000),
-          "the chooser's background is not the layout's blue")
-    check(chooser.shows_colour((50, 60, 210, 200), (255, 255, 255), at_least=210 * 200),
-          "the list of an empty data folder is not empty")
+    harness.on_screen(lambda: chooser.shows_colour((0, 100, 40, 100), BACKGROUND, at_least=4000),
+                      "the chooser's background in the layout's blue")
+    harness.on_screen(lambda: chooser.shows_colour((50, 60, 210, 200), (255, 255, 255),
+                                                   at_least=210 * 200),
+                      "an empty list for the empty data folder")
 
     check(not session.tool_tip_shown(), "a tool tip shows before the pointer is there")
     chooser.hover("new1")

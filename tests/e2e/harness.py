@@ -124,6 +124,12 @@ def wait_until(predicate, what, timeout=15.0):
         time.sleep(0.05)
 
 
+def on_screen(predicate, what, timeout=5.0):
+    """Waits for the screen to show what predicate looks for: painting follows the input that
+    caused it a little later."""
+    wait_until(predicate, f"the screen to show {what}", timeout)
+
+
 def title_pattern(title):
     """The exact window title as a regular expression for xdotool search."""
     return "^" + re.sub(r"([.\[\]()*+?{}|^$\\])", r"\\\1", title) + "$"

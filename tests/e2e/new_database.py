@@ -3,7 +3,7 @@ window opens, centred horizontally in the upper part of the screen, with record 
 double-clicking its row shows the welcome text, its number and the maker's web site."""
 
 import harness
-from harness import SCREEN, MAKER_WEB_SITE, WELCOME_TEXT, check, check_equal
+from harness import MAKER_WEB_SITE, SCREEN, WELCOME_TEXT, check, check_equal
 
 
 def scenario(session):
@@ -22,8 +22,9 @@ def scenario(session):
     check_equal(records["1"]["TEXT"], WELCOME_TEXT, "record one's text")
     check_equal(records["1"]["URL"], MAKER_WEB_SITE, "record one's keywords")
 
-    check(window.row_shows_text("idlist2", 1) and not window.row_shows_text("idlist2", 2),
-          "the record number list does not show the row id and one record")
+    harness.on_screen(lambda: window.row_shows_text("idlist2", 1)
+                      and not window.row_shows_text("idlist2", 2),
+                      "the row id and one record in the record number list")
     check_equal(window.read("page"), "", "the page of a new record window")
     window.double_click(window.row("idlist2", 1))
     check_equal(window.read("page"), WELCOME_TEXT, "the page after opening record one")

@@ -24,11 +24,11 @@ def scenario(session):
 
     window.click("page")  # the caret into the page: nothing selected
     window.click("urlfield")
-    harness.wait_until(lambda: not window.shows_colour("page", HIGHLIGHT),
-                       "the page without a selection", timeout=5)
+    harness.on_screen(lambda: not window.shows_colour("page", HIGHLIGHT),
+                      "the page without a selection")
     window.key("ctrl+a")  # Select All takes the page, wherever the focus is
-    harness.wait_until(lambda: window.shows_colour("page", HIGHLIGHT, at_least=200),
-                       "Ctrl+A to select the page", timeout=5)
+    harness.on_screen(lambda: window.shows_colour("page", HIGHLIGHT, at_least=200),
+                      "the page selected by Ctrl+A")
 
     window.double_click(window.row("idlist2", 1))
     check_equal(window.read("page"), WELCOME_TEXT, "the page after opening record one")

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import harness
-from harness import RED, check
+from harness import RED
 
 RECORDS = [
     ("1", harness.WELCOME_TEXT, harness.MAKER_WEB_SITE, "5/14/25 8:02:11 AM"),
@@ -55,13 +55,13 @@ def scenario(session, out):
     window.click("searchtext")
     window.type_into("urlfield", "tulip")
     window.click("reallydelete")
-    check(window.row_shows_text("idlist", 2), "the search did not find three records")
+    harness.on_screen(lambda: window.row_shows_text("idlist", 2), "three hits")
     window.hover("idfield")
     save(window, out, "search")
 
     window.double_click(window.row("idlist", 2))
     window.click("delrec")
-    harness.wait_until(lambda: window.shows_colour("explaintext", RED), "the delete question")
+    harness.on_screen(lambda: window.shows_colour("explaintext", RED), "the delete question")
     window.hover("idfield")
     save(window, out, "delete-confirmation")
     window.click("cancel")

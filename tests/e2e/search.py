@@ -3,7 +3,7 @@ every record whose text holds them, ignoring case; double-clicking a hit shows t
 page. Search Keys! looks at the keywords instead."""
 
 import harness
-from harness import check, check_equal
+from harness import check_equal
 
 RECORDS = [
     ("1", harness.WELCOME_TEXT, harness.MAKER_WEB_SITE, "1/5/25 9:00:00 AM"),
@@ -26,14 +26,15 @@ def scenario(session):
     window = session.open_database(session.start(), "garden.rdb")
 
     search(session, window, "tulip")
-    check(window.row_shows_text("idlist", 1) and not window.row_shows_text("idlist", 2),
-          "the search list does not show two hits")
+    harness.on_screen(lambda: window.row_shows_text("idlist", 1)
+                      and not window.row_shows_text("idlist", 2), "two hits in the search list")
     window.double_click(window.row("idlist", 1))  # the second hit
     check_equal(window.read("page"), RECORDS[3][1], "the page after opening the second hit")
     check_equal(window.read("idfield"), "4", "the number of the opened hit")
 
     search(session, window, "shrubs", keys=True)
-    check(not window.row_shows_text("idlist", 1), "the key search shows more than one hit")
+    harness.on_screen(lambda: window.row_shows_text("idlist", 0)
+                      and not window.row_shows_text("idlist", 1), "one hit of the key search")
     window.double_click(window.row("idlist", 0))
     check_equal(window.read("page"), RECORDS[2][1], "the page after a key search")
     check_equal(window.read("urlfield"), "flowers shrubs", "the keywords of the opened hit")

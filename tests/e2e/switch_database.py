@@ -27,8 +27,8 @@ def scenario(session):
     check(re.fullmatch(r"no\d{7,12}\.rdb", backup), f"{backup} is no backup name")
     check_equal((session.data / backup).read_bytes(), (session.data / "notes.rdb").read_bytes(),
                 "the backup copy's bytes")
-    check(chooser.row_shows_text("launchbox", 1) and not chooser.row_shows_text("launchbox", 2),
-          "the chooser does not list the two entries")
+    harness.on_screen(lambda: chooser.row_shows_text("launchbox", 1)
+                      and not chooser.row_shows_text("launchbox", 2), "the two entries listed")
     check_equal(chooser.read("nameinput"), "", "the new chooser's name field")
 
     window = session.open_database(chooser, "notes.rdb")

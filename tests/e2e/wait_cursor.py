@@ -42,7 +42,7 @@ def scenario(session):
     print(f"the search took {took:.2f} s")
     if took > CLEARLY_LONGER:
         check(shown - {normal}, f"the search ran {took:.1f} s without a wait cursor")
-    check(window.row_shows_text("idlist", 0), "the search found nothing")
+    harness.on_screen(lambda: window.row_shows_text("idlist", 0), "the hits of the search")
     pointer.close()
 
 
