@@ -1,7 +1,8 @@
 """First start: a copy of the program started from another working directory makes its data
 folder beside itself and shows the chooser alone, at its layout's size, with the program's
-icon and its help texts as tool tips. Help > About Clipnest! opens the modal about window: Ctrl+Q does not reach the
-chooser beneath it, and Return presses OK!. Ctrl+Q then ends the program with exit code 0."""
+icon and its help texts as tool tips. Help > About Clipnest! opens the modal about window:
+Ctrl+Q does not reach the chooser beneath it, and Return presses OK!. Ctrl+Q then ends the
+program with exit code 0."""
 
 import time
 

@@ -345,7 +345,8 @@ class Window:
         left, top, width, _ = self.layout[list_name]
         size = LIST_TEXT_SIZE[list_name]
         heading = LIST_HEADING[size] if list_name in LISTS_WITH_HEADING else 1
-        return left + min(width // 2, 20), top + heading + LIST_ROW[size] * index + LIST_ROW[size] // 2
+        row_height = LIST_ROW[size]
+        return left + min(width // 2, 20), top + heading + row_height * index + row_height // 2
 
     def row_shows_text(self, list_name, index):
         """Whether the row holds text: dark pixels in its band across the list."""
