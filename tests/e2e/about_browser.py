@@ -14,10 +14,11 @@ def scenario(session):
     check_equal(about.read("aboutfield2"), MAKER_WEB_SITE, "the address in the about window")
 
     window.click("savrec")  # blocked by the modal about window
+    window.wait_idle()
+    check_equal(sorted(session.records("notes.rdb")), ["1"], "the records while about is open")
     about.click("gou")
     harness.wait_until(session.browser_calls, "the browser to be called")
     check_equal(session.browser_calls(), [MAKER_WEB_SITE], "what the browser was given")
-    check_equal(sorted(session.records("notes.rdb")), ["1"], "the records while about is open")
     check_equal(session.display.visible_titles(), ["About Clipnest!", "Clipnest! notes.rdb"],
                 "the windows after Go!")
 

@@ -5,7 +5,9 @@ folder (so the data folder is made beside the copy), its own home, configuration
 browser stub. It acts only through the X server: clicks at the controls' layout positions
 inside a window's content area, typing, keys, the clipboard, the real file dialogs and the
 "Message" boxes, whose text it reads by selecting it. It checks what it sees (window titles,
-which windows exist, pixel colours) and what the program wrote (with clipnest-db --json).
+which windows exist, pixel colours, the mouse pointer) and what the program wrote (with
+clipnest-db --json). To know that the program has handled what it was sent, it pings a
+window as a window manager would: the toolkit answers from its event loop only.
 
 A scenario file ends with `harness.main(scenario)`; a failing scenario saves a screenshot of
 the whole screen, names it in its output and exits non-zero.
@@ -142,23 +144,93 @@ class _CursorImage(ctypes.Structure):
                 ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE = 33
+STRUCTURE_NOTIFY_MASK = 1 << 17
+
+
+def _xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def _connect(x11, display_name):
+    connection = x11.XOpenDisplay(display_name.encode())
+    check(connection, f"cannot connect to the display {display_name}")
+    return connection
+
+
+def wait_idle(display_name, window_id, timeout=60.0):
+    """Returns once the program owning the window has handled every input sent to it before:
+    the window is pinged (_NET_WM_PING, as window managers do), and the toolkit answers only
+    from its event loop, that is once no handler is running."""
+    x11 = _xlib()
+    connection = _connect(x11, display_name)
+    try:
+        root = x11.XDefaultRootWindow(connection)
+        x11.XSelectInput(connection, root, STRUCTURE_NOTIFY_MASK)
+        protocols = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        ping = x11.XInternAtom(connection, b"_NET_WM_PING", 0)
+        event = _Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window_id
+        event.client.message_type = protocols
+        event.client.format = 32
+        event.client.data[0] = ping
+        event.client.data[2] = window_id
+        x11.XSendEvent(connection, window_id, 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+        deadline = time.monotonic() + timeout
+        while True:
+            while x11.XPending(connection):
+                x11.XNextEvent(connection, ctypes.byref(event))
+                if (event.type == CLIENT_MESSAGE and event.client.data[0] == ping
+                        and event.client.data[2] == window_id):
+                    return
+            left = deadline - time.monotonic()
+            check(left > 0, f"the program did not answer within {timeout:g} s")
+            select.select([x11.XConnectionNumber(connection)], [], [], min(left, 0.1))
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 class PointerWatch:
     """Reads the image of the mouse pointer that the X server shows (XFixes), no matter which
     program set it."""
 
     def __init__(self, display_name):
-        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11 = _xlib()
         self.xfixes = ctypes.CDLL("libXfixes.so.3")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.xfixes.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                                      ctypes.POINTER(ctypes.c_int)]
         self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
         self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-        self.connection = self.x11.XOpenDisplay(display_name.encode())
-        check(self.connection, f"cannot connect to the display {display_name}")
+        self.connection = _connect(self.x11, display_name)
         event_base, error_base = ctypes.c_int(), ctypes.c_int()
         check(self.xfixes.XFixesQueryExtension(self.connection, ctypes.byref(event_base),
                                                ctypes.byref(error_base)),
@@ -203,9 +275,8 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.last_click = (None, 0.0)
 
-    def run(self, *command, stdin=None, allow_failure=False):
-        done = subprocess.run(command, env=self.env, input=stdin, capture_output=True, text=True,
-                              timeout=30)
+    def run(self, *command, allow_failure=False):
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30)
         if done.returncode != 0 and not allow_failure:
             raise ScenarioFailed(f"{' '.join(command)} failed: {done.stderr.strip()}")
         return done
@@ -266,18 +337,15 @@ class Display:
         done = self.run("xclip", "-selection", selection, "-o", allow_failure=True)
         return done.stdout if done.returncode == 0 else None
 
-    def copied(self, action, selection="clipboard", timeout=2.0):
-        """The text that action puts on the selection; empty when it copies nothing."""
+    def copied(self, action, window_id, selection="clipboard"):
+        """The text that action, done in the window, puts on the selection; empty when it
+        copies nothing."""
         self.set_selection(SENTINEL, selection)
         wait_until(lambda: self.selection(selection) == SENTINEL, "the selection to be set")
         action()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            text = self.selection(selection)
-            if text is not None and text != SENTINEL:
-                return text
-            time.sleep(0.05)
-        return ""
+        wait_idle(self.name, window_id)
+        text = self.selection(selection)
+        return "" if text in (None, SENTINEL) else text
 
     def close(self):
         self.server.terminate()
@@ -386,7 +454,7 @@ class Window:
             self.select_all_of(field)
             self.key("ctrl+c")
 
-        return self.display.copied(copy)
+        return self.display.copied(copy, self.id)
 
     def choose_menu_item(self, menu, position=0):
         """Opens a menu of the menu bar by its title and clicks one of its items."""
@@ -405,6 +473,10 @@ class Window:
         near = [p for p in self.pixels(target)
                 if all(abs(a - b) <= tolerance for a, b in zip(p, colour))]
         return len(near) >= at_least
+
+    def wait_idle(self):
+        """Returns once the program has handled every input sent to this window."""
+        wait_idle(self.display.name, self.id)
 
     def icon_size(self):
         """Width and height of the first icon the window offers the desktop (none: 0, 0)."""
@@ -496,7 +568,7 @@ class Session:
             box.click((width // 2, 16))  # into the text
             box.key("ctrl+a")
 
-        text = self.display.copied(select_text, selection="primary")
+        text = self.display.copied(select_text, box.id, selection="primary")
         box.key("Return")
         self.display.wait_gone("Message")
         if expected is not None:

@@ -32,7 +32,7 @@ def scenario(session):
     exported = letters / "exported page"
     window.click("export")
     answer_file_dialog(session, "Save As", exported)
-    window.read("idfield")  # the export has ended once the window answers again
+    window.wait_idle()
     check(exported.exists(), "no file was exported")
     check_equal(exported.read_bytes(), page.replace("\n", "\r\n").encode("utf-8"),
                 "the exported bytes")

@@ -20,8 +20,6 @@ def scenario(session):
     window = session.open_database(session.start(), "big.rdb")
     window.click("searchtext")
     window.type_into("urlfield", "weather")
-    # The program now owns the selection: it answers a request for it only when idle.
-    window.key("shift+Home")
     window.hover("reallydelete")
     pointer = harness.PointerWatch(session.display.name)
     time.sleep(0.2)
@@ -30,8 +28,7 @@ def scenario(session):
     ended = threading.Event()
     window.click("reallydelete")
     started = time.monotonic()
-    threading.Thread(target=lambda: (session.display.selection("primary"), ended.set()),
-                     daemon=True).start()
+    threading.Thread(target=lambda: (window.wait_idle(), ended.set()), daemon=True).start()
     shown = set()
     while not ended.wait(0.02):
         shown.add(pointer.image())
