@@ -1,6 +1,7 @@
 """New!: the typed name becomes NAME.rdb holding record one, the chooser closes and the record
-window opens, centred horizontally in the upper part of the screen, with record one listed:
-double-clicking its row shows the welcome text, its number and the maker's web site."""
+window opens, centred horizontally in the upper part of the screen, with tool tips and
+record one listed: double-clicking its row shows the welcome text, its number and the
+maker's web site."""
 
 import harness
 from harness import MAKER_WEB_SITE, SCREEN, WELCOME_TEXT, check, check_equal
@@ -16,6 +17,9 @@ def scenario(session):
     check_equal(left, (SCREEN[0] - width) // 2, "the record window's left edge")
     check(0 <= top and top + height // 2 < SCREEN[1] // 2,
           f"the record window's top edge {top} is not in the upper part of the screen")
+
+    window.hover("savrec")
+    harness.wait_until(session.tool_tip_shown, "the tool tip of Save Record!")
 
     records = session.records("notes.rdb")
     check_equal(sorted(records), ["1"], "the records of the new database")
