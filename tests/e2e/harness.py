@@ -474,6 +474,11 @@ class Window:
                 if all(abs(a - b) <= tolerance for a, b in zip(p, colour))]
         return len(near) >= at_least
 
+    def wait_closed(self, timeout=15.0):
+        """Waits until this window is off the screen (another of its title may follow)."""
+        wait_until(lambda: self.id not in self.display.windows_named(self.title),
+                   f'the window "{self.title}" to close', timeout)
+
     def wait_idle(self):
         """Returns once the program has handled every input sent to this window."""
         wait_idle(self.display.name, self.id)
@@ -570,7 +575,7 @@ class Session:
 
         text = self.display.copied(select_text, box.id, selection="primary")
         box.key("Return")
-        self.display.wait_gone("Message")
+        box.wait_closed()
         if expected is not None:
             check_equal(text, expected, "the message")
         return text

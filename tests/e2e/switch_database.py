@@ -1,6 +1,7 @@
 """New DB: the record window backs the database up (told in a message), closes, and a new
-chooser lists the data folder with the backup copy; double-clicking the database opens it
-again with the page of the closed window and the next number found afresh."""
+chooser lists the data folder with the backup copy; New! refuses the name in other capitals
+(two messages); double-clicking the database opens it again with the page of the closed
+window and the next number found afresh."""
 
 import os
 import re
@@ -30,6 +31,11 @@ def scenario(session):
     harness.on_screen(lambda: chooser.row_shows_text("launchbox", 1)
                       and not chooser.row_shows_text("launchbox", 2), "the two entries listed")
     check_equal(chooser.read("nameinput"), "", "the new chooser's name field")
+    chooser.type_into("nameinput", "NOTES")
+    chooser.click("new1")
+    session.answer_message("That name is already being used! Please choose another name!")
+    session.answer_message("Enter a new name in the name field!")
+    check_equal(len(os.listdir(session.data)), 2, "the entries after a clashing name")
 
     window = session.open_database(chooser, "notes.rdb")
     check_equal(window.read("page"), shown, "the page carried into the reopened window")
