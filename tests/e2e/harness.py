@@ -84,10 +84,9 @@ ABOUT = {
 TOOLKIT_WINDOW = {"size": None}
 MULTI_LINE_FIELDS = {"page"}
 
-# Where the default font puts the menu titles (x in the menu bar) and the first item of an
-# opened menu (y below the window's top edge).
-MENU_TITLES = {"File": 20, "Edit": 56, "Help": 97}
-FIRST_MENU_ITEM_Y = 29
+# The menus of the menu bar, left to right, and the height of an item in an opened menu.
+MENUS = ("File", "Edit", "Help")
+MENU_ITEM_HEIGHT = 22
 # Rows of the list boxes: heading height and row height by text size.
 LIST_HEADING = {12: 19, 10: 16}
 LIST_ROW = {12: 14, 10: 12}
@@ -456,11 +455,34 @@ class Window:
 
         return self.display.copied(copy, self.id)
 
+    def menu_title_centres(self):
+        """The x of each menu title, found where the menu bar shows text: the letters of a
+        title lie close together, titles further apart."""
+        x, y, width, _ = self.geometry()
+        height = self.menu_bar_height()
+
+        def titles():
+            pixels = self.display.pixels(x, y, width, height)
+            inked = sorted({i % width for i, pixel in enumerate(pixels) if sum(pixel) < 300})
+            found = []
+            for column in inked:
+                if found and column - found[-1][1] < 8:
+                    found[-1][1] = column
+                else:
+                    found.append([column, column])
+            return found if len(found) == len(MENUS) else None
+
+        found = wait_until(titles, f"the menu bar to show {len(MENUS)} titles", 5.0)
+        return [(first + last) // 2 for first, last in found]
+
     def choose_menu_item(self, menu, position=0):
         """Opens a menu of the menu bar by its title and clicks one of its items."""
-        self.click_window_at(MENU_TITLES[menu], self.menu_bar_height() // 2)
+        title_x = self.menu_title_centres()[MENUS.index(menu)]
+        height = self.menu_bar_height()
+        self.click_window_at(title_x, height // 2)
         time.sleep(0.4)  # the menu opens below its title
-        self.click_window_at(MENU_TITLES[menu] + 20, FIRST_MENU_ITEM_Y + 22 * position)
+        item_y = height + MENU_ITEM_HEIGHT // 2 + MENU_ITEM_HEIGHT * position
+        self.click_window_at(title_x + 20, item_y)
 
     def pixels(self, target):
         """The colours of a content rectangle (a control name or a (left, top, w, h))."""
