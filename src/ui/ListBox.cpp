@@ -1,8 +1,10 @@
-// List boxes over a table model; see ListBox.h.
+// List boxes over a table model; see ListBox.h. Adding a row tells the wait cursor that
+// work goes on.
 #include "ui/ListBox.h"
 
 #include <QHeaderView>
 
+#include "ui/BusyCursor.h"
 #include "ui/ListRows.h"
 #include "ui/Window.h"
 
@@ -32,6 +34,7 @@ int ListBox::ColumnCount() const { return rows_->columns(); }
 void ListBox::SetColumnCount(int count) { rows_->setColumns(std::max(count, 1)); }
 
 void ListBox::AddRow(const QString& text) {
+  busy::stillWorking();  // long fills add their rows one by one
   rows_->addRow(text);
   lastAdded_ = ListCount() - 1;  // added at the end: no search through the rows
 }

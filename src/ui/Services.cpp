@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "ui/BusyCursor.h"
 #include "ui/FileDialogs.h"
 #include "ui/LineEnds.h"
 #include "ui/Yield.h"
@@ -19,6 +20,8 @@ void showMessageBox(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
                   QMessageBox::Ok, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
+  // The text can be selected and copied, to pass a message on.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box.exec();
 }
 
@@ -46,9 +49,15 @@ Services& services() {
   return current;
 }
 
-void Message(const QString& text) { services().message(text); }
+void Message(const QString& text) {
+  busy::UserTurn answering;
+  services().message(text);
+}
 void ShowURL(const QString& address) { services().showURL(address); }
-void Yield() { services().yield(); }
+void Yield() {
+  busy::stillWorking();
+  services().yield();
+}
 QString ProgramFolder() { return services().programFolder(); }
 QString PreferencesFolder() { return services().preferencesFolder(); }
 
