@@ -21,7 +21,7 @@ class Order : public DatabaseTest {
       DatabaseRecord record;
       record.Column("n", std::to_string((i * 7919) % 2000));
       record.Column("word", "w" + std::to_string(i % 10));
-      record.Column("pad", std::string(100, 'p'));
+      record.Column("pad", std::string(2500, 'p'));  // 2000 rows of these pass the budget
       db_->InsertRecord("t", record);
     }
     db_->Commit();
@@ -37,7 +37,7 @@ TEST_F(Order, SortsPastTheBudgetThroughRunFiles) {
   auto cursor = db_->SQLSelect("SELECT n, pad FROM t ORDER BY n DESC");
   ASSERT_TRUE(cursor);
   EXPECT_EQ(tasks, 2000);
-  EXPECT_EQ(dbtest::entryCount(temporary.path()), 1u);  // 2000 rows of over 100 bytes spilled
+  EXPECT_EQ(dbtest::entryCount(temporary.path()), 1u);  // the rows spilled
   Result result = readAll(*cursor);
   ASSERT_EQ(result.rows.size(), 2000u);
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(result.rows[size_t(i)][0], std::to_string(1999 - i));

@@ -1,12 +1,13 @@
-// The ORDER BY sorter: its order rules, its 64,000-byte budget with runs in a temporary
-// file in the system temporary folder, merges over several passes, stability, and the
-// removal of its files.
+// The ORDER BY sorter: its order rules, its budget with runs in a temporary file in the
+// system temporary folder, merges over several passes, stability, and the removal of its
+// files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "db/sql/Bytes.h"
+#include "db/sql/Row.h"
 #include "db/sql/Sorter.h"
 #include "support/TempDir.h"
 #include "support/TemporaryFolder.h"
@@ -14,15 +15,29 @@
 namespace db::sql {
 namespace {
 
-std::vector<Row> sorted(std::vector<Row> rows, std::vector<SortKey> keys) {
+constexpr size_t kSmallBudget = 64000;  // so that a few thousand rows spill
+
+Status add(Sorter& sorter, const Row& row) {
+  std::vector<tree::ColumnView> fields;
+  for (const Value& value : row) fields.push_back(value.view());
+  return sorter.add(fields);
+}
+
+Row copied(const std::vector<tree::ColumnView>& fields) {
+  Row row;
+  for (const tree::ColumnView& field : fields) row.push_back({field.type, std::string(field.bytes)});
+  return row;
+}
+
+std::vector<Row> sorted(const std::vector<Row>& rows, std::vector<SortKey> keys) {
   Sorter sorter(rows.front().size(), std::move(keys));
-  for (Row& row : rows) EXPECT_TRUE(sorter.add(std::move(row)).isOk());
+  for (const Row& row : rows) EXPECT_TRUE(add(sorter, row).isOk());
   EXPECT_TRUE(sorter.finish().isOk());
   std::vector<Row> result;
   for (bool found = true;;) {
     EXPECT_TRUE(sorter.next(&found).isOk());
     if (!found) return result;
-    result.push_back(sorter.current());
+    result.push_back(copied(sorter.current()));
   }
 }
 
@@ -65,8 +80,8 @@ void checkSpilledSort(size_t padSize, size_t rowCount) {
   std::vector<Row> expected = rows;
   std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) { return a[0].bytes < b[0].bytes; });
   {
-    Sorter sorter(3, {{0}});
-    for (const Row& row : rows) ASSERT_TRUE(sorter.add(row).isOk());
+    Sorter sorter(3, {{0}}, kSmallBudget);
+    for (const Row& row : rows) ASSERT_TRUE(add(sorter, row).isOk());
     ASSERT_TRUE(sorter.finish().isOk());
     EXPECT_EQ(dbtest::entryCount(folder.path()), 1u);  // one run file, whatever the passes
     for (const Row& want : expected) {
@@ -91,10 +106,10 @@ TEST(SqlSorter, SpillsPastTheBudgetAndMergesStably) {
 TEST(SqlSorter, RowsWithinTheBudgetStayInMemory) {
   dbtest::TempDir folder;
   dbtest::TemporaryFolderOverride tmp(folder.path());
-  Sorter sorter(1, {{0}});
-  for (int i = 0; i < 600; ++i) ASSERT_TRUE(sorter.add({textValue(std::string(100, char('a' + i % 26)))}).isOk());
+  Sorter sorter(1, {{0}}, kSmallBudget);
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(add(sorter, {textValue(std::string(100, char('a' + i % 26)))}).isOk());
   ASSERT_TRUE(sorter.finish().isOk());
-  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);  // 600 × 104 bytes fit in 64,000
+  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);  // 200 records of about 220 bytes fit in 64,000
 }
 
 }  // namespace

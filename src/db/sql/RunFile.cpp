@@ -3,13 +3,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace db::sql {
 
 namespace {
+
+constexpr size_t kWriteBuffer = 1 << 20;
 
 Status fileError(const std::string& what) {
   return Status::error(db::code::kWrite, "Unable to " + what + " a temporary sort file");
@@ -18,7 +21,7 @@ Status fileError(const std::string& what) {
 }  // namespace
 
 RunFile::~RunFile() {
-  if (stream_) std::fclose(stream_);
+  if (descriptor_ >= 0) ::close(descriptor_);
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
@@ -29,54 +32,66 @@ Status RunFile::create() {
   std::string pattern = (folder / "clipnest-sort-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) return fileError("create");
+  descriptor_ = ::mkstemp(name.data());
+  if (descriptor_ < 0) return fileError("create");
   path_ = name.data();
-  stream_ = ::fdopen(descriptor, "wb");
-  if (!stream_) {
-    ::close(descriptor);
-    return fileError("create");
+  buffer_.reserve(kWriteBuffer);
+  return Status::ok();
+}
+
+Status RunFile::write(std::string_view record) {
+  const uint32_t length = uint32_t(record.size());
+  if (buffer_.size() + sizeof length + record.size() > kWriteBuffer) DB_RETURN_IF_ERROR(flush());
+  const char* lengthBytes = reinterpret_cast<const char*>(&length);
+  buffer_.insert(buffer_.end(), lengthBytes, lengthBytes + sizeof length);
+  buffer_.insert(buffer_.end(), record.begin(), record.end());
+  size_ += sizeof length + record.size();
+  return Status::ok();
+}
+
+Status RunFile::flush() {
+  for (size_t done = 0; done < buffer_.size();) {
+    const ssize_t n = ::pwrite(descriptor_, buffer_.data() + done, buffer_.size() - done, off_t(flushed_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fileError("write");
+    done += size_t(n);
+  }
+  flushed_ += buffer_.size();
+  buffer_.clear();
+  return Status::ok();
+}
+
+RunReader::RunReader(const RunFile& file, const Run& run, size_t bufferSize)
+    : descriptor_(file.descriptor()), position_(run.offset), end_(run.end), buffer_(bufferSize) {}
+
+Status RunReader::fill(size_t wanted) {
+  if (filled_ - at_ >= wanted) return Status::ok();
+  std::memmove(buffer_.data(), buffer_.data() + at_, filled_ - at_);
+  filled_ -= at_;
+  at_ = 0;
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
+  while (filled_ < wanted) {
+    const size_t room = std::min<uint64_t>(buffer_.size() - filled_, end_ - position_);
+    if (room == 0) return fileError("read");  // the run ends inside a record
+    const ssize_t n = ::pread(descriptor_, buffer_.data() + filled_, room, off_t(position_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fileError("read");
+    filled_ += size_t(n);
+    position_ += uint64_t(n);
   }
   return Status::ok();
 }
 
-Status RunFile::write(const Row& row) {
-  for (const Value& value : row) {
-    uint32_t length = uint32_t(value.bytes.size());
-    if (std::fputc(value.type, stream_) == EOF || std::fwrite(&length, sizeof length, 1, stream_) != 1 ||
-        std::fwrite(value.bytes.data(), 1, length, stream_) != length) {
-      return fileError("write");
-    }
-    size_ += 1 + sizeof length + length;
-  }
-  return Status::ok();
-}
-
-Status RunFile::flush() { return std::fflush(stream_) == 0 ? Status::ok() : fileError("write"); }
-
-RunReader::~RunReader() {
-  if (stream_) std::fclose(stream_);
-}
-
-Status RunReader::open(const RunFile& file, const Run& run) {
-  stream_ = std::fopen(file.path().c_str(), "rb");
-  if (!stream_ || ::fseeko(stream_, off_t(run.offset), SEEK_SET) != 0) return fileError("read");
-  left_ = run.rows;
-  return Status::ok();
-}
-
-Status RunReader::read(Row& row, bool* found) {
-  *found = left_ > 0;
+Status RunReader::next(std::string_view* record, bool* found) {
+  *found = at_ < filled_ || position_ < end_;
   if (!*found) return Status::ok();
-  --left_;
-  for (Value& value : row) {
-    int type = std::fgetc(stream_);
-    uint32_t length = 0;
-    if (type == EOF || std::fread(&length, sizeof length, 1, stream_) != 1) return fileError("read");
-    value.type = uint8_t(type);
-    value.bytes.resize(length);
-    if (std::fread(value.bytes.data(), 1, length, stream_) != length) return fileError("read");
-  }
+  uint32_t length = 0;
+  DB_RETURN_IF_ERROR(fill(sizeof length));
+  std::memcpy(&length, buffer_.data() + at_, sizeof length);
+  at_ += sizeof length;
+  DB_RETURN_IF_ERROR(fill(length));
+  *record = std::string_view(buffer_.data() + at_, length);
+  at_ += length;
   return Status::ok();
 }
 

@@ -16,6 +16,7 @@
 #include "db/sql/GroupedSource.h"
 #include "db/sql/Row.h"
 #include "db/sql/RowSource.h"
+#include "db/sql/SortKeys.h"
 #include "db/sql/Statement.h"
 #include "db/sql/TableScan.h"
 

@@ -12,7 +12,9 @@ Status SortedSource::sortInput() {
   for (bool found = true;;) {
     DB_RETURN_IF_ERROR(input_->next(&found));
     if (!found) break;
-    DB_RETURN_IF_ERROR(sorter_.add(materialize(*input_, fieldCount_)));
+    row_.resize(fieldCount_);
+    for (size_t field = 0; field < fieldCount_; ++field) row_[field] = input_->value(field);
+    DB_RETURN_IF_ERROR(sorter_.add(row_));
     runPeriodicTask();
   }
   Status closed = input_->close();

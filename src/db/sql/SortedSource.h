@@ -15,7 +15,7 @@ class SortedSource final : public RowSource {
   SortedSource(std::unique_ptr<RowSource> input, size_t fieldCount, std::vector<SortKey> keys);
 
   Status next(bool* found) override;
-  tree::ColumnView value(size_t field) const override { return sorter_.current()[field].view(); }
+  tree::ColumnView value(size_t field) const override { return sorter_.current()[field]; }
   Status close() override;
 
  private:
@@ -24,6 +24,7 @@ class SortedSource final : public RowSource {
   std::unique_ptr<RowSource> input_;
   size_t fieldCount_;
   Sorter sorter_;
+  std::vector<tree::ColumnView> row_;  // the input row being added
   bool ended_ = false;
 };
 

@@ -1,49 +1,83 @@
 // The ORDER BY sorter; see Sorter.h.
+//
+// A record is a host-order u32 key length, the key, then per field its type code, a
+// host-order u32 length and its bytes. In memory each record follows its own u32 length.
 #include "db/sql/Sorter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "db/sql/SortKeys.h"
 
 namespace db::sql {
 
-// Merges sorted runs of one file: each step gives the least head row, the earliest run's
-// on a tie.
+namespace {
+
+constexpr size_t kReadBuffer = 64 << 10;
+
+uint32_t lengthAt(const char* at) {
+  uint32_t length;
+  std::memcpy(&length, at, sizeof length);
+  return length;
+}
+
+std::string_view keyOf(std::string_view record) { return record.substr(4, lengthAt(record.data())); }
+
+void appendLength(std::string& out, uint32_t length) { out.append(reinterpret_cast<const char*>(&length), sizeof length); }
+
+}  // namespace
+
+// Merges sorted runs of one file: each step gives the record with the least key, the
+// earliest run's on a tie. A heap of the runs' head records, ordered by key and run.
 class Sorter::Merge {
  public:
-  Merge(size_t fieldCount, const std::vector<SortKey>& keys) : fieldCount_(fieldCount), keys_(keys) {}
-
-  Status open(const RunFile& file, const Run* runs, size_t count) {
+  Status open(const RunFile& file, const Run* runs, size_t count, size_t bufferSize) {
     for (size_t i = 0; i < count; ++i) {
-      readers_.push_back(std::make_unique<RunReader>());
-      heads_.emplace_back(fieldCount_);
-      live_.push_back(false);
-      DB_RETURN_IF_ERROR(readers_.back()->open(file, runs[i]));
-      bool found = false;
-      DB_RETURN_IF_ERROR(readers_.back()->read(heads_.back(), &found));
-      live_.back() = found;
+      readers_.emplace_back(file, runs[i], bufferSize);
+      heads_.emplace_back();
+      DB_RETURN_IF_ERROR(pushNext(i));
     }
     return Status::ok();
   }
 
-  Status next(Row& out, bool* found) {
-    size_t least = heads_.size();
-    for (size_t i = 0; i < heads_.size(); ++i) {
-      if (live_[i] && (least == heads_.size() || compareRows(heads_[i], heads_[least], keys_) < 0)) least = i;
-    }
-    *found = least < heads_.size();
+  // The next record in order; it stays valid until the next call.
+  Status next(std::string_view* record, bool* found) {
+    if (taken_ < readers_.size()) DB_RETURN_IF_ERROR(pushNext(taken_));
+    taken_ = readers_.size();
+    *found = !heap_.empty();
     if (!*found) return Status::ok();
-    std::swap(out, heads_[least]);
-    bool more = false;
-    DB_RETURN_IF_ERROR(readers_[least]->read(heads_[least], &more));
-    live_[least] = more;
+    std::pop_heap(heap_.begin(), heap_.end(), later_);
+    taken_ = heap_.back();
+    heap_.pop_back();
+    *record = heads_[taken_];
     return Status::ok();
   }
 
  private:
-  size_t fieldCount_;
-  const std::vector<SortKey>& keys_;
-  std::vector<std::unique_ptr<RunReader>> readers_;
-  std::vector<Row> heads_;
-  std::vector<bool> live_;
+  Status pushNext(size_t run) {
+    bool more = false;
+    DB_RETURN_IF_ERROR(readers_[run].next(&heads_[run], &more));
+    if (!more) return Status::ok();
+    heap_.push_back(run);
+    std::push_heap(heap_.begin(), heap_.end(), later_);
+    return Status::ok();
+  }
+
+  // Heap order: the top is the least key, the earliest run on a tie.
+  struct Later {
+    const std::vector<std::string_view>* heads;
+    bool operator()(size_t a, size_t b) const {
+      const int order = keyOf((*heads)[a]).compare(keyOf((*heads)[b]));
+      return order != 0 ? order > 0 : a > b;
+    }
+  };
+
+  std::vector<RunReader> readers_;
+  std::vector<std::string_view> heads_;
+  std::vector<size_t> heap_;
+  size_t taken_ = SIZE_MAX;  // the run whose head was given last: it moves on at the next step
+  Later later_{&heads_};
 };
 
 Sorter::Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget)
@@ -51,25 +85,34 @@ Sorter::Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget)
 
 Sorter::~Sorter() = default;
 
-// A value is counted with its bytes and four bytes for its type and length, so that rows of
-// empty values are counted too.
-size_t Sorter::sizeOf(const Row& row) {
-  size_t size = 0;
-  for (const Value& value : row) size += value.bytes.size() + 4;
-  return size;
-}
-
-Status Sorter::add(Row row) {
-  size_t size = sizeOf(row);
-  largestRow_ = std::max(largestRow_, size);
-  if (!list_.empty() && listSize_ + size > budget_) DB_RETURN_IF_ERROR(writeRun());
-  listSize_ += size;
-  list_.push_back(std::move(row));
+Status Sorter::add(const std::vector<tree::ColumnView>& fields) {
+  scratch_.clear();
+  appendLength(scratch_, 0);
+  appendSortKey(scratch_, fields, keys_);
+  const uint32_t keyLength = uint32_t(scratch_.size() - 4);
+  std::memcpy(scratch_.data(), &keyLength, sizeof keyLength);
+  for (const tree::ColumnView& field : fields) {
+    scratch_.push_back(char(field.type));
+    appendLength(scratch_, uint32_t(field.bytes.size()));
+    scratch_.append(field.bytes);
+  }
+  largestRecord_ = std::max(largestRecord_, scratch_.size());
+  if (!list_.empty() && records_.size() + 4 + scratch_.size() > budget_) DB_RETURN_IF_ERROR(writeRun());
+  list_.push_back(uint32_t(records_.size()));
+  appendLength(records_, uint32_t(scratch_.size()));
+  records_.append(scratch_);
   return Status::ok();
 }
 
+std::string_view Sorter::recordAt(uint32_t offset) const {
+  return std::string_view(records_).substr(offset + 4, lengthAt(records_.data() + offset));
+}
+
 void Sorter::sortList() {
-  std::stable_sort(list_.begin(), list_.end(), [&](const Row& a, const Row& b) { return compareRows(a, b, keys_) < 0; });
+  std::sort(list_.begin(), list_.end(), [this](uint32_t a, uint32_t b) {
+    const int order = keyOf(recordAt(a)).compare(keyOf(recordAt(b)));
+    return order != 0 ? order < 0 : a < b;  // records lie in the order they came
+  });
 }
 
 Status Sorter::writeRun() {
@@ -78,10 +121,12 @@ Status Sorter::writeRun() {
     DB_RETURN_IF_ERROR(file_->create());
   }
   sortList();
-  runs_.push_back({file_->size(), list_.size()});
-  for (const Row& row : list_) DB_RETURN_IF_ERROR(file_->write(row));
+  Run run{file_->size(), 0};
+  for (uint32_t offset : list_) DB_RETURN_IF_ERROR(file_->write(recordAt(offset)));
+  run.end = file_->size();
+  runs_.push_back(run);
   list_.clear();
-  listSize_ = 0;
+  records_.clear();
   return Status::ok();
 }
 
@@ -90,17 +135,17 @@ Status Sorter::mergePass(size_t fanIn) {
   auto merged = std::make_unique<RunFile>();
   DB_RETURN_IF_ERROR(merged->create());
   std::vector<Run> mergedRuns;
-  Row row(fieldCount_);
   for (size_t first = 0; first < runs_.size(); first += fanIn) {
-    Merge merge(fieldCount_, keys_);
-    DB_RETURN_IF_ERROR(merge.open(*file_, &runs_[first], std::min(fanIn, runs_.size() - first)));
+    Merge merge;
+    DB_RETURN_IF_ERROR(merge.open(*file_, &runs_[first], std::min(fanIn, runs_.size() - first), kReadBuffer));
     Run run{merged->size(), 0};
     for (bool found = true;;) {
-      DB_RETURN_IF_ERROR(merge.next(row, &found));
+      std::string_view record;
+      DB_RETURN_IF_ERROR(merge.next(&record, &found));
       if (!found) break;
-      DB_RETURN_IF_ERROR(merged->write(row));
-      ++run.rows;
+      DB_RETURN_IF_ERROR(merged->write(record));
     }
+    run.end = merged->size();
     mergedRuns.push_back(run);
   }
   file_ = std::move(merged);  // the file of the previous pass is removed here
@@ -114,18 +159,34 @@ Status Sorter::finish() {
     return Status::ok();
   }
   if (!list_.empty()) DB_RETURN_IF_ERROR(writeRun());
-  // The merge holds one row of each run it reads: as many runs as the budget allows.
-  size_t fanIn = std::clamp<size_t>(budget_ / largestRow_, 2, 64);
+  // Each run being read has a buffer of its own: as many runs at once as the budget allows.
+  const size_t buffer = std::max(kReadBuffer, largestRecord_ + 4);
+  const size_t fanIn = std::clamp<size_t>(budget_ / buffer, 2, 1024);
   while (runs_.size() > fanIn) DB_RETURN_IF_ERROR(mergePass(fanIn));
   DB_RETURN_IF_ERROR(file_->flush());
-  merge_ = std::make_unique<Merge>(fieldCount_, keys_);
-  return merge_->open(*file_, runs_.data(), runs_.size());
+  merge_ = std::make_unique<Merge>();
+  return merge_->open(*file_, runs_.data(), runs_.size(), buffer);
+}
+
+void Sorter::show(std::string_view record) {
+  size_t at = 4 + lengthAt(record.data());
+  for (tree::ColumnView& field : current_) {
+    field.type = uint8_t(record[at]);
+    const uint32_t length = lengthAt(record.data() + at + 1);
+    field.bytes = record.substr(at + 5, length);
+    at += 5 + length;
+  }
 }
 
 Status Sorter::next(bool* found) {
-  if (merge_) return merge_->next(current_, found);
-  *found = nextInList_ < list_.size();
-  if (*found) current_ = std::move(list_[nextInList_++]);
+  std::string_view record;
+  if (merge_) {
+    DB_RETURN_IF_ERROR(merge_->next(&record, found));
+  } else {
+    *found = nextInList_ < list_.size();
+    if (*found) record = recordAt(list_[nextInList_++]);
+  }
+  if (*found) show(record);
   return Status::ok();
 }
 

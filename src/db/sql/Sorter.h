@@ -1,30 +1,37 @@
-// The ORDER BY sorter. Rows gather in memory while the size of their field values stays
-// within the budget (64,000 bytes); a row that would pass it first sends the gathered rows,
-// sorted, to the run file as one run. At the end the runs are merged — several passes when
-// there are more runs than the budget lets be open at once — and read in order. Sorting is
-// stable and the merge prefers the earlier run, so rows that tie keep the order they came in.
+// The ORDER BY sorter. Each row becomes one record: its sort key (SortKeys.h) and its fields.
+// Records gather in memory while their bytes stay within the budget; a record that would
+// pass it first sends the gathered ones, sorted, to the run file as one run. At the end the
+// runs are merged — in several passes when there are more runs than the budget lets be read
+// at once — and read in order. Records sort by the bytes of their keys; the sort keeps rows
+// with equal keys in the order they came, and the merge prefers the earlier run, so the
+// whole sort is stable.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/Status.h"
-#include "db/sql/Row.h"
 #include "db/sql/RunFile.h"
+#include "db/sql/SortKeys.h"
 
 namespace db::sql {
 
-constexpr size_t kSortBudget = 64000;
+constexpr size_t kSortBudget = 4 << 20;  // bytes of records in memory
 
 class Sorter {
  public:
   Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget = kSortBudget);
   ~Sorter();
 
-  Status add(Row row);
+  // Adds a row: its fields, as views that need to last only for this call.
+  Status add(const std::vector<tree::ColumnView>& fields);
   Status finish();  // after the last add; then next() walks the rows in order
   Status next(bool* found);
-  const Row& current() const { return current_; }
+  // The fields of the current row; valid until the next call of next().
+  const std::vector<tree::ColumnView>& current() const { return current_; }
 
  private:
   class Merge;
@@ -32,19 +39,21 @@ class Sorter {
   Status writeRun();
   // Merges groups of `fanIn` runs into the runs of a new file.
   Status mergePass(size_t fanIn);
-  static size_t sizeOf(const Row& row);
+  void show(std::string_view record);  // makes the record the current row
+  std::string_view recordAt(uint32_t offset) const;  // of a record in memory
 
   size_t fieldCount_;
   std::vector<SortKey> keys_;
   size_t budget_;
-  std::vector<Row> list_;
-  size_t listSize_ = 0;
-  size_t largestRow_ = 1;
+  std::string records_;                 // in memory, in the order they came
+  std::vector<uint32_t> list_;          // offsets of the records in memory, sorted by finish
+  std::string scratch_;
+  size_t largestRecord_ = 0;
   std::unique_ptr<RunFile> file_;
   std::vector<Run> runs_;
   std::unique_ptr<Merge> merge_;  // the last pass, read row by row
   size_t nextInList_ = 0;
-  Row current_;
+  std::vector<tree::ColumnView> current_;
 };
 
 }  // namespace db::sql
