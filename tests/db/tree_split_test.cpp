@@ -95,6 +95,28 @@ TEST(TreeSplit, EachLayoutKeepsEveryRowInOrder) {
   }
 }
 
+// A row that does not fit after the last row of a full leaf starts the next leaf: the full
+// leaf itself does not change, so the commit neither journals nor writes it again.
+TEST(TreeSplit, ARowStartingTheNextLeafLeavesTheFullOneAsItWas) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  auto file = dbtest::newDatabase(path);
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 10, payload(5000)));
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 20, payload(5000)));  // the root grows
+  ASSERT_TRUE(file->commit());
+  const uint32_t root = rootOf(*file, dbtest::kTable);
+  PageRef top;
+  ASSERT_TRUE(file->usePage(root, top));
+  const uint32_t lastLeaf = page::child(top.data() + page::entryLength(top.data()));
+  top.reset();
+  const std::string before = dbtest::readFile(path).substr(pageOffset(lastLeaf), kPageSize);
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 30, payload(5000)));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(dbtest::readFile(path).substr(pageOffset(lastLeaf), kPageSize), before);
+  EXPECT_EQ(leavesOf(*file, root), (std::vector<std::pair<uint32_t, int>>{{5000, 1}, {5000, 1}, {5000, 1}}));
+  EXPECT_EQ(keysOf(*file, dbtest::kTable), (std::vector<int32_t>{10, 20, 30}));
+}
+
 TEST(TreeSplit, ThousandsOfRowsComeBackInKeyOrder) {
   dbtest::TempDir dir;
   std::string path = dir.file("a.rdb");

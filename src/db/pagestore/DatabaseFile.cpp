@@ -109,12 +109,14 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   summaries.drop(page->number);
 }
 
-std::shared_ptr<const PageSummary> DatabaseFile::summary(uint32_t page) const {
-  return impl_->open ? impl_->summaries.find(page) : nullptr;
+std::string_view DatabaseFile::summary(uint32_t page) const {
+  return impl_->open ? impl_->summaries.find(page) : std::string_view();
 }
 
-void DatabaseFile::keepSummary(const PageRef& page, std::shared_ptr<PageSummary> summary) {
-  if (impl_->open && !page.entry()->changed) impl_->summaries.keep(page.number(), std::move(summary));
+uint64_t DatabaseFile::summaryStamp(uint32_t page) const { return impl_->open ? impl_->summaries.stamp(page) : 0; }
+
+void DatabaseFile::keepSummary(const PageRef& page, std::string_view summary) {
+  if (impl_->open && !page.entry()->changed) impl_->summaries.keep(page.number(), summary);
 }
 
 void DatabaseFile::addObserver(PageObserver* observer) { impl_->observers.push_back(observer); }

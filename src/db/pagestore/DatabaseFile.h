@@ -16,12 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/OpenError.h"
 #include "db/Status.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageObserver.h"
-#include "db/pagestore/PageSummary.h"
 
 namespace db::pagestore {
 
@@ -92,10 +92,12 @@ class DatabaseFile {
   void notifyRearranging(uint32_t page, PageObserver* except = nullptr);
   void notifyRootMoved(uint32_t oldRoot, uint32_t newRoot);
 
-  // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change.
-  // A summary offered for a page changed in the current transaction is not kept.
-  std::shared_ptr<const PageSummary> summary(uint32_t page) const;
-  void keepSummary(const PageRef& page, std::shared_ptr<PageSummary> summary);
+  // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
+  // the summary of a page (empty when none) and its stamp (0 when none). A summary offered for
+  // a page changed in the current transaction is not kept.
+  std::string_view summary(uint32_t page) const;
+  uint64_t summaryStamp(uint32_t page) const;
+  void keepSummary(const PageRef& page, std::string_view summary);
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

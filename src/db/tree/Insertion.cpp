@@ -139,11 +139,11 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
   {
     Level& here = level(fromBottom);
     file_->notifyRearranging(here.page.number(), inserter_);
-    file_->markChanged(here.page);
     uint8_t* area = here.page.data();
     uint32_t used = page::used(here.page.image());
     uint32_t b = uint32_t(entry.size()), t = used - a;
     if (chooseLayout(a, b, t) == Layout::Fits) {
+      file_->markChanged(here.page);
       std::memmove(area + a + b, area + a, t);
       std::memcpy(area + a, entry.data(), b);
       page::setUsed(here.page.image(), used + b);
@@ -161,6 +161,9 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
   uint32_t b = uint32_t(entry.size()), t = used - a;
   Layout layout = chooseLayout(a, b, t);
   uint32_t transaction = file_->transactionNumber();
+  // The split page keeps its first A bytes; it changes unless nothing follows them and the
+  // entry goes elsewhere (a row appended to a full leaf starts the next one).
+  if (layout != Layout::EntryAndTailMove || t > 0) file_->markChanged(old);
 
   std::string entryKey;
   if (kind == kInterior)

@@ -1,8 +1,6 @@
 // Making and reading page summaries; see Summaries.h.
 #include "db/tree/Summaries.h"
 
-#include <algorithm>
-
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/RowItems.h"
@@ -12,39 +10,61 @@ namespace db::tree {
 using namespace db::format;
 namespace page = pagestore::page;
 
-std::shared_ptr<pagestore::PageSummary> summarize(const uint8_t* pageImage) {
-  auto summary = std::make_shared<pagestore::PageSummary>();
+namespace {
+
+constexpr size_t kHead = 4, kEntrySlot = 4;
+
+uint16_t get16(std::string_view bytes, size_t at) { return bytes::get16(reinterpret_cast<const uint8_t*>(bytes.data()) + at); }
+
+void put16(std::string& bytes, size_t at, size_t value) { bytes::put16(reinterpret_cast<uint8_t*>(bytes.data()) + at, uint16_t(value)); }
+
+}  // namespace
+
+std::string summarize(const uint8_t* pageImage) {
   const uint8_t* area = page::data(pageImage);
-  summary->used = page::used(pageImage);
-  std::string& images = summary->images;
+  const uint32_t used = page::used(pageImage);
+  uint32_t count = 0;
+  for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset)) ++count;
+  std::string summary(kHead + kEntrySlot * count, '\0');
+  put16(summary, 0, used);
+  put16(summary, 2, count);
   std::string leftOut;
-  for (uint32_t offset = 0; offset < summary->used; offset += page::entryLength(area + offset)) {
+  size_t index = 0;
+  for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset), ++index) {
     const std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
-    summary->entries.push_back({offset, uint32_t(images.size())});
-    const size_t start = images.size();
-    images.append(entry.substr(0, kLeafContent));
+    const size_t start = summary.size();
+    put16(summary, kHead + kEntrySlot * index, offset);
+    put16(summary, kHead + kEntrySlot * index + 2, start);
+    summary.append(entry.substr(0, kLeafContent));
     leftOut.clear();
     ItemReader items(entry);
     for (ItemView item; items.next(item);) {
-      const bool alreadyLeftOut = leftOut.find(char(item.column)) != std::string::npos;
-      if (!alreadyLeftOut && item.end - item.valueStart <= kShortValue) {
-        images.append(entry.substr(item.start, item.end - item.start));
-      } else if (!alreadyLeftOut) {
+      if (leftOut.find(char(item.column)) != std::string::npos) continue;
+      if (item.end - item.valueStart <= kShortValue) {
+        summary.append(entry.substr(item.start, item.end - item.start));
+      } else {
         leftOut.push_back(char(item.column));
       }
     }
-    bytes::put16(reinterpret_cast<uint8_t*>(images.data() + start), uint16_t(images.size() - start));
-    images.push_back(char(leftOut.size()));
-    images.append(leftOut);
-    if (images.size() > summary->used / 4) return nullptr;
+    put16(summary, start, summary.size() - start);
+    summary.push_back(char(leftOut.size()));
+    summary.append(leftOut);
+    if (summary.size() > used / 4) return {};
   }
   return summary;
 }
 
-SummaryEntry::SummaryEntry(const pagestore::PageSummary& summary, size_t index) {
-  const char* start = summary.images.data() + summary.entries[index].image;
-  image_ = std::string_view(start, bytes::get16(reinterpret_cast<const uint8_t*>(start)));
-  leftOut_ = std::string_view(image_.data() + image_.size() + 1, uint8_t(image_.data()[image_.size()]));
+uint32_t summarizedUsed(std::string_view summary) { return get16(summary, 0); }
+
+size_t summarizedEntries(std::string_view summary) { return get16(summary, 2); }
+
+uint32_t summarizedOffset(std::string_view summary, size_t index) { return get16(summary, kHead + kEntrySlot * index); }
+
+SummaryEntry::SummaryEntry(std::string_view summary, size_t index) {
+  const size_t start = get16(summary, kHead + kEntrySlot * index + 2);
+  image_ = summary.substr(start, get16(summary, start));
+  const size_t after = start + image_.size();
+  leftOut_ = summary.substr(after + 1, uint8_t(summary[after]));
 }
 
 uint8_t SummaryEntry::status() const { return page::status(reinterpret_cast<const uint8_t*>(image_.data())); }

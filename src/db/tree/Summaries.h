@@ -1,34 +1,34 @@
 // Page summaries for the table trees (see pagestore/PageSummary.h): which items are short,
-// how the summary of a table leaf page is made, and how its entries are read.
+// how the summary of a table leaf page is made, and how it is read.
 //
-// An item is short when its value has at most kShortValue bytes. The short image of an entry
-// is its 10-byte header, with the length field counting the short image, followed by its
-// short items in their order; once an item of a column is left out, every later item of that
-// column is left out too, so a column found in the short image is the one the whole entry
-// gives (the first item with its id), and a column left out is read from the page. The ids
-// of the columns left out follow the short image: a count, then the ids. A page is summarised
-// only when its short images take at most a quarter of its used bytes — where they would take
-// more, reading the page costs little more than reading its summary.
+// A summary is a u16 count of the page's used bytes, a u16 count of entries, then per entry
+// the u16 offset of the entry in the page and the u16 offset of its short image in the
+// summary, then the short images. A short image is the entry's 10-byte header, with the
+// length field counting the short image, followed by its short items in their order; once an
+// item of a column is left out, every later item of that column is left out too, so a column
+// found in the short image is the one the whole entry gives (the first item with its id), and
+// a column left out is read from the page. After the image come a u8 count and the ids of the
+// columns left out. An item is short when its value has at most kShortValue bytes. A page is
+// summarised only when its summary takes at most a quarter of its used bytes — where it would
+// take more, reading the page costs little more than reading its summary.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
-
-#include "db/pagestore/PageSummary.h"
 
 namespace db::tree {
 
-constexpr size_t kShortValue = 24;
+constexpr size_t kShortValue = 16;
 
-// The summary of a table leaf page image; null when it is not worth keeping.
-std::shared_ptr<pagestore::PageSummary> summarize(const uint8_t* pageImage);
+// The summary of a table leaf page image; empty when it is not worth keeping.
+std::string summarize(const uint8_t* pageImage);
 
 // Entry `index` of a summary.
 class SummaryEntry {
  public:
-  SummaryEntry(const pagestore::PageSummary& summary, size_t index);
+  SummaryEntry(std::string_view summary, size_t index);
 
   std::string_view image() const { return image_; }  // the short image
   uint8_t status() const;
@@ -40,5 +40,10 @@ class SummaryEntry {
   std::string_view image_;
   std::string_view leftOut_;
 };
+
+// The page-wide fields of a summary.
+uint32_t summarizedUsed(std::string_view summary);
+size_t summarizedEntries(std::string_view summary);
+uint32_t summarizedOffset(std::string_view summary, size_t index);  // of the entry in the page
 
 }  // namespace db::tree

@@ -44,8 +44,8 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   if (++pagesEntered_ > file_->pageCount()) return page::damaged(number, "its tree reaches pages more than once");
   const bool withSummary = summaryAllowed && summaries_ && leafKind() == kTableLeaf;
   if (withSummary) {
-    if (auto summary = file_->summary(number)) {
-      stack_.push_back(Level(std::move(summary), number));
+    if (const std::string_view summary = file_->summary(number); !summary.empty()) {
+      stack_.push_back(Level(summary, file_->summaryStamp(number), number));
       return Status::ok();
     }
   }
@@ -54,9 +54,7 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   uint32_t kind = page::kind(ref.image());
   if (kind != kInterior && kind != leafKind()) return page::damaged(number, "its kind does not belong in its tree");
   if (kind == kInterior && page::used(ref.image()) == 0) return page::damaged(number, "it is an interior page without entries");
-  if (withSummary && kind == kTableLeaf) {
-    if (auto summary = summarize(ref.image())) file_->keepSummary(ref, std::move(summary));
-  }
+  if (withSummary && kind == kTableLeaf) file_->keepSummary(ref, summarize(ref.image()));
   stack_.push_back(Level{std::move(ref), 0});
   return Status::ok();
 }
@@ -66,14 +64,14 @@ Status Walker::materializeLeaf() {
   if (leaf.page) return Status::ok();
   pagestore::PageRef ref;
   DB_RETURN_IF_ERROR(file_->usePage(leaf.summaryPage, ref));
-  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != leaf.summary->used)
+  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != summarizedUsed(leaf.summary))
     return page::damaged(leaf.summaryPage, "it no longer holds what it held when it was read");
-  leaf.page = std::move(ref);  // the summary stays while the walker is on this leaf, for views into it
+  leaf.page = std::move(ref);  // the copy of the summary stays while the walker is on this leaf, for views into it
   return Status::ok();
 }
 
 uint32_t Walker::levelUsed(const Level& level) const {
-  return level.page ? page::used(level.page.image()) : level.summary->used;
+  return level.page ? page::used(level.page.image()) : summarizedUsed(level.summary);
 }
 
 void Walker::stepPast(Level& level) const {
@@ -82,14 +80,14 @@ void Walker::stepPast(Level& level) const {
     return;
   }
   ++level.index;
-  level.offset = level.index < level.summary->entries.size() ? level.summary->entries[level.index].offset
-                                                             : level.summary->used;
+  level.offset = level.index < summarizedEntries(level.summary) ? summarizedOffset(level.summary, level.index)
+                                                                : summarizedUsed(level.summary);
 }
 
 std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
   const Level& leaf = stack_.back();
   if (leaf.page) return std::nullopt;
-  return SummaryEntry(*leaf.summary, leaf.index);
+  return SummaryEntry(leaf.summary, leaf.index);
 }
 
 uint8_t Walker::currentStatus() const {
@@ -175,7 +173,7 @@ Status Walker::advance(bool step, bool* found) {
   }
   // A summary that went stale since the leaf was entered (its page changed: a status, since
   // entries that move are announced first) gives way to the page.
-  if (inSummary() && !stack_.back().summary->valid) {
+  if (inSummary() && file_->summaryStamp(stack_.back().summaryPage) != stack_.back().summaryStamp) {
     Status status = materializeLeaf();
     if (!status) {
       stack_.clear();

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,12 +46,13 @@ class Walker {
   struct Level {
     Level(pagestore::PageRef held, uint32_t at) : page(std::move(held)), offset(at) {}
     // A leaf entered through its summary, on its first entry.
-    Level(std::shared_ptr<const pagestore::PageSummary> of, uint32_t number)
-        : summary(std::move(of)), summaryPage(number) {}
+    Level(std::string_view of, uint64_t stamp, uint32_t number) : summary(of), summaryStamp(stamp), summaryPage(number) {}
 
     pagestore::PageRef page;  // empty while the level stands in a summary
     uint32_t offset = 0;
-    std::shared_ptr<const pagestore::PageSummary> summary;  // of a leaf entered through it
+    // A copy of the summary of a leaf entered through it, and the copy's stamp.
+    std::string summary;
+    uint64_t summaryStamp = 0;
     uint32_t summaryPage = 0;
     uint32_t index = 0;  // of the entry at `offset` in the summary
   };
