@@ -1,8 +1,11 @@
 // save: 5,000 records, each inserted and committed on its own. Our side is the program's own
 // record operation (newRecord filled in the order id, TEXT, URL, DATE, InsertRecord, Commit);
 // SQLite's is one INSERT per record in autocommit mode. Both files start with the table and
-// record one, and must end holding the same rows.
+// record one, and must end holding the same rows. The two sides take turns every 250 saves.
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "Cases.h"
 #include "Files.h"
@@ -25,38 +28,74 @@ records::RecordRow rowOf(const Record& record) {
           QString::fromStdString(record.keywords), QString::fromStdString(record.date)};
 }
 
-double saveOurs(const std::string& path, const std::vector<Record>& data) {
-  removeDatabase(path);
-  shell::AppGlobals globals;
-  globals.currentDatabase = db::Database::Create(path);
-  require(globals.currentDatabase && records::createRecordTable(globals), "cannot make " + path);
-  require(records::insertRecord(globals, rowOf(data[0])), "record one");
-  std::vector<records::RecordRow> rows;
-  for (size_t i = 1; i < data.size(); ++i) rows.push_back(rowOf(data[i]));
-  const double time = seconds([&] {
-    for (const records::RecordRow& row : rows) require(records::insertRecord(globals, row), "save " + row.id.toStdString());
-  });
-  globals.currentDatabase->Close();
-  return time;
-}
+// Our side: the program's record operation on a new file holding the table and record one.
+class OurSaves {
+ public:
+  OurSaves(const std::string& path, const std::vector<Record>& data) {
+    removeDatabase(path);
+    globals_.currentDatabase = db::Database::Create(path);
+    require(globals_.currentDatabase && records::createRecordTable(globals_), "cannot make " + path);
+    for (const Record& record : data) rows_.push_back(rowOf(record));
+    save(0);
+  }
+  ~OurSaves() { globals_.currentDatabase->Close(); }
+  void save(size_t index) { require(records::insertRecord(globals_, rows_[index]), "save " + rows_[index].id.toStdString()); }
 
-double saveSqlite(const std::string& path, const std::vector<Record>& data) {
-  removeDatabase(path);
-  SqliteFile file(path);
-  file.exec(records::createTableStatement);
-  SqliteStatement insert(file.handle(), "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)");
-  const auto save = [&](const Record& record) {
-    insert.bindText(1, record.id);
-    insert.bindText(2, record.text);
-    insert.bindText(3, record.keywords);
-    insert.bindText(4, record.date);
-    insert.step();
-    insert.reset();
-  };
-  save(data[0]);
-  return seconds([&] {
-    for (size_t i = 1; i < data.size(); ++i) save(data[i]);
-  });
+ private:
+  shell::AppGlobals globals_;
+  std::vector<records::RecordRow> rows_;
+};
+
+// SQLite's side: one INSERT in autocommit mode per record.
+class SqliteSaves {
+ public:
+  SqliteSaves(const std::string& path, const std::vector<Record>& data) : data_(data), file_(opened(path)) {
+    file_.exec(records::createTableStatement);
+    insert_ = std::make_unique<SqliteStatement>(file_.handle(),
+                                                "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)");
+    save(0);
+  }
+  void save(size_t index) {
+    const Record& record = data_[index];
+    insert_->bindText(1, record.id);
+    insert_->bindText(2, record.text);
+    insert_->bindText(3, record.keywords);
+    insert_->bindText(4, record.date);
+    insert_->step();
+    insert_->reset();
+  }
+
+ private:
+  static const std::string& opened(const std::string& path) {
+    removeDatabase(path);
+    return path;
+  }
+  const std::vector<Record>& data_;
+  SqliteFile file_;
+  std::unique_ptr<SqliteStatement> insert_;
+};
+
+// One round: both sides save every record, in blocks that take turns, so that a slow spell
+// of the machine weighs on both alike. The seconds each side took.
+std::pair<double, double> saveRound(int round, const std::string& ours, const std::string& sqlite,
+                                    const std::vector<Record>& data) {
+  constexpr size_t kBlock = 250;
+  OurSaves ourSide(ours, data);
+  SqliteSaves sqliteSide(sqlite, data);
+  double ourTime = 0, sqliteTime = 0;
+  for (size_t first = 1; first < data.size(); first += kBlock) {
+    const size_t end = std::min(data.size(), first + kBlock);
+    const auto ourBlock = [&] { ourTime += seconds([&] { for (size_t i = first; i < end; ++i) ourSide.save(i); }); };
+    const auto sqliteBlock = [&] { sqliteTime += seconds([&] { for (size_t i = first; i < end; ++i) sqliteSide.save(i); }); };
+    if ((size_t(round) + first / kBlock) % 2 == 0) {
+      ourBlock();
+      sqliteBlock();
+    } else {
+      sqliteBlock();
+      ourBlock();
+    }
+  }
+  return {ourTime, sqliteTime};
 }
 
 bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
@@ -75,8 +114,13 @@ void saveCase(Context& context) {
   std::vector<Record> data;
   for (int64_t n = 1; n <= count + 1; ++n) data.push_back(context.data.record(n));
   const std::string ours = context.path("save.rdb"), sqlite = context.path("save.sqlite");
-  const Medians medians = alternate(
-      context.options.rounds, [&] { return saveOurs(ours, data); }, [&] { return saveSqlite(sqlite, data); });
+  std::vector<double> ourTimes, sqliteTimes;
+  for (int round = 0; round < context.options.rounds; ++round) {
+    const auto [ourTime, sqliteTime] = saveRound(round, ours, sqlite, data);
+    ourTimes.push_back(ourTime);
+    sqliteTimes.push_back(sqliteTime);
+  }
+  const Medians medians{median(ourTimes), median(sqliteTimes)};
   // Both files of the last round are there to compare.
   const std::vector<Record> stored = ourRecords(ours);
   require(stored.size() == data.size(), "save: our file holds " + std::to_string(stored.size()) + " rows");
