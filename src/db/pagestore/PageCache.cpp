@@ -26,7 +26,7 @@ void PageCache::trim() {
 
 CachedPage* PageCache::obtain() {
   if (size_ >= limit_ && lruHead_) return evictOldest();  // its image is overwritten next
-  return new CachedPage{};
+  return new CachedPage;  // the image is read or built next: no need to zero it first
 }
 
 void PageCache::insert(CachedPage* page, uint32_t number, bool fromFile) {

@@ -48,8 +48,8 @@ class PageCache {
   CachedPage* find(uint32_t number) const {
     return number < index_.size() ? index_[number] : nullptr;
   }
-  // A page entry to read or build a new image in (not yet in the index): the least
-  // recently used evictable page when the cache is full, a new one otherwise.
+  // A page entry to read or build a new image in (not yet in the index): the first evictable
+  // page to go when the cache is full, a new one otherwise. Its image holds no meaning yet.
   CachedPage* obtain();
   // Adds a page; `fromFile` when its image was just read from the file.
   void insert(CachedPage* page, uint32_t number, bool fromFile);

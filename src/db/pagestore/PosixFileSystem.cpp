@@ -1,5 +1,7 @@
 // The POSIX file layer: pread/pwrite loops that survive interruptions and short transfers,
 // fdatasync for flushes, flock for the one-opener-per-file lock, mkstemp for temporary files.
+// Files are read mostly front to back (a table is scanned in the order its pages were
+// appended), so the system is told to read ahead generously.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -120,6 +122,7 @@ class PosixFileSystem final : public FileSystem {
       errno = EISDIR;
       return failure(code::kOpen, "Cannot open", path);
     }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only advice: its outcome does not matter
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();
   }
