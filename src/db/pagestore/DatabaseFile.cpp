@@ -207,7 +207,8 @@ Status DatabaseFile::Impl::commitChanges() {
 Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared) {
   *flagCleared = false;
   DB_RETURN_IF_ERROR(writeHeaderWords(1));
-  if (pageCount > diskPageCount) DB_RETURN_IF_ERROR(file->resize(pageOffset(pageCount)));
+  // Every page allocated since the last commit is among the changed pages, so these writes
+  // also extend the file to its new length.
   for (CachedPage* page : pages) DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page->number), page->image, kPageSize));
   DB_RETURN_IF_ERROR(file->flush());
   *flagCleared = true;
