@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "chooser/Names.h"
+#include "chooser/Repair.h"
 #include "records/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
@@ -287,6 +288,13 @@ void Window1::launchbox_DoubleClick() {
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   db::OpenError error;
   globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  if (!globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction) {
+    if (!offerRepair(*globals_.databaseFile)) {
+      before.restore(globals_);  // declined or told
+      return;
+    }
+    globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  }
   finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
                  QStringLiteral("\"%1\" could not be opened as a database! %2"), false);
 }

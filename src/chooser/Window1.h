@@ -1,7 +1,8 @@
 // The database chooser: lists the entries of the data folder beside the program file, in the
 // order the file system enumerates them; creates a database ("New!"), renames or deletes the
 // selected entry after the confirmation panel ("Rename!", "Delete!", "Continue!",
-// "Cancel!"), and opens the double-clicked entry in the record window.
+// "Cancel!"), and opens the double-clicked entry in the record window, offering to repair one
+// that a program left in the middle of a change.
 //
 // Invariants: a typed name never leaves the data folder; rename and delete touch only the
 // entry that still has, at the selected position, the name the list shows; a database that

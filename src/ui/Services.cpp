@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -22,11 +23,24 @@ void showMessageBox(const QString& text) {
   box.exec();
 }
 
+bool showQuestionBox(const QString& text, const QString& yes, const QString& no) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+  QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  box.exec();
+  return box.clickedButton() == yesButton;
+}
+
 }  // namespace
 
 Services defaultServices() {
   Services real;
   real.message = showMessageBox;
+  real.question = showQuestionBox;
   real.openFileDialog = runOpenFileDialog;
   real.saveFileDialog = runSaveFileDialog;
   real.showURL = [](const QString& address) {
@@ -47,6 +61,9 @@ Services& services() {
 }
 
 void Message(const QString& text) { services().message(text); }
+bool Question(const QString& text, const QString& yes, const QString& no) {
+  return services().question(text, yes, no);
+}
 void ShowURL(const QString& address) { services().showURL(address); }
 void Yield() { services().yield(); }
 QString ProgramFolder() { return services().programFolder(); }
