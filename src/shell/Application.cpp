@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "db/sql/PeriodicTask.h"
 #include "shell/AboutWindow.h"
 #include "shell/Menus.h"
 #include "ui/Handler.h"
@@ -19,6 +20,8 @@ Application::Application() {
   // The program decides when it ends: closing the last window inside a handler that then
   // shows the next one must not end the event loop.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // While the engine reads rows for sorting, the program yields once per row.
+  db::setPeriodicTask([] { ui::Yield(); });
   about_.factory = [](Application&) { return new about(); };
   ui::setHandlerHooks({
       .unhandledException = [this](const QString& exceptionClass) { lastResort(exceptionClass); },
@@ -28,6 +31,7 @@ Application::Application() {
 
 Application::~Application() {
   ui::setHandlerHooks({});
+  db::setPeriodicTask(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qDeleteAll(ui::Window::openWindows());
 }

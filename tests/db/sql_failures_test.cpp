@@ -36,13 +36,30 @@ TEST_F(Failures, AFailedCommitIsReportedAndTheFileKeepsItsLastCommit) {
   EXPECT_TRUE(db_->Check().empty());
 }
 
+// Closes the database and overwrites the page kind of page `page` with nonsense.
+void damagePage(std::shared_ptr<Database>& database, const std::string& path, uint32_t page) {
+  database->Close();
+  std::string bytes = dbtest::readFile(path);
+  bytes.replace(64 + size_t(page) * 8192, 4, "\x12\x34\x56\x78");
+  dbtest::writeFile(path, bytes);
+}
+
+TEST_F(Failures, ADamagedCatalogFailsTheOpen) {
+  makeRecordTable(*db_, {"1"});
+  damagePage(db_, path(), 2);  // sys$fields
+  const std::string before = dbtest::readFile(path());
+  OpenError error;
+  EXPECT_FALSE(Database::Open(path(), &error));
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.message, "Unable to open database file");
+  EXPECT_EQ(error.reason, OpenFailure::Damaged);
+  EXPECT_FALSE(error.detail.empty());
+  EXPECT_EQ(dbtest::readFile(path()), before);
+}
+
 TEST_F(Failures, ADamagedPageFailsTheStatementThatMeetsIt) {
   makeRecordTable(*db_, {"1", "2"});
-  db_->Close();
-  std::string bytes = dbtest::readFile(path());
-  const size_t tablePage = 64 + 4 * 8192;  // the first user table's tree
-  bytes.replace(tablePage, 4, "\x12\x34\x56\x78");
-  dbtest::writeFile(path(), bytes);
+  damagePage(db_, path(), 4);  // the first user table's tree
   db_ = Database::Open(path());
   ASSERT_TRUE(db_);
   EXPECT_FALSE(db_->SQLSelect("Select id from allpagestore"));

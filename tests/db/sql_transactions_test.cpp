@@ -29,6 +29,16 @@ TEST_F(Transactions, RollbackUndoesCreateTableInTheTableList) {
   EXPECT_EQ(selectAll(*db_, "SELECT * FROM gone").rows, (Rows{{"x"}}));
 }
 
+TEST_F(Transactions, ANewFileIsCommittedAtOnce) {
+  EXPECT_EQ(dbtest::readFile(path()).size(), 32832u);
+  execute(*db_, {"CREATE TABLE t (a INTEGER)", "ROLLBACK"});
+  // The rollback takes the table, not the catalog of the new file.
+  execute(*db_, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t (a) VALUES (1)"});
+  reopen();
+  EXPECT_EQ(selectAll(*db_, "SELECT a FROM t").rows, (Rows{{"1"}}));
+  EXPECT_TRUE(db_->Check().empty());
+}
+
 TEST_F(Transactions, RollbackUndoesAddedColumns) {
   execute(*db_, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t (a) VALUES (1)", "COMMIT",
                  "ALTER TABLE t ADD b VARCHAR NOT NULL"});
@@ -38,6 +48,20 @@ TEST_F(Transactions, RollbackUndoesAddedColumns) {
   execute(*db_, {"INSERT INTO t (a) VALUES (2)"});  // b's NOT NULL is gone with it
   execute(*db_, {"ALTER TABLE t ADD c SMALLINT", "INSERT INTO t (a, c) VALUES (3, 4)"});
   EXPECT_EQ(selectAll(*db_, "SELECT * FROM t").rows, (Rows{{"1", ""}, {"2", ""}, {"3", "4"}}));
+}
+
+TEST_F(Transactions, RollingBackASplitByAnUpdateKeepsTheTreeSound) {
+  execute(*db_, {"CREATE TABLE t (a INTEGER, b VARCHAR, PRIMARY KEY (a))"});
+  for (int a = 10; a <= 360; a += 10) {
+    execute(*db_, {"INSERT INTO t (a, b) VALUES (" + std::to_string(a) + ", '" + std::string(200, 'p') + "')"});
+  }
+  db_->Commit();
+  // The longer row no longer fits: the full leaf splits where the replaced row stands.
+  execute(*db_, {"UPDATE t SET b = '" + std::string(300, 'c') + "' WHERE a = 200", "ROLLBACK"});
+  EXPECT_TRUE(db_->Check().empty());
+  db_->SQLExecute("INSERT INTO t (a, b) VALUES (200, 'again')");
+  EXPECT_EQ(db_->ErrorMessage(), "Insert failed: primary key violation");
+  EXPECT_EQ(selectAll(*db_, "SELECT a FROM t WHERE a >= 190 AND a <= 210").rows, (Rows{{"190"}, {"200"}, {"210"}}));
 }
 
 TEST_F(Transactions, CursorsKeepTheDatabaseOpen) {

@@ -1,9 +1,8 @@
 // The table list and the catalog rows behind it; see Catalog.h.
 //
-// sys$tables rows: 0 integer identifier, 1 varchar name; key (0).
-// sys$fields rows: 0 integer table identifier, 1 integer ordinal, 2 varchar name,
-// 3 smallint null allowed, 4 smallint type, 5 smallint key position (key columns only);
-// key (0, 2).
+// sys$tables rows: integer identifier, varchar name; key (identifier).
+// sys$fields rows: integer table identifier, integer ordinal, varchar name, smallint null
+// allowed, smallint type, smallint key position (key columns only); key (table, name).
 #include "db/sql/Catalog.h"
 
 #include <algorithm>
@@ -17,11 +16,13 @@
 namespace db::sql {
 
 namespace type = format::type;
+namespace tables = format::tablesColumn;
+namespace fields = format::fieldsColumn;
 
 namespace {
 
-const tree::KeyColumns kTablesKey = {0};
-const tree::KeyColumns kFieldsKey = {0, 2};
+const tree::KeyColumns kTablesKey = {tables::kTableId};
+const tree::KeyColumns kFieldsKey = {fields::kTableId, fields::kName};
 
 tree::Item integerItem(uint8_t column, uint32_t value) {
   tree::Item item{column, type::kInteger, ""};
@@ -59,13 +60,13 @@ bool storable(uint8_t columnType) {
 Status fieldRow(uint32_t tableId, uint8_t ordinal, const ColumnDefinition& column, int keyPosition,
                 std::string& image) {
   std::vector<tree::Item> items = {
-      integerItem(0, tableId),
-      integerItem(1, ordinal),
-      textItem(2, column.name),
-      smallintItem(3, column.notNull ? 0 : 1),
-      smallintItem(4, column.type),
+      integerItem(fields::kTableId, tableId),
+      integerItem(fields::kOrdinal, ordinal),
+      textItem(fields::kName, column.name),
+      smallintItem(fields::kNullAllowed, column.notNull ? 0 : 1),
+      smallintItem(fields::kType, column.type),
   };
-  if (keyPosition > 0) items.push_back(smallintItem(5, uint16_t(keyPosition)));
+  if (keyPosition > 0) items.push_back(smallintItem(fields::kKeyPosition, uint16_t(keyPosition)));
   return tree::buildRowImage(items, image);
 }
 
@@ -90,23 +91,23 @@ Status Catalog::readColumns(pagestore::DatabaseFile& file, TableInfo& table) {
   table.key.clear();
   std::unique_ptr<tree::TreeCursor> cursor;
   DB_RETURN_IF_ERROR(tree::TreeCursor::open(file, format::kFieldsTree, kFieldsKey,
-                                            tree::encodeKey({integerItem(0, table.id)}), cursor));
+                                            tree::encodeKey({integerItem(fields::kTableId, table.id)}), cursor));
   if (!cursor) return Status::ok();
   std::vector<std::pair<int, uint8_t>> keyColumns;  // (position, ordinal)
   for (bool found = true;;) {
     DB_RETURN_IF_ERROR(cursor->next(&found));
     if (!found) break;
-    auto ordinal = integerColumn(*cursor, 1);
-    tree::ColumnView name = cursor->column(2);
+    auto ordinal = integerColumn(*cursor, fields::kOrdinal);
+    tree::ColumnView name = cursor->column(fields::kName);
     if (!ordinal || *ordinal < 0 || *ordinal > 255 || name.type != type::kVarchar) {
       return damaged("a column of table " + table.name + " has no ordinal or name");
     }
     ColumnInfo column;
     column.id = uint8_t(*ordinal);
     column.name.assign(name.bytes);
-    column.nullAllowed = integerColumn(*cursor, 3).value_or(1) != 0;
-    column.type = uint8_t(std::clamp<int64_t>(integerColumn(*cursor, 4).value_or(kNoType), 0, kNoType));
-    column.keyPosition = int(integerColumn(*cursor, 5).value_or(0));
+    column.nullAllowed = integerColumn(*cursor, fields::kNullAllowed).value_or(1) != 0;
+    column.type = uint8_t(std::clamp<int64_t>(integerColumn(*cursor, fields::kType).value_or(kNoType), 0, kNoType));
+    column.keyPosition = int(integerColumn(*cursor, fields::kKeyPosition).value_or(0));
     if (column.keyPosition > 0) keyColumns.emplace_back(column.keyPosition, column.id);
     table.columns.push_back(std::move(column));
   }
@@ -123,8 +124,8 @@ Status Catalog::load(pagestore::DatabaseFile& file) {
     for (bool found = true;;) {
       DB_RETURN_IF_ERROR(cursor->next(&found));
       if (!found) break;
-      auto id = integerColumn(*cursor, 0);
-      tree::ColumnView name = cursor->column(1);
+      auto id = integerColumn(*cursor, tables::kTableId);
+      tree::ColumnView name = cursor->column(tables::kName);
       if (!id || name.type != type::kVarchar) return damaged("a table has no identifier or name");
       auto table = std::make_shared<TableInfo>();
       table->id = uint32_t(*id);
@@ -161,7 +162,7 @@ Status Catalog::createTable(pagestore::DatabaseFile& file, const CreateTableStat
   }
   uint32_t tableId = file.takeRowId();
   std::string tableRow;
-  DB_RETURN_IF_ERROR(tree::buildRowImage({integerItem(0, tableId), textItem(1, name)}, tableRow));
+  DB_RETURN_IF_ERROR(tree::buildRowImage({integerItem(tables::kTableId, tableId), textItem(tables::kName, name)}, tableRow));
   std::vector<std::string> fieldRows(create.columns.size());
   for (size_t i = 0; i < create.columns.size(); ++i) {
     auto key = std::find(create.primaryKey.begin(), create.primaryKey.end(), i);

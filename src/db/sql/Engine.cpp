@@ -18,6 +18,14 @@ namespace db::sql {
 std::unique_ptr<Engine> Engine::create(const std::string& path, OpenError& error) {
   auto file = pagestore::DatabaseFile::create(path, error);
   if (!file) return nullptr;
+  // The catalog trees are made in the file's first transaction: committed at once, a
+  // rollback cannot take them away again, and the new file opens even if nothing follows.
+  Status committed = file->commit();
+  if (!committed) {
+    file->abandon();
+    error = {db::code::kOpen, "Unable to create database", OpenFailure::IoError, committed.message()};
+    return nullptr;
+  }
   return std::unique_ptr<Engine>(new Engine(std::move(file)));
 }
 
@@ -27,6 +35,7 @@ std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error) 
   std::unique_ptr<Engine> engine(new Engine(std::move(file)));
   Status loaded = engine->catalog_.load(*engine->file_);
   if (!loaded) {
+    engine->file_->abandon();  // nothing is written into a file whose catalog is broken
     error = {db::code::kOpen, "Unable to open database file", OpenFailure::Damaged, loaded.message()};
     return nullptr;
   }

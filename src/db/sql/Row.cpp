@@ -12,15 +12,36 @@ namespace type = format::type;
 
 namespace {
 
-enum Shape : uint8_t { kOther = 0, kInteger = 1, kText = 2 };
+enum class Order { Integer, Text, None };  // integers before texts; None has no order
 
-Shape shapeOf(const Value& value) {
+Order orderOf(const Value& value) {
   switch (value.type) {
     case type::kSmallint:
-    case type::kInteger: return numericValue(value.view()) ? kInteger : kOther;
-    case type::kVarchar: return kText;
-    default: return kOther;
+    case type::kInteger: return numericValue(value.view()) ? Order::Integer : Order::None;
+    case type::kVarchar: return Order::Text;
+    default: return Order::None;
   }
+}
+
+// One field of two rows: *decided is set when the comparison ends here (a difference, or a
+// tie between two values without order).
+int compareField(const Value& a, const Value& b, bool descending, bool* decided) {
+  Order x = orderOf(a), y = orderOf(b);
+  int result = 0;
+  if (x == Order::None && y == Order::None) {
+    *decided = true;
+    return 0;
+  }
+  if (x != y) {
+    result = x < y ? -1 : 1;
+  } else if (x == Order::Text) {
+    result = compareCollated(a.bytes, b.bytes);
+  } else {
+    double m = *numericValue(a.view()), n = *numericValue(b.view());
+    result = m < n ? -1 : m > n ? 1 : 0;
+  }
+  *decided = result != 0;
+  return descending ? -result : result;
 }
 
 }  // namespace
@@ -51,34 +72,17 @@ Row materialize(const RowSource& source, size_t fieldCount) {
   return row;
 }
 
-int compareValues(const Value& a, const Value& b) {
-  Shape shape = shapeOf(a);
-  if (shape == kOther || shape != shapeOf(b)) return 1;
-  if (shape == kText) return compareCollated(a.bytes, b.bytes);
-  double x = *numericValue(a.view()), y = *numericValue(b.view());
-  return x < y ? -1 : x > y ? 1 : 0;
-}
-
 int compareRows(const Row& a, const Row& b, const std::vector<SortKey>& keys) {
+  bool decided = false;
   for (const SortKey& key : keys) {
-    int result = compareValues(a[key.field], b[key.field]);
-    if (result != 0) return key.descending ? -result : result;
+    int result = compareField(a[key.field], b[key.field], key.descending, &decided);
+    if (decided) return result;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    int result = compareValues(a[i], b[i]);
-    if (result != 0) return result;
+    int result = compareField(a[i], b[i], false, &decided);
+    if (decided) return result;
   }
   return 0;
-}
-
-std::optional<std::vector<uint8_t>> comparableShape(const Row& row) {
-  std::vector<uint8_t> shape;
-  for (const Value& value : row) {
-    Shape s = shapeOf(value);
-    if (s == kOther) return std::nullopt;
-    shape.push_back(s);
-  }
-  return shape;
 }
 
 }  // namespace db::sql

@@ -1,10 +1,15 @@
 // Rows held outside the file — sorted, grouped and schema results — and how two of them
-// are ordered: integers numerically, texts through the collation table; any other pairing
-// reports the first row as the greater, so such rows keep the order they came in.
+// are ordered.
+//
+// Integers compare numerically and texts through the collation table. Other values (NULL,
+// doubles, dates, long values …) have no order: in ascending order they come after every
+// integer and text, in descending order before, and where two rows both have such a value
+// the comparison ends there as a tie, so those rows keep the order in which they came.
+// Rows compare key by key (a descending key reversed), then field by field. This is a
+// consistent order, which a stable sort and a merge of sorted runs can rely on.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +38,7 @@ struct SortKey {
 // Copies the first `fieldCount` fields of the source's current row.
 Row materialize(const RowSource& source, size_t fieldCount);
 
-// <0, 0 or >0; +1 whenever either value is not an integer or a text, or the two differ so.
-int compareValues(const Value& a, const Value& b);
-// Key by key (negated for DESC); when every key ties, field by field in field order.
+// <0 when a sorts before b, >0 when after, 0 for a tie.
 int compareRows(const Row& a, const Row& b, const std::vector<SortKey>& keys);
-
-// Whether every field of the row is an integer or a text, and which: rows that all share one
-// such shape compare as a consistent order.
-std::optional<std::vector<uint8_t>> comparableShape(const Row& row);
 
 }  // namespace db::sql

@@ -3,11 +3,9 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
 
 namespace db::sql {
 
@@ -34,7 +32,7 @@ Status RunFile::create() {
   int descriptor = ::mkstemp(name.data());
   if (descriptor < 0) return fileError("create");
   path_ = name.data();
-  stream_ = ::fdopen(descriptor, "w+b");
+  stream_ = ::fdopen(descriptor, "wb");
   if (!stream_) {
     ::close(descriptor);
     return fileError("create");
@@ -49,27 +47,36 @@ Status RunFile::write(const Row& row) {
         std::fwrite(value.bytes.data(), 1, length, stream_) != length) {
       return fileError("write");
     }
+    size_ += 1 + sizeof length + length;
   }
   return Status::ok();
 }
 
-Status RunFile::rewind() {
-  if (std::fflush(stream_) != 0 || std::fseek(stream_, 0, SEEK_SET) != 0) return fileError("write");
+Status RunFile::flush() { return std::fflush(stream_) == 0 ? Status::ok() : fileError("write"); }
+
+RunReader::~RunReader() {
+  if (stream_) std::fclose(stream_);
+}
+
+Status RunReader::open(const RunFile& file, const Run& run) {
+  stream_ = std::fopen(file.path().c_str(), "rb");
+  if (!stream_ || ::fseeko(stream_, off_t(run.offset), SEEK_SET) != 0) return fileError("read");
+  left_ = run.rows;
   return Status::ok();
 }
 
-Status RunFile::read(Row& row, bool* found) {
-  *found = false;
-  for (size_t i = 0; i < row.size(); ++i) {
+Status RunReader::read(Row& row, bool* found) {
+  *found = left_ > 0;
+  if (!*found) return Status::ok();
+  --left_;
+  for (Value& value : row) {
     int type = std::fgetc(stream_);
-    if (type == EOF && i == 0 && std::feof(stream_)) return Status::ok();
     uint32_t length = 0;
     if (type == EOF || std::fread(&length, sizeof length, 1, stream_) != 1) return fileError("read");
-    row[i].type = uint8_t(type);
-    row[i].bytes.resize(length);
-    if (std::fread(row[i].bytes.data(), 1, length, stream_) != length) return fileError("read");
+    value.type = uint8_t(type);
+    value.bytes.resize(length);
+    if (std::fread(value.bytes.data(), 1, length, stream_) != length) return fileError("read");
   }
-  *found = true;
   return Status::ok();
 }
 

@@ -1,12 +1,11 @@
-// The ORDER BY sorter. Rows gather in a sorted list while the size of their field values
-// stays within the budget; a row that would pass it merges the list with the run written so
-// far into a new run file, and the list starts again. Each row enters the list before the
-// first row it does not exceed, and a merge writes a run row first only when the list row
-// compares greater, so rows that compare equal — or cannot be compared — keep their order.
+// The ORDER BY sorter. Rows gather in memory while the size of their field values stays
+// within the budget (64,000 bytes); a row that would pass it first sends the gathered rows,
+// sorted, to the run file as one run. At the end the runs are merged — several passes when
+// there are more runs than the budget lets be open at once — and read in order. Sorting is
+// stable and the merge prefers the earlier run, so rows that tie keep the order they came in.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "db/Status.h"
@@ -20,6 +19,7 @@ constexpr size_t kSortBudget = 64000;
 class Sorter {
  public:
   Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget = kSortBudget);
+  ~Sorter();
 
   Status add(Row row);
   Status finish();  // after the last add; then next() walks the rows in order
@@ -27,8 +27,11 @@ class Sorter {
   const Row& current() const { return current_; }
 
  private:
-  void insert(Row row);
-  Status spill();  // merges the list into a new run file
+  class Merge;
+  void sortList();
+  Status writeRun();
+  // Merges groups of `fanIn` runs into the runs of a new file.
+  Status mergePass(size_t fanIn);
   static size_t sizeOf(const Row& row);
 
   size_t fieldCount_;
@@ -36,9 +39,10 @@ class Sorter {
   size_t budget_;
   std::vector<Row> list_;
   size_t listSize_ = 0;
-  // Rows of one comparable shape keep a consistent order, so their place is found by halving.
-  std::optional<std::vector<uint8_t>> listShape_;
-  std::unique_ptr<RunFile> run_;
+  size_t largestRow_ = 1;
+  std::unique_ptr<RunFile> file_;
+  std::vector<Run> runs_;
+  std::unique_ptr<Merge> merge_;  // the last pass, read row by row
   size_t nextInList_ = 0;
   Row current_;
 };
