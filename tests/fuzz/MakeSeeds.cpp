@@ -1,5 +1,6 @@
 // fuzz_seeds OUTDIR: writes the seed inputs of the fuzz targets, OUTDIR/file/* for the
-// damaged-file target and OUTDIR/statements/* for the statement target.
+// damaged-file target and OUTDIR/statements/* for the statement target, and the statement
+// target's dictionary, OUTDIR/statements.dict.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,5 +31,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::path out = argv[1];
-  return writeSeeds(out / "file", fuzz::fileSeeds()) && writeSeeds(out / "statements", fuzz::statementSeeds()) ? 0 : 1;
+  const std::string words = fuzz::statementDictionary();
+  const std::vector<fuzz::Seed> dictionary = {{"statements.dict", std::vector<uint8_t>(words.begin(), words.end())}};
+  bool written = writeSeeds(out / "file", fuzz::fileSeeds()) &&
+                 writeSeeds(out / "statements", fuzz::statementSeeds()) && writeSeeds(out, dictionary);
+  return written ? 0 : 1;
 }

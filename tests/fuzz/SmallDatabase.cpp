@@ -139,4 +139,19 @@ std::vector<Seed> statementSeeds() {
   };
 }
 
+std::string statementDictionary() {
+  static const char* const words[] = {
+      "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "LIKE", "IS", "NULL", "ORDER", "BY", "GROUP",
+      "DESC", "ASC", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE", "CREATE", "TABLE",
+      "ALTER", "ADD", "PRIMARY", "KEY", "INTEGER", "SMALLINT", "VARCHAR", "CHAR", "LONG",
+      "VARBINARY", "FLOAT", "DOUBLE", "DATE", "TIME", "TIMESTAMP", "BOOLEAN", "COUNT", "SUM",
+      "AVG", "MIN", "MAX", "COMMIT", "ROLLBACK", "EDIT ", "DROPROWS ", "people", "t",
+      "allpagestore", "id", "name", "city", "born", "wake", "height", "score", "small", "active",
+      "note", "TEXT", "URL", "<=", ">=", "<>", "'", "(", ")", "*", ",", "[", "]", "%", "_",
+      "'true'", "'1990-5-17'", "'6:45'", "\\x0A"};
+  std::string dictionary;
+  for (const char* word : words) dictionary += "\"" + std::string(word) + "\"\n";
+  return dictionary;
+}
+
 }  // namespace fuzz

@@ -26,5 +26,7 @@ struct Seed {
 std::vector<Seed> fileSeeds();
 // Statement lists that reach every statement kind and cursor operation.
 std::vector<Seed> statementSeeds();
+// The words of the statement language and of the small database, as a libFuzzer dictionary.
+std::string statementDictionary();
 
 }  // namespace fuzz
