@@ -120,6 +120,7 @@ void Workload::update() {
   const QString keywords = words(int(random_() % 30)).remove(QStringLiteral("\r\n"));
   const records::Stamp stamp = records::takeStamp(globals_);
   const auto record = records::singleRecord(page, number, keywords, stamp, records::StampWord::Updated);
+  if (!record) return save();  // too many bytes for one row: the update would make a chain
   report_.send(announcement("update", {*record}));
   const bool stored = records::updateRecord(globals_, number, page, keywords, stamp);
   finished(stored);

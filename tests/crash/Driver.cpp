@@ -29,6 +29,7 @@
 #include "Ledger.h"
 #include "Protocol.h"
 #include "db/pagestore/Format.h"
+#include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
 #include "records/RecordModel.h"
 #include "shell/AppGlobals.h"
@@ -61,7 +62,7 @@ bool openFlagSet(const std::string& path) {
 // A new database as "New!" makes it: the record table and record one.
 bool makeDatabase(const std::string& path) {
   std::filesystem::remove(path);
-  std::filesystem::remove(path + "-journal");
+  std::filesystem::remove(db::pagestore::journalPathFor(path));
   shell::AppGlobals globals;
   globals.currentDatabase = db::Database::Create(path);
   return globals.currentDatabase && records::createRecordTable(globals) &&
@@ -74,7 +75,8 @@ bool readFile(const std::string& path, StoredRows* rows, std::string* problem) {
   db::OpenError error;
   auto database = db::Database::Open(path, &error);
   if (!database) return *problem = "the file does not open: " + error.message + ": " + error.detail, false;
-  if (fileExists(path + "-journal")) return *problem = "the journal is still beside the file after opening", false;
+  if (fileExists(db::pagestore::journalPathFor(path)))
+    return *problem = "the journal is still beside the file after opening", false;
   std::vector<std::string> found = database->Check();
   if (!found.empty()) return *problem = "the structural check finds: " + found.front(), false;
   auto cursor = database->SQLSelect("Select * from allpagestore");
@@ -197,7 +199,7 @@ int drive(int trials, uint32_t seed) {
     }
     bool ok = Trial(path, seed + uint32_t(trial), ledger).run(random, figures, &problem);
     if (ok) {
-      figures.killedInCommit += fileExists(path + "-journal");
+      figures.killedInCommit += fileExists(db::pagestore::journalPathFor(path));
       figures.killedWritingPages += openFlagSet(path);
       ok = readFile(path, &rows, &problem);
     }
