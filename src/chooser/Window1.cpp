@@ -159,8 +159,9 @@ void Window1::Open() {
   if (globals_.workItem->Exists()) listDataFolder();
 }
 
-bool Window1::refuseLinkedDataFolder() const {
+bool Window1::refuseLinkedDataFolder() {
   if (!isLink(*dataFolder())) return false;
+  control<ui::ListBox>("launchbox").DeleteAllRows();
   ui::Message(linkedDataFolderMessage);
   return true;
 }
@@ -284,23 +285,23 @@ void Window1::reallydelete_Action() {
 
 void Window1::cancel_Action() {
   globals_.workItem = dataFolder();
-  if (refuseLinkedDataFolder())
-    control<ui::ListBox>("launchbox").DeleteAllRows();
-  else if (!globals_.workItem->Exists())
-    ui::Message(folderMissing);
-  else
-    refillList();
+  if (!refuseLinkedDataFolder()) {
+    if (!globals_.workItem->Exists())
+      ui::Message(folderMissing);
+    else
+      refillList();
+  }
   setPanelShown(false);
 }
 
 void Window1::launchbox_DoubleClick() {
   const ChosenDatabase before(globals_);
+  if (refuseLinkedDataFolder()) return;
   globals_.databaseName = control<ui::ListBox>("launchbox").Text();
   if (globals_.databaseName.isEmpty()) {
     ui::Message("Not a valid database file!");
     return;
   }
-  if (refuseLinkedDataFolder()) return;
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   if (isLink(*globals_.databaseFile))
     return finishChoosing(before, linkedEntryReason, openFailureMessage, false);

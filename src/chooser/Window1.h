@@ -53,9 +53,9 @@ class Window1 : public ui::Window {
   void listDataFolder();
   // Empties launchbox and lists the data folder (workItem) again.
   void refillList();
-  // True, after telling the user, when the data folder is a symbolic link: the commands then
-  // do nothing, as they would act on a folder elsewhere.
-  bool refuseLinkedDataFolder() const;
+  // True, after emptying the list and telling the user, when the data folder is a symbolic
+  // link: the commands then do nothing, as they would act on a folder elsewhere.
+  bool refuseLinkedDataFolder();
   // Deletes a file entry (a link itself, never what it points to); a sub-folder stays. A file
   // that stays is told.
   void deleteEntry(const ui::FolderItem& entry) const;

@@ -53,21 +53,33 @@ TEST_F(HostileTest, ADataFolderThatIsALinkIsNeitherListedNorChanged) {
   expectOutsideUntouched();
 }
 
-TEST_F(HostileTest, ADataFolderReplacedByALinkAfterListingIsRefusedByEveryCommand) {
+TEST_F(HostileTest, ADataFolderReplacedByALinkWhileTheChooserShowsIsRefused) {
   writeFile(dataPath("theirs.rdb"), "ours");
   start();
   select("theirs.rdb");
+  click("delete");
+  ASSERT_TRUE(panelShown());
   linkDataFolder();
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList({chooser::linkedDataFolderMessage}));
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(listed(), QStringList());
   for (const char* command : {"delete", "name1"}) {
     messages.clear();
     click(command);
     EXPECT_EQ(messages, QStringList({chooser::linkedDataFolderMessage})) << command;
-    EXPECT_FALSE(panelShown()) << command;
   }
-  messages.clear();
+  expectOutsideUntouched();
+}
+
+TEST_F(HostileTest, ADataFolderReplacedByALinkIsNotOpenedFrom) {
+  writeFile(dataPath("theirs.rdb"), "ours");
+  start();
+  linkDataFolder();
   doubleClick("theirs.rdb");
   EXPECT_EQ(messages, QStringList({chooser::linkedDataFolderMessage}));
   EXPECT_EQ(openTitles(), QStringList({"Select Database!"}));
+  EXPECT_EQ(app->globals().currentDatabase, nullptr);
   expectOutsideUntouched();
 }
 
