@@ -4,15 +4,19 @@
 // included, and the structure checked; then every table's rows are changed and the file
 // closed and opened again. Errors are expected; crashes, hangs and reads outside the data
 // are findings, and so is a file that was sound and is not after the changes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string_view>
 
 #include "Exercise.h"
 #include "MemoryFileSystem.h"
 #include "SmallDatabase.h"
 #include "db/pagestore/FaultInjection.h"
+#include "db/pagestore/Format.h"
 
 namespace {
 
@@ -35,6 +39,27 @@ void changeEveryTable(db::Database& database) {
 }
 
 }  // namespace
+
+#ifdef CLIPNEST_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Half the mutations go where the structure lives — a page header and the heads of the
+// entries after it, or the file header — instead of anywhere in 8 KB of row text.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  std::minstd_rand random(seed);
+  const size_t pages = size > db::format::kHeaderSize ? (size - db::format::kHeaderSize) / db::format::kPageSize : 0;
+  if (pages == 0 || random() % 2) return LLVMFuzzerMutate(data, size, maxSize);
+  const size_t page = random() % (pages + 1);  // one more: the file header
+  size_t offset = page == pages ? 0 : db::format::pageOffset(uint32_t(page));
+  if (page != pages && random() % 3 == 0) offset += random() % db::format::kPageSize;
+  uint8_t window[64];
+  const size_t length = std::min(sizeof window, size - offset);
+  std::memcpy(window, data + offset, length);
+  const size_t changed = LLVMFuzzerMutate(window, length, length);
+  std::memcpy(data + offset, window, changed);
+  return size;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

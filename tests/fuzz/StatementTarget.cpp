@@ -3,7 +3,9 @@
 // line "EDIT <select>" rewrites the first field of every row through Edit and Update, and
 // "DROPROWS <select>" deletes every row through DeleteRecord. Other lines go to SQLExecute.
 // Afterwards the structure must be sound, before and after the file is closed and opened
-// again; anything else (and any crash or hang) is a finding.
+// again; anything else (and any crash or hang) is a finding. A SELECT over more than
+// kMostTables tables is passed over: its rows, the product of theirs, are legitimately more
+// than any time limit allows.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr const char* kPath = "/fuzz/small.rdb";
+constexpr int kMostTables = 3;
 
 bool startsWith(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;
@@ -27,10 +30,27 @@ bool startsWith(std::string_view line, std::string_view prefix) {
   return true;
 }
 
+// How many tables the FROM list of a SELECT names, counted by its commas (a comma in a
+// literal counts too, which only passes over a statement more).
+int tablesJoined(std::string_view select) {
+  size_t from = std::string_view::npos;
+  for (size_t i = 0; i + 4 <= select.size() && from == std::string_view::npos; ++i)
+    if (startsWith(select.substr(i), "FROM")) from = i + 4;
+  if (from == std::string_view::npos) return 0;
+  int tables = 1;
+  for (size_t i = from; i < select.size(); ++i) {
+    std::string_view rest = select.substr(i);
+    if (startsWith(rest, "WHERE") || startsWith(rest, "ORDER") || startsWith(rest, "GROUP")) break;
+    tables += select[i] == ',';
+  }
+  return tables;
+}
+
 void runLine(db::Database& database, std::string_view line) {
   size_t start = line.find_first_not_of(" \t\r");
   if (start == std::string_view::npos) return;
   line.remove_prefix(start);
+  if (tablesJoined(line) > kMostTables) return;
   if (startsWith(line, "EDIT ")) {
     auto rows = database.SQLSelect(std::string(line.substr(5)));
     for (int i = 0; rows && !rows->eof(); ++i, rows->MoveNext()) {
