@@ -17,7 +17,9 @@ about::about()
   new ui::StaticText(*this, {"StaticText1", {2, 82, 430, 38}}, makerNotice,
                      {.looks = {.textSize = 14},
                       .colour = 16775156,
-                      .alignment = Qt::AlignHCenter,
+                      // One line in a box that the address field's bottom overlaps:
+                      // in the middle of it, the text keeps clear of the field.
+                      .alignment = Qt::AlignCenter,
                       .multiLine = false});
   new ui::EditField(
       *this, {"aboutfield2", {90, 61, 242, 24}},

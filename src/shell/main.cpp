@@ -1,6 +1,7 @@
 // Start-up: the runtime starts, AppGlobals and the menu bar come into being, the shared
 // chooser opens, and the event loop runs until the program quits or no window is left.
 #include <QApplication>
+#include <QIcon>
 
 #include "chooser/Window1.h"
 #include "records/launch2.h"
@@ -8,6 +9,10 @@
 
 int main(int argc, char** argv) {
   QApplication runtime(argc, argv);
+  // The desktop shows the program's own icon on its windows and matches them to the desktop
+  // entry clipnest.desktop.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/clipnest.png")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("clipnest"));
   shell::Application app;
   chooser::install(app);
   records::install(app);

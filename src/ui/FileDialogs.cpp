@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <functional>
 
+#include "ui/BusyCursor.h"
 #include "ui/FolderItem.h"
 #include "ui/Services.h"
 
@@ -17,19 +19,27 @@ QString filterFor(const FileType& type) {
   return QStringLiteral("%1 (%2);;All files (*)").arg(type.name, type.patterns.join(' '));
 }
 
-std::shared_ptr<FolderItem> itemOrNil(const QString& path) {
+// The user's answer to a file dialog. The work on a chosen file follows at once: the wait
+// cursor shows until the handler returns.
+std::shared_ptr<FolderItem> answerOf(const std::function<QString()>& dialog) {
+  QString path;
+  {
+    busy::UserTurn choosing;
+    path = dialog();
+  }
   if (path.isEmpty()) return nullptr;
+  busy::workFollows();
   return FolderItem::forPath(path);
 }
 
 }  // namespace
 
 std::shared_ptr<FolderItem> GetOpenFolderItem(const FileType& type) {
-  return itemOrNil(services().openFileDialog(type));
+  return answerOf([&] { return services().openFileDialog(type); });
 }
 
 std::shared_ptr<FolderItem> GetSaveFolderItem(const FileType& type, const QString& suggestedName) {
-  return itemOrNil(services().saveFileDialog(type, suggestedName));
+  return answerOf([&] { return services().saveFileDialog(type, suggestedName); });
 }
 
 QString runOpenFileDialog(const FileType& type) {

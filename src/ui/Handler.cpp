@@ -7,6 +7,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ui/BusyCursor.h"
+
 namespace ui {
 
 namespace {
@@ -45,18 +47,19 @@ QString currentExceptionClass() {
 void runHandler(const std::function<void()>& handler) {
   HandlerState& current = state();
   if (current.stopped) return;
-  ++current.depth;
+  if (current.depth++ == 0) busy::handlerStarted();
   try {
     handler();
   } catch (...) {
     if (!current.hooks.unhandledException) {
-      --current.depth;
+      if (--current.depth == 0) busy::handlerEnded();
       throw;  // nobody decides the last resort: the caller gets the exception
     }
     current.hooks.unhandledException(currentExceptionClass());
   }
-  if (--current.depth == 0 && current.hooks.afterOutermostHandler)
-    current.hooks.afterOutermostHandler();
+  if (--current.depth > 0) return;
+  busy::handlerEnded();
+  if (current.hooks.afterOutermostHandler) current.hooks.afterOutermostHandler();
 }
 
 }  // namespace ui

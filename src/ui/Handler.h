@@ -1,7 +1,8 @@
 // Every event handler (window Open, Close and EnableMenuItems, menu commands, control events)
 // runs through runHandler. It keeps track of whether a handler is running, so the shell can
 // act only after the outermost one has returned, and catches what escapes a handler: the
-// last resort, which the shell decides.
+// last resort, which the shell decides. It also tells the wait cursor (BusyCursor.h) when
+// the outermost handler begins and ends.
 #pragma once
 
 #include <QString>

@@ -1,8 +1,10 @@
-// List boxes over QTreeWidget without root decoration.
+// List boxes over QTreeWidget without root decoration. Adding a row tells the wait cursor
+// that work goes on.
 #include "ui/ListBox.h"
 
 #include <QHeaderView>
 
+#include "ui/BusyCursor.h"
 #include "ui/Window.h"
 
 namespace ui {
@@ -34,6 +36,7 @@ void ListBox::SetColumnCount(int count) {
 }
 
 void ListBox::AddRow(const QString& text) {
+  busy::stillWorking();  // long fills add their rows one by one
   auto* item = new QTreeWidgetItem(this);
   item->setText(0, text);
   lastAdded_ = topLevelItemCount() - 1;  // added at the end: no search through the rows

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "ui/BusyCursor.h"
 #include "ui/FileDialogs.h"
 #include "ui/LineEnds.h"
 #include "ui/Yield.h"
@@ -16,17 +17,23 @@ namespace ui {
 
 namespace {
 
+// The text as it is; it can be selected and copied, to pass a message on.
+void showText(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void showMessageBox(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
                   QMessageBox::Ok, QApplication::activeWindow());
-  box.setTextFormat(Qt::PlainText);
+  showText(box);
   box.exec();
 }
 
 bool showQuestionBox(const QString& text, const QString& yes, const QString& no) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
                   QMessageBox::NoButton, QApplication::activeWindow());
-  box.setTextFormat(Qt::PlainText);
+  showText(box);
   QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
   QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
   box.setDefaultButton(noButton);
@@ -60,12 +67,19 @@ Services& services() {
   return current;
 }
 
-void Message(const QString& text) { services().message(text); }
+void Message(const QString& text) {
+  busy::UserTurn answering;
+  services().message(text);
+}
 bool Question(const QString& text, const QString& yes, const QString& no) {
+  busy::UserTurn answering;
   return services().question(text, yes, no);
 }
 void ShowURL(const QString& address) { services().showURL(address); }
-void Yield() { services().yield(); }
+void Yield() {
+  busy::stillWorking();
+  services().yield();
+}
 QString ProgramFolder() { return services().programFolder(); }
 QString PreferencesFolder() { return services().preferencesFolder(); }
 

@@ -11,7 +11,8 @@ StaticText::StaticText(Window& window, const Placement& at, const QString& capti
     : QLabel(window.content()), textSize_(options.looks.textSize) {
   place(*this, at, options.looks);
   setTextFormat(Qt::PlainText);
-  setAlignment(options.alignment | Qt::AlignTop);
+  const bool placedVertically = (options.alignment & Qt::AlignVertical_Mask) != 0;
+  setAlignment(placedVertically ? options.alignment : options.alignment | Qt::AlignTop);
   setWordWrap(options.multiLine);
   QPalette colours = palette();
   colours.setColor(QPalette::WindowText, rgb(options.colour));

@@ -14,7 +14,7 @@ class Window;
 struct StaticTextOptions {
   Looks looks;
   int colour = 0;  // RGB
-  Qt::Alignment alignment = Qt::AlignLeft;
+  Qt::Alignment alignment = Qt::AlignLeft;  // at the top of the box unless it says otherwise
   bool multiLine = false;
 };
 
