@@ -20,10 +20,13 @@ QString titleCase(const QString& text) {
 }
 
 QString refusedNameMessage(const QString& name) {
-  bool refused = name == QLatin1String(".") || name == QLatin1String("..");
+  // Control characters of both ranges, the line and paragraph separators (they break the
+  // list's rows) and broken surrogate pairs (they have no file name).
+  bool refused = name == QLatin1String(".") || name == QLatin1String("..") || !name.isValidUtf16();
   for (QChar c : name)
-    refused = refused || c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
-              c.unicode() == 0x7f;
+    refused = refused || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+              c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+              c.category() == QChar::Separator_Paragraph;
   if (!refused) return {};
   return QStringLiteral(
       "A name may not contain a slash, a backslash or a control character, and may not be "

@@ -11,7 +11,7 @@ namespace chooser {
 QString titleCase(const QString& text);
 
 // Why a typed name cannot name an entry of the data folder (a path separator, a control
-// character, "." or ".."); empty when it can.
+// character, a line separator, a broken surrogate pair, "." or ".."); empty when it can.
 QString refusedNameMessage(const QString& name);
 
 }  // namespace chooser

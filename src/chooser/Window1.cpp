@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "chooser/DataFolder.h"
 #include "chooser/Names.h"
+#include "chooser/Repair.h"
 #include "records/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
@@ -63,6 +65,7 @@ constexpr char folderMissing[] =
     "Error! Either the (Put data files here!) folder is missing or has been renamed!";
 constexpr char nameTaken[] = "That name is already being used! Please choose another name!";
 constexpr char enterName[] = "Enter a new name in the name field!";
+constexpr char openFailureMessage[] = "\"%1\" could not be opened as a database! %2";
 constexpr int listHeight = 215;
 constexpr int listHeightWithPanel = 50;
 
@@ -151,8 +154,16 @@ void Window1::Open() {
   control<ui::PushButton>("cancel").hide();
   control<ui::StaticText>("mesagetxt").hide();
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
+  if (refuseLinkedDataFolder()) return;
   globals_.workItem->CreateAsFolder();
   if (globals_.workItem->Exists()) listDataFolder();
+}
+
+bool Window1::refuseLinkedDataFolder() {
+  if (!isLink(*dataFolder())) return false;
+  control<ui::ListBox>("launchbox").DeleteAllRows();
+  ui::Message(linkedDataFolderMessage);
+  return true;
 }
 
 void Window1::listDataFolder() {
@@ -189,6 +200,7 @@ void Window1::new1_Action() {
   globals_.databaseName = nameinput.Text();
   QString candidate = titleCase(globals_.databaseName);
   globals_.workItem = dataFolder();
+  if (refuseLinkedDataFolder()) return;
   if (!globals_.workItem->Exists()) {
     ui::Message(folderMissing);
     return;
@@ -205,17 +217,18 @@ void Window1::new1_Action() {
   globals_.databaseName += QLatin1String(".rdb");
   const records::Stamp stamp = records::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  finishChoosing(before, createDatabase(stamp),
+                 QStringLiteral("The database \"%1\" could not be created! %2"), true);
+}
+
+QString Window1::createDatabase(const records::Stamp& stamp) {
+  if (!canWriteIn(*globals_.workItem)) return unwritableFolderReason;
   db::OpenError error;
   globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
-  QString failure;
-  if (!globals_.currentDatabase)
-    failure = openReason(error);
-  else if (!records::createRecordTable(globals_))
-    failure = engineReason(*globals_.currentDatabase);
-  else if (!records::writeRecordOne(globals_, stamp))
-    failure = QStringLiteral("Its first record could not be written.");
-  finishChoosing(before, failure, QStringLiteral("The database \"%1\" could not be created! %2"),
-                 true);
+  if (!globals_.currentDatabase) return openReason(error);
+  if (!records::createRecordTable(globals_)) return engineReason(*globals_.currentDatabase);
+  if (!records::writeRecordOne(globals_, stamp)) return QStringLiteral("Its first record could not be written.");
+  return {};
 }
 
 void Window1::name1_Action() {
@@ -232,6 +245,7 @@ void Window1::delete_Action() {
 
 std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionMessage) {
   globals_.workItem = dataFolder();
+  if (refuseLinkedDataFolder()) return nullptr;
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
     ui::Message(noSelectionMessage);
     return nullptr;
@@ -244,11 +258,12 @@ std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionM
 void Window1::reallydelete_Action() {
   auto& nameinput = control<ui::EditField>("nameinput");
   globals_.workItem = dataFolder();
-  if (globals_.confirmMode == 1) {
-    if (const auto entry = selectedEntry()) entry->Delete();
+  const bool linked = refuseLinkedDataFolder();
+  if (globals_.confirmMode == 1 && !linked) {
+    if (const auto entry = selectedEntry()) deleteEntry(*entry);
     if (globals_.workItem->Exists()) refillList();
   }
-  if (globals_.confirmMode == 2 && globals_.workItem->Exists()) {
+  if (globals_.confirmMode == 2 && !linked && globals_.workItem->Exists()) {
     nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
     const QString newName = nameinput.Text();
     const QString refused = refusedNameMessage(newName);
@@ -259,8 +274,8 @@ void Window1::reallydelete_Action() {
     } else if (const auto entry = selectedEntry()) {
       const QString oldName = entry->Name();
       if (!entry->SetName(newName + QLatin1String(".rdb")))
-        ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!")
-                        .arg(oldName, newName + QLatin1String(".rdb")));
+        ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!%3")
+                        .arg(oldName, newName + QLatin1String(".rdb"), folderReason()));
     }
     refillList();
   }
@@ -270,25 +285,37 @@ void Window1::reallydelete_Action() {
 
 void Window1::cancel_Action() {
   globals_.workItem = dataFolder();
-  if (!globals_.workItem->Exists())
-    ui::Message(folderMissing);
-  else
-    refillList();
+  if (!refuseLinkedDataFolder()) {
+    if (!globals_.workItem->Exists())
+      ui::Message(folderMissing);
+    else
+      refillList();
+  }
   setPanelShown(false);
 }
 
 void Window1::launchbox_DoubleClick() {
   const ChosenDatabase before(globals_);
+  if (refuseLinkedDataFolder()) return;
   globals_.databaseName = control<ui::ListBox>("launchbox").Text();
   if (globals_.databaseName.isEmpty()) {
     ui::Message("Not a valid database file!");
     return;
   }
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  if (isLink(*globals_.databaseFile))
+    return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
   db::OpenError error;
   globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  if (!globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction) {
+    if (!offerRepair(*globals_.databaseFile)) {
+      before.restore(globals_);  // declined or told
+      return;
+    }
+    globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  }
   finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
-                 QStringLiteral("\"%1\" could not be opened as a database! %2"), false);
+                 openFailureMessage, false);
 }
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
@@ -297,6 +324,10 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
       !records::findNextRecordNumber(globals_, control<ui::ListBox>("idlist1")))
     failure = QStringLiteral("It has no record table: ") + engineReason(*globals_.currentDatabase);
   if (failure.isEmpty()) {
+    if (!canWriteIn(*dataFolder()))
+      ui::Message(QStringLiteral("%1 \"%2\" can be read, but no change to it can be saved and no "
+                                 "backup of it made.")
+                      .arg(unwritableFolderReason, globals_.databaseName));
     close();
     app_.sharedLaunch2();
     return;
@@ -306,6 +337,16 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
   before.restore(globals_);  // lets go of the failed database
   if (removeFailedFile && fileOpened) QFile::remove(path);
   ui::Message(failureMessage.arg(QFileInfo(path).fileName(), failure));
+}
+
+void Window1::deleteEntry(const ui::FolderItem& entry) const {
+  if (entry.IsFolder() && !isLink(entry)) return;  // a sub-folder is never deleted
+  if (!entry.Delete() && entry.Exists())
+    ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2").arg(entry.Name(), folderReason()));
+}
+
+QString Window1::folderReason() const {
+  return canWriteIn(*dataFolder()) ? QString() : QLatin1Char(' ') + QString(unwritableFolderReason);
 }
 
 void Window1::showPanel(const QString& caption, int mode) {

@@ -1,11 +1,13 @@
 // The database chooser: lists the entries of the data folder beside the program file, in the
 // order the file system enumerates them; creates a database ("New!"), renames or deletes the
 // selected entry after the confirmation panel ("Rename!", "Delete!", "Continue!",
-// "Cancel!"), and opens the double-clicked entry in the record window.
+// "Cancel!"), and opens the double-clicked entry in the record window, offering to repair one
+// that a program left in the middle of a change.
 //
-// Invariants: a typed name never leaves the data folder; rename and delete touch only the
-// entry that still has, at the selected position, the name the list shows; a database that
-// could not be created or opened leaves no AppGlobals member pointing to it.
+// Invariants: a typed name never leaves the data folder, and no command acts through a data
+// folder that is a symbolic link or opens an entry that is one; rename and delete touch only
+// the entry that still has, at the selected position, the name the list shows; a database
+// that could not be created or opened leaves no AppGlobals member pointing to it.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,9 @@ class Application;
 }  // namespace shell
 namespace ui {
 class FolderItem;
+}
+namespace records {
+class Stamp;
 }
 
 namespace chooser {
@@ -48,6 +53,14 @@ class Window1 : public ui::Window {
   void listDataFolder();
   // Empties launchbox and lists the data folder (workItem) again.
   void refillList();
+  // True, after emptying the list and telling the user, when the data folder is a symbolic
+  // link: the commands then do nothing, as they would act on a folder elsewhere.
+  bool refuseLinkedDataFolder();
+  // Deletes a file entry (a link itself, never what it points to); a sub-folder stays. A file
+  // that stays is told.
+  void deleteEntry(const ui::FolderItem& entry) const;
+  // " The folder (Put data files here!) cannot be written to." when that is so; else empty.
+  QString folderReason() const;
   // Shows the confirmation panel with that caption; the list and the commands wait.
   void showPanel(const QString& caption, int mode);
   // Shows or hides the confirmation panel; while it shows, the list and the commands wait.
@@ -58,6 +71,9 @@ class Window1 : public ui::Window {
   // The entry at the selected position of launchbox, when it still has the name the list
   // shows; otherwise nil, after telling the user and refilling the list.
   std::shared_ptr<ui::FolderItem> selectedEntry();
+  // Makes databaseFile a new database (currentDatabase) with the record table and record
+  // one; empty on success, otherwise why not.
+  QString createDatabase(const records::Stamp& stamp);
   // Ends "New!" and the double-click once currentDatabase was made or opened for
   // databaseFile (failure says why not): finds the next record number, closes the chooser
   // and shows the record window. On a failure, puts the members back as they were before,

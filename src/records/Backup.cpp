@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "ui/Date.h"
 #include "ui/FolderItem.h"
@@ -31,6 +32,7 @@ QString backupName(const QString& databaseName, const ui::Date& moment) {
 }
 
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination) {
+  if (QFileInfo(destination.AbsolutePath()).isSymLink()) return CopyOutcome::DestinationIsLink;
   if (sameFile(source.AbsolutePath(), destination.AbsolutePath())) return CopyOutcome::SameFile;
   return source.CopyFileTo(destination) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
 }

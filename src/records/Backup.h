@@ -2,8 +2,9 @@
 // moment, and the copy into the data folder.
 //
 // Invariants: a copy never replaces the file it copies (the name of an earlier backup that
-// was opened can equal the name of its own backup at some moment), and a copy that fails
-// part-way leaves the destination as it was.
+// was opened can equal the name of its own backup at some moment), never writes through a
+// symbolic link (which could lead out of the data folder), and a copy that fails part-way
+// leaves the destination as it was.
 #pragma once
 
 #include <QString>
@@ -23,10 +24,12 @@ QString backupName(const QString& databaseName, const ui::Date& moment);
 enum class CopyOutcome {
   Copied,
   SameFile,    // the destination is the source itself: nothing was copied
+  DestinationIsLink,  // the destination is a symbolic link: nothing was written through it
   CopyFailed,  // the source could not be read or the copy not written; the destination is as it was
 };
 
-// Copies source onto destination, replacing a file there, unless both are one file.
+// Copies source onto destination, replacing a file there, unless both are one file or the
+// destination is a link.
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination);
 
 }  // namespace records

@@ -70,6 +70,12 @@ void launch2::backUpDatabase(bool committed) {
                                              "a moment.")
                                   .arg(name)));
       break;
+    case CopyOutcome::DestinationIsLink:
+      ui::Message(notBackedUp(QStringLiteral("The name %1 belongs to a symbolic link in the folder "
+                                             "(Put data files here!), which Clipnest does not "
+                                             "write through.")
+                                  .arg(name)));
+      break;
     case CopyOutcome::CopyFailed:
       ui::Message(notBackedUp(QStringLiteral("The copy %1 could not be written in the folder "
                                              "(Put data files here!).")

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -16,13 +17,29 @@ namespace ui {
 
 namespace {
 
+// The text as it is; it can be selected and copied, to pass a message on.
+void showText(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void showMessageBox(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
                   QMessageBox::Ok, QApplication::activeWindow());
-  box.setTextFormat(Qt::PlainText);
-  // The text can be selected and copied, to pass a message on.
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  showText(box);
   box.exec();
+}
+
+bool showQuestionBox(const QString& text, const QString& yes, const QString& no) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), toDisplayLineBreaks(text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  showText(box);
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+  QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  box.exec();
+  return box.clickedButton() == yesButton;
 }
 
 }  // namespace
@@ -30,6 +47,7 @@ void showMessageBox(const QString& text) {
 Services defaultServices() {
   Services real;
   real.message = showMessageBox;
+  real.question = showQuestionBox;
   real.openFileDialog = runOpenFileDialog;
   real.saveFileDialog = runSaveFileDialog;
   real.showURL = [](const QString& address) {
@@ -52,6 +70,10 @@ Services& services() {
 void Message(const QString& text) {
   busy::UserTurn answering;
   services().message(text);
+}
+bool Question(const QString& text, const QString& yes, const QString& no) {
+  busy::UserTurn answering;
+  return services().question(text, yes, no);
 }
 void ShowURL(const QString& address) { services().showURL(address); }
 void Yield() {

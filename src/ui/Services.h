@@ -1,6 +1,7 @@
-// The platform services the handlers reach through the runtime: messages, file dialogs, the
-// browser, the clock, Yield and the two folders. Each is one replaceable function, so a test
-// can script the user's answers, read every message shown and point the folders elsewhere.
+// The platform services the handlers reach through the runtime: messages and questions, file
+// dialogs, the browser, the clock, Yield and the two folders. Each is one replaceable
+// function, so a test can script the user's answers, read every message shown and point the
+// folders elsewhere.
 #pragma once
 
 #include <QDateTime>
@@ -13,6 +14,8 @@ struct FileType;
 
 struct Services {
   std::function<void(const QString& text)> message;
+  // True when the user chose `yes`, false for `no`.
+  std::function<bool(const QString& text, const QString& yes, const QString& no)> question;
   // The chosen file's path; empty when the user cancels.
   std::function<QString(const FileType& type)> openFileDialog;
   std::function<QString(const FileType& type, const QString& suggestedName)> saveFileDialog;
@@ -30,6 +33,9 @@ Services defaultServices();
 
 // Shows text in a modal box titled "Message" with one OK button and no icon; returns on OK.
 void Message(const QString& text);
+// Asks in a modal box titled "Message" with two buttons, `yes` and `no` (the default, and
+// what Escape chooses), and no icon; true when the user chose `yes`.
+bool Question(const QString& text, const QString& yes, const QString& no);
 // Hands an address to the system, which opens it in the user's default browser.
 void ShowURL(const QString& address);
 // Runs the runtime's periodic tasks (see Yield.h) without dispatching window events.

@@ -53,12 +53,15 @@ TEST_F(ChooserCommandTest, NamesThatClashInTitleCaseAreRefused) {
 
 TEST_F(ChooserCommandTest, NamesThatWouldLeaveTheDataFolderAreRefused) {
   start();
-  for (const char* typed : {"../up", "a/b", ".", "..", "tab\there", "back\\s"}) {
+  const QString typedNames[] = {"../up", "a/b", ".", "..", "tab\there", "back\\s",
+                                QString("nul") + QChar(0) + "x", "del\x7f", "next\u0085line",
+                                "line\u2028break", QString("half") + QChar(0xD800)};
+  for (const QString& typed : typedNames) {
     messages.clear();
     chooser().control<ui::EditField>("nameinput").SetText(typed);
     click("new1");
-    ASSERT_EQ(messages.size(), 1) << typed;
-    EXPECT_TRUE(messages[0].startsWith("A name may not contain")) << typed;
+    ASSERT_EQ(messages.size(), 1) << typed.toStdString();
+    EXPECT_TRUE(messages[0].startsWith("A name may not contain")) << typed.toStdString();
   }
   EXPECT_EQ(dataFolderEntries(), QStringList());
   EXPECT_EQ(QDir(programPath("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -74,31 +77,4 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
   EXPECT_EQ(messages, QStringList({"Error! Either the (Put data files here!) folder is missing or "
                                    "has been renamed!"}));
   EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
-}
-
-TEST_F(ChooserCommandTest, WhatTheFileSystemRefusesIsToldAndTheChooserStays) {
-  // A data folder in which no file can be made, even by the superuser.
-  ASSERT_TRUE(QDir(programPath("Put data files here!")).removeRecursively());
-  ASSERT_TRUE(QFile::link("/proc/sys/fs", programPath("Put data files here!")));
-  start();
-  typeName("nowhere");
-  click("new1");
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith("The database \"nowhere.rdb\" could not be created!"))
-      << messages[0].toStdString();
-  EXPECT_EQ(app->globals().currentDatabase, nullptr);
-  EXPECT_EQ(app->globals().databaseFile, nullptr);
-  EXPECT_FALSE(panelShown());
-  EXPECT_EQ(openTitles(), QStringList({"Select Database!"}));
-
-  // A rename the file system refuses is told as well.
-  messages.clear();
-  const QString entry = listed().at(0);
-  select(entry);
-  click("name1");
-  typeName("renamed");
-  click("reallydelete");
-  EXPECT_EQ(messages, QStringList({QString("The file \"%1\" could not be renamed to "
-                                           "\"renamed.rdb\"!").arg(entry)}));
-  EXPECT_TRUE(listed().contains(entry));
 }

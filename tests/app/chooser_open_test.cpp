@@ -44,10 +44,6 @@ TEST_F(ChooserCommandTest, EntriesThatAreNoDatabaseOfThisProgramAreToldAndNothin
   QByteArray bytes = readFile(dataPath("damaged.rdb"));
   bytes.replace(db::format::pageOffset(0), 64, QByteArray(64, '\xee'));
   writeFile(dataPath("damaged.rdb"), bytes);
-  makeRecordDatabase(dataPath("flagged.rdb"), {"1"});
-  bytes = readFile(dataPath("flagged.rdb"));
-  bytes[db::format::kHeaderOpenFlag] = 1;
-  writeFile(dataPath("flagged.rdb"), bytes);
   ASSERT_TRUE(db::Database::Create(QFile::encodeName(dataPath("notable.rdb")).toStdString()));
   makeRecordDatabase(dataPath("busy.rdb"), {"1"});
   const auto holder = db::Database::Open(QFile::encodeName(dataPath("busy.rdb")).toStdString());
@@ -56,7 +52,7 @@ TEST_F(ChooserCommandTest, EntriesThatAreNoDatabaseOfThisProgramAreToldAndNothin
   start();
 
   for (const char* entry :
-       {"folder.rdb", "notes.txt", "damaged.rdb", "flagged.rdb", "notable.rdb", "busy.rdb"}) {
+       {"folder.rdb", "notes.txt", "damaged.rdb", "notable.rdb", "busy.rdb"}) {
     messages.clear();
     doubleClick(entry);
     ASSERT_EQ(messages.size(), 1) << entry;

@@ -171,6 +171,18 @@ TEST_F(FilesTest, BackupThatCannotBeWrittenSaysSo) {
                                   "not be written in the folder (Put data files here!)."});
 }
 
+TEST_F(FilesTest, BackupNeverWritesThroughALink) {
+  QTemporaryDir elsewhere;
+  const QString outside = QDir(elsewhere.path()).filePath("someone's.txt");
+  writeFile(outside, "not a database");
+  ASSERT_TRUE(QFile::link(outside, backupPath()));
+  click("backup");
+  EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! The name No2481234.rdb belongs "
+                                  "to a symbolic link in the folder (Put data files here!), which "
+                                  "Clipnest does not write through."});
+  EXPECT_EQ(readFile(outside), "not a database");
+}
+
 TEST_F(FilesTest, BackupNeverCopiesTheDatabaseOntoItself) {
   // An opened backup can bear the name its own backup gets at this moment.
   app->globals().currentDatabase.reset();

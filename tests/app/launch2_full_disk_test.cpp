@@ -1,6 +1,6 @@
-// A save or an update that the disk refuses (as when it is full) is told, stores nothing, and
-// leaves the page, its keywords and its number on screen, so that nothing typed is lost; an
-// update never loses the record it would have replaced.
+// A save, an update or a delete that the disk refuses (as when it is full) is told with the
+// engine's error and changes nothing; the page, its keywords and its number stay on screen,
+// so that nothing typed is lost, and an update never loses the record it would have replaced.
 #include "db/pagestore/FaultInjection.h"
 #include "support/RecordWindow.h"
 #include "ui/EditField.h"
@@ -14,6 +14,22 @@ class FullDiskTest : public RecordWindowTest {
   void SetUp() override {
     RecordWindowTest::SetUp();
     if (!HasFatalFailure()) openWindow(numberedRows(3));
+  }
+  // One message, beginning with `start` and naming the engine's error.
+  void expectToldOnce(const char* start) const {
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(start)) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("(error 102)")) << messages.first().toStdString();
+  }
+  // Record 2 is unchanged, in the database the window holds and in the file once it is let go.
+  void expectRecordTwoKept() {
+    const FileRow recordTwo{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"};
+    EXPECT_EQ(rowsNow()[1], recordTwo);
+    app->globals().currentDatabase.reset();
+    app->globals().currentCursor.reset();
+    const std::vector<FileRow> stored = fileRows(databasePath());
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1], recordTwo);
   }
   // The next write or flush fails, the ones after it pass.
   void failNextWrite() {
@@ -31,9 +47,7 @@ TEST_F(FullDiskTest, SaveThatCannotBeWrittenKeepsThePageAndStoresNothing) {
   field("urlfield").SetText("typed keys");
   failNextWrite();
   click("savrec");
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages.first().startsWith("Record 4 could not be stored!"))
-      << messages.first().toStdString();
+  expectToldOnce("Record 4 could not be stored!");
   EXPECT_TRUE(faulty.hasFailed());
   EXPECT_EQ(pageText(), "a page typed by hand");
   EXPECT_EQ(field("urlfield").Text(), "typed keys");
@@ -52,14 +66,18 @@ TEST_F(FullDiskTest, UpdateThatCannotBeWrittenKeepsTheOldRecord) {
   setPage("an edit typed by hand");
   failNextWrite();
   click("updaterecord");
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages.first().startsWith("Record 2 could not be stored!"))
-      << messages.first().toStdString();
-  EXPECT_EQ(rowsNow()[1], (FileRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
+  expectToldOnce("Record 2 could not be stored!");
   EXPECT_EQ(pageText(), "an edit typed by hand");
   EXPECT_EQ(field("idfield").Text(), "2");
+  expectRecordTwoKept();
+}
 
-  app->globals().currentDatabase.reset();  // what the file holds
-  app->globals().currentCursor.reset();
-  EXPECT_EQ(fileRows(databasePath())[1], (FileRow{"2", "record 2", "keys 2", "1/1/24 1:00:00 AM"}));
+TEST_F(FullDiskTest, DeleteThatCannotBeWrittenKeepsTheRecord) {
+  doubleClickRow("idlist2", 2);
+  click("delrec");
+  failNextWrite();
+  click("reallydelete");
+  expectToldOnce("Record 2 could not be deleted!");
+  EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2", "3"}));
+  expectRecordTwoKept();
 }

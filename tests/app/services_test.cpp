@@ -40,6 +40,22 @@ TEST_F(UiTest, MessageIsAModalBoxTitledMessageWithOneOkAndNoIcon) {
   EXPECT_EQ(shown, "You are about to delete the file named\nMyDB.rdb <b>");
 }
 
+TEST_F(UiTest, QuestionIsABoxTitledMessageWithTheTwoChoicesAndNoIcon) {
+  ui::services().question = ui::defaultServices().question;
+  for (bool yes : {true, false}) {
+    whenModalOpens<QMessageBox>([yes](QMessageBox& box) {
+      EXPECT_EQ(box.windowTitle(), "Message");
+      EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+      EXPECT_EQ(box.text(), "Repair it?\nA copy is kept.");
+      ASSERT_EQ(box.buttons().size(), 2);
+      EXPECT_EQ(box.escapeButton(), box.defaultButton());  // Escape and Return give "no"
+      for (QAbstractButton* button : box.buttons())
+        if (button->text() == (yes ? "Repair!" : "Cancel!")) button->click();
+    });
+    EXPECT_EQ(ui::Question("Repair it?\rA copy is kept.", "Repair!", "Cancel!"), yes);
+  }
+}
+
 TEST_F(UiTest, FileDialogsOfferTheTypeAndGiveNoFileOnCancel) {
   ui::services().openFileDialog = ui::defaultServices().openFileDialog;
   ui::services().saveFileDialog = ui::defaultServices().saveFileDialog;

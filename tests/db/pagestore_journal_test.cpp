@@ -5,6 +5,9 @@
 // any cleanup.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -88,7 +91,7 @@ class JournalTest : public ::testing::Test {
     return keysIn(*file);
   }
 
-  std::string journal() const { return path_ + "-journal"; }
+  std::string journal() const { return db::pagestore::journalPathFor(path_); }
 
   dbtest::TempDir dir_;
   std::string path_;
@@ -253,6 +256,54 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
     }
     EXPECT_EQ(dbtest::fileExists(journal()), c.journalRemains) << c.name;
   }
+}
+
+// Something put at the journal's name — a link to a file elsewhere, a FIFO — is never
+// written through or waited on: a commit replaces it, and opening refuses a FIFO there.
+TEST_F(JournalTest, ALinkOrAFifoWithTheJournalsNameIsNeverWrittenThroughOrWaitedOn) {
+  const std::string outside = dir_.file("outside.txt");
+  dbtest::writeFile(outside, "not a journal");
+  auto file = reopenCommitted();
+  ASSERT_EQ(::symlink(outside.c_str(), journal().c_str()), 0);
+  change(*file);
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(dbtest::readFile(outside), "not a journal");
+  EXPECT_FALSE(dbtest::fileExists(journal()));
+  ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0);
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 9999, "after the fifo"));
+  ASSERT_TRUE(file->close());
+  EXPECT_FALSE(dbtest::fileExists(journal()));
+
+  ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0);
+  db::OpenError error;
+  EXPECT_FALSE(DatabaseFile::open(path_, error));
+  EXPECT_EQ(error.reason, db::OpenFailure::IoError);
+  EXPECT_NE(error.detail.find("not a regular file"), std::string::npos) << error.detail;
+  std::remove(journal().c_str());
+  std::vector<int32_t> expected = changedKeys();
+  expected.push_back(9999);
+  EXPECT_EQ(keysOnNextOpen(), expected);
+}
+
+// A database whose name leaves no room for "-journal" in a file name's 255 bytes still has a
+// journal of its own beside it, and a commit cut short is undone through it.
+TEST_F(JournalTest, TheLongestNamesHaveJournalsOfTheirOwn) {
+  const std::string longest = dir_.file(std::string(251, 'n') + ".rdb");
+  const std::string sibling = dir_.file(std::string(251, 'n') + ".RDB");
+  path_ = longest;
+  EXPECT_NE(journal(), db::pagestore::journalPathFor(sibling));
+  EXPECT_LE(journal().size() - dir_.path().size() - 1, 255u);
+  EXPECT_EQ(journal().substr(0, dir_.path().size() + 200), longest.substr(0, dir_.path().size() + 200));
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  auto file = reopenCommitted();
+  change(*file);
+  faulty.failAt(FaultyFileSystem::kFlush, 3);  // the journal is complete; pages are being written
+  EXPECT_FALSE(file->commit());
+  file->abandon();
+  faulty.reset();
+  EXPECT_TRUE(dbtest::fileExists(journal()));
+  EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
 TEST_F(JournalTest, AFileLeftInTheMiddleOfAChangeCanBeInspectedAndItsFlagCleared) {

@@ -125,6 +125,34 @@ TEST_F(DamageTest, RandomlyFlippedBytesNeverCrash) {
   }
 }
 
+// A separator above the rows it leads to, and a row out of key order before them: a row
+// replaced there, whose page has to split, cannot be found again from its key. The scan ends
+// with an error instead of going on from some other row (it would meet the replaced row
+// again, and replace it again, without end).
+TEST_F(DamageTest, AReplacedRowThatCannotBeFoundAgainEndsTheScan) {
+  std::string bytes = sound_;
+  db::bytes::put32(at(bytes, secondSeparator_ + kInteriorKey + 1), 0xFFFFFFFF);
+  const uint64_t firstLeaf = pageOffset(leaf_) + kPageHeaderSize;
+  uint64_t lastRow = firstLeaf;
+  for (uint64_t next = firstLeaf; next < firstLeaf + db::bytes::get16(at(bytes, pageOffset(leaf_) + kPageUsed));
+       next += db::bytes::get16(at(bytes, next)))
+    lastRow = next;
+  db::bytes::put32(at(bytes, lastRow + kLeafContent + 2), 1000);  // its key column's value
+  dbtest::writeFile(path_, bytes);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(*file, "4", {0}, std::nullopt, cursor));
+  bool found = true;
+  for (int rows = 0; found && rows < 21; ++rows) ASSERT_TRUE(cursor->next(&found));  // rows 0 to 20
+  ASSERT_TRUE(found);
+  const int32_t key = dbtest::integerOf(cursor->rowImage(), 0);
+  db::Status replaced =
+      cursor->replaceCurrent(dbtest::row({dbtest::integer(0, key), dbtest::text(1, std::string(3000, 'w'))}));
+  EXPECT_EQ(replaced.code(), db::code::kDamaged) << "row " << key << ": " << replaced.message();
+}
+
 TEST_F(DamageTest, TheCheckFindsBlobIndexesReferringToMissingRows) {
   db::OpenError error;
   auto file = DatabaseFile::open(path_, error);

@@ -73,6 +73,7 @@ uint64_t FaultyFileSystem::changingCount() const {
 }
 
 FaultyFileSystem::Outcome FaultyFileSystem::decide(Operation kind) {
+  if (beforeChange_) beforeChange_(kind);
   ++counts_[indexOf(kind)];
   Outcome outcome = dead_ ? Outcome::Fail : Outcome::Pass;
   if (!dead_ && failAt_ != 0 && (armedKinds_ & kind) && ++seen_ == failAt_) {

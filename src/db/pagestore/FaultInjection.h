@@ -4,10 +4,13 @@
 // changing call fails too, which is what the disk sees when the process dies at that point.
 //
 // Typical use: run a workload once to count its operations, then run it again with
-// failAt(kinds, k) for each k, and check what the next open finds.
+// failAt(kinds, k) for each k, and check what the next open finds. A hook that runs before
+// each changing operation lets a crash test pause there, so that a kill from outside lands
+// between the steps of a commit.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "db/pagestore/FileLayer.h"
@@ -36,6 +39,8 @@ class FaultyFileSystem final : public FileSystem {
   void crashNow();
   // Stops failing and resets the counters.
   void reset();
+  // Runs before every changing operation (the hook stays across reset).
+  void setBeforeChange(std::function<void(Operation)> hook) { beforeChange_ = std::move(hook); }
 
   uint64_t count(Operation kind) const;  // operations of that kind seen since the last reset
   uint64_t changingCount() const;        // all changing operations since the last reset
@@ -55,6 +60,7 @@ class FaultyFileSystem final : public FileSystem {
 
  private:
   FileSystem& base_;
+  std::function<void(Operation)> beforeChange_;
   uint64_t counts_[5] = {};
   uint64_t seen_ = 0;       // operations of the armed kinds since failAt
   unsigned armedKinds_ = 0;

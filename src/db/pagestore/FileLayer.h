@@ -32,11 +32,12 @@ class File {
   virtual void close() = 0;  // may be called more than once
 };
 
+// Only regular files open; a folder or a special file (a FIFO, a device) is refused.
 enum class OpenMode {
   ReadWrite,    // an existing file
   ReadOnly,     // an existing file, for reading only
   Create,       // read-write; made when missing, its contents kept otherwise
-  CreateEmpty,  // read-write; made when missing, emptied otherwise
+  CreateEmpty,  // read-write; made when missing, emptied otherwise; never through a link
 };
 
 class FileSystem {

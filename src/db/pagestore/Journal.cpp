@@ -1,7 +1,9 @@
 // Writing and reading the commit journal (see Journal.h for its layout).
 #include "db/pagestore/Journal.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Checksum.h"
@@ -24,13 +26,31 @@ uint32_t recordChecksum(uint32_t salt, const uint8_t* record, size_t size) {
 
 }  // namespace
 
-std::string journalPathFor(const std::string& databasePath) { return databasePath + "-journal"; }
+std::string journalPathFor(const std::string& databasePath) {
+  constexpr size_t kNameMax = 255;  // bytes in one file name, on every common file system
+  constexpr std::string_view kSuffix = "-journal";
+  const size_t slash = databasePath.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(databasePath).substr(nameStart);
+  if (name.size() + kSuffix.size() <= kNameMax) return databasePath + std::string(kSuffix);
+  // A name too long to take the suffix keeps its front, cut on a character boundary, and a
+  // fingerprint of the whole name, so that two such files never share a journal.
+  char fingerprint[10];
+  std::snprintf(fingerprint, sizeof fingerprint, "-%08x", crc32(0, name.data(), name.size()));
+  size_t keep = kNameMax - kSuffix.size() - (sizeof fingerprint - 1);
+  while (keep > 0 && (uint8_t(name[keep]) & 0xC0) == 0x80) --keep;
+  return databasePath.substr(0, nameStart) + std::string(name.substr(0, keep)) + fingerprint + std::string(kSuffix);
+}
 
 JournalWriter::~JournalWriter() {
   if (file_) file_->close();
 }
 
 Status JournalWriter::begin(const JournalHeader& header) {
+  // Whatever has the journal's name now is left over: the database is ours alone since it
+  // was opened, and opening acted on any journal of its own. It goes, so that a link or a
+  // special file put there is never written through.
+  if (fs_.exists(path_)) DB_RETURN_IF_ERROR(fs_.remove(path_));
   DB_RETURN_IF_ERROR(fs_.open(path_, OpenMode::CreateEmpty, file_));
   header_ = header;
   written_ = 0;

@@ -21,6 +21,8 @@
 
 namespace db::pagestore {
 
+// "<database>-journal"; for a name too long to take the suffix within a file name's 255
+// bytes, its front and a fingerprint of it before the suffix.
 std::string journalPathFor(const std::string& databasePath);
 
 struct JournalHeader {

@@ -103,12 +103,14 @@ class PosixFile final : public File {
 class PosixFileSystem final : public FileSystem {
  public:
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) override {
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK keeps a FIFO put where a file is expected from blocking the open; it has no
+    // effect on regular files, the only kind accepted.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case OpenMode::ReadWrite: flags |= O_RDWR; break;
       case OpenMode::ReadOnly: flags |= O_RDONLY; break;
       case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
-      case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
     }
     int fd;
     do {
@@ -117,11 +119,15 @@ class PosixFileSystem final : public FileSystem {
     if (fd < 0) return failure(mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly ? code::kOpen : code::kWrite,
                                "Cannot open", path);
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
       ::close(fd);
-      errno = EISDIR;
-      return failure(code::kOpen, "Cannot open", path);
+      if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return failure(code::kOpen, "Cannot open", path);
+      }
+      return Status::error(code::kOpen, "Cannot open " + path + ": it is not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only advice: its outcome does not matter
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();

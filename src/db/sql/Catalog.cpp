@@ -6,6 +6,7 @@
 #include "db/sql/Catalog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "db/pagestore/Format.h"
 #include "db/sql/Bytes.h"
@@ -38,9 +39,10 @@ tree::Item smallintItem(uint8_t column, uint16_t value) {
 
 tree::Item textItem(uint8_t column, std::string text) { return {column, type::kVarchar, std::move(text)}; }
 
+// A damaged row can hold any number; one that is no 32-bit integer counts as missing.
 std::optional<int64_t> integerColumn(const tree::TreeCursor& cursor, uint8_t column) {
   auto number = numericValue(cursor.column(column));
-  if (!number) return std::nullopt;
+  if (!number || !(*number >= double(INT32_MIN) && *number <= double(UINT32_MAX))) return std::nullopt;
   return int64_t(*number);
 }
 

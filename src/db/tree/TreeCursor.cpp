@@ -323,7 +323,11 @@ Status TreeCursor::replaceCurrent(std::string newImage) {
   s.savedKey = oldKey;
   s.savedRowId = oldRowId;
   bool exact = false;
-  return s.relocate(&exact);
+  DB_RETURN_IF_ERROR(s.relocate(&exact));
+  // In a sound tree the old entry is where its key leads. When it is not, the scan would go
+  // on from some other row — perhaps one it met before, again and again.
+  if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
+  return Status::ok();
 }
 
 Status TreeCursor::close() {

@@ -91,7 +91,7 @@ bool ChooserCommandTest::panelShown() const {
 
 QStringList ChooserCommandTest::dataFolderEntries() const {
   return QDir(programPath(shell::dataFolderName))
-      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QStringList ChooserCommandTest::openTitles() {

@@ -15,6 +15,10 @@ void UiTest::SetUp() {
   savedServices_ = ui::services();
   ui::Services& services = ui::services();
   services.message = [this](const QString& text) { messages << text; };
+  services.question = [this](const QString& text, const QString&, const QString&) {
+    questions << text;
+    return answerYes;
+  };
   services.showURL = [this](const QString& address) { openedAddresses << address; };
   services.programFolder = [this] { return program_.path(); };
   services.preferencesFolder = [this] { return preferences_.path(); };

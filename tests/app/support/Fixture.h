@@ -1,6 +1,7 @@
-// Test fixtures. UiTest replaces the platform services: messages and opened addresses are
-// recorded, the program and preferences folders are temporary folders, and the working
-// directory is a third one. AppTest adds the application with the real windows registered.
+// Test fixtures. UiTest replaces the platform services: messages, questions (answered as the
+// test says) and opened addresses are recorded, the program and preferences folders are
+// temporary folders, and the working directory is a third one. AppTest adds the application
+// with the real windows registered.
 #pragma once
 
 #include <QDir>
@@ -27,6 +28,9 @@ class UiTest : public ::testing::Test {
   }
 
   QStringList messages;
+  // Every question asked, and the answer each gets (the `no` choice unless a test says yes).
+  QStringList questions;
+  bool answerYes = false;
   QStringList openedAddresses;
 
  private:

@@ -1,0 +1,109 @@
+// The repair offered for a database file left in the middle of a change (see Repair.h).
+#include "chooser/Repair.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "db/Repair.h"
+#include "ui/FolderItem.h"
+#include "ui/Services.h"
+
+namespace chooser {
+
+namespace {
+
+constexpr int kMostCopies = 99;
+constexpr int kProblemsShown = 5;
+
+// The name of the copy kept before a repair: "notes.rdb (before repair)", then
+// "notes.rdb (before repair 2)" and so on.
+QString repairCopyName(const QString& databaseName, int attempt) {
+  if (attempt <= 1) return databaseName + QStringLiteral(" (before repair)");
+  return databaseName + QStringLiteral(" (before repair %1)").arg(attempt);
+}
+
+// Copies the file into a new entry beside it, flushed to the disk; never replaces an entry.
+// The copy's item, or nil with the reason.
+std::shared_ptr<ui::FolderItem> copyAside(const ui::FolderItem& file, QString* reason) {
+  QFile source(file.AbsolutePath());
+  if (!source.open(QIODevice::ReadOnly)) return *reason = source.errorString(), nullptr;
+  const auto folder = ui::FolderItem::forPath(QFileInfo(file.AbsolutePath()).absolutePath());
+  for (int attempt = 1; attempt <= kMostCopies; ++attempt) {
+    const auto copy = folder->Child(repairCopyName(file.Name(), attempt));
+    if (copy->Exists()) continue;
+    QFile target(copy->AbsolutePath());
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (copy->Exists()) continue;  // made by someone else just now
+      return *reason = target.errorString(), nullptr;
+    }
+    bool written = true;
+    while (written && !source.atEnd()) {
+      const QByteArray bytes = source.read(1 << 16);
+      written = !bytes.isEmpty() && target.write(bytes) == bytes.size();
+    }
+    written = written && source.error() == QFileDevice::NoError && target.flush() &&
+              ::fsync(target.handle()) == 0;
+    if (written) return copy;
+    *reason = target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
+    target.remove();
+    return nullptr;
+  }
+  return *reason = QStringLiteral("every name for it is taken"), nullptr;
+}
+
+QString problemList(const std::vector<std::string>& problems) {
+  QStringList lines;
+  for (size_t i = 0; i < problems.size() && int(i) < kProblemsShown; ++i)
+    lines << QString::fromStdString(problems[i]);
+  if (int(problems.size()) > kProblemsShown)
+    lines << QStringLiteral("(and %1 more)").arg(problems.size() - kProblemsShown);
+  return lines.join(QLatin1Char('\r'));
+}
+
+}  // namespace
+
+bool offerRepair(const ui::FolderItem& file) {
+  const QString name = file.Name();
+  if (!ui::Question(QStringLiteral("\"%1\" was left in the middle of a change by a program that "
+                                   "stopped, and cannot be opened as it is.\r\rClipnest can try to "
+                                   "repair it: it first keeps a copy of the file as it is now, then "
+                                   "checks the file and opens it only if the check finds it "
+                                   "sound. Repair it?")
+                        .arg(name),
+                    QStringLiteral("Repair!"), QStringLiteral("Cancel!")))
+    return false;
+  QString reason;
+  const auto copy = copyAside(file, &reason);
+  if (!copy) {
+    ui::Message(QStringLiteral("\"%1\" was not repaired: a copy of it could not be made (%2). "
+                               "Nothing was changed.")
+                    .arg(name, reason));
+    return false;
+  }
+  const db::RepairOutcome outcome =
+      db::RepairInterruptedTransaction(QFile::encodeName(file.AbsolutePath()).toStdString());
+  if (outcome.repaired) {
+    ui::Message(QStringLiteral("\"%1\" was repaired. The file as it was before is kept as \"%2\".")
+                    .arg(name, copy->Name()));
+    return true;
+  }
+  if (!outcome.fileChanged) copy->Delete();  // the file is as it was: the copy is not needed
+  if (!outcome.problems.empty()) {
+    ui::Message(QStringLiteral("\"%1\" was not repaired: the check found it damaged, and it was "
+                               "left as it was.\r%2")
+                    .arg(name, problemList(outcome.problems)));
+  } else if (outcome.fileChanged) {
+    ui::Message(QStringLiteral("\"%1\" could not be repaired (%2). The file as it was before is "
+                               "kept as \"%3\".")
+                    .arg(name, QString::fromStdString(outcome.error), copy->Name()));
+  } else {
+    ui::Message(QStringLiteral("\"%1\" could not be repaired (%2). Nothing was changed.")
+                    .arg(name, QString::fromStdString(outcome.error)));
+  }
+  return false;
+}
+
+}  // namespace chooser

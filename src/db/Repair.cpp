@@ -1,0 +1,37 @@
+// The repair of a file left in the middle of a change (see Repair.h). The file is opened for
+// inspection, which reads but never writes, until the one write that clears the flag.
+#include "db/Repair.h"
+
+#include "db/pagestore/DatabaseFile.h"
+#include "db/sql/Catalog.h"
+#include "db/tree/Check.h"
+
+namespace db {
+
+RepairOutcome RepairInterruptedTransaction(const std::string& path) {
+  RepairOutcome outcome;
+  OpenError error;
+  auto file = pagestore::DatabaseFile::openForInspection(path, error);
+  if (!file) {
+    outcome.error = error.detail.empty() ? error.message : error.detail;
+    return outcome;
+  }
+  outcome.problems = tree::checkStructure(*file);
+  if (outcome.problems.empty()) {
+    sql::Catalog catalog;
+    Status loaded = catalog.load(*file);
+    if (!loaded) outcome.problems.push_back("The catalog of tables cannot be read: " + loaded.message());
+  }
+  if (!outcome.problems.empty()) return outcome;
+  outcome.fileChanged = true;  // from here on the file may have been written
+  Status cleared = file->clearOpenTransactionFlag();
+  if (cleared) cleared = file->close();
+  if (!cleared) {
+    outcome.error = cleared.message();
+    return outcome;
+  }
+  outcome.repaired = true;
+  return outcome;
+}
+
+}  // namespace db

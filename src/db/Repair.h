@@ -1,0 +1,22 @@
+// Repairing a database file that some other program left in the middle of a change, with no
+// journal beside it: the open-transaction flag is set, so opening it is refused
+// (OpenFailure::InterruptedTransaction). The repair checks the file's structure and its
+// catalog of tables, and clears the flag only when both are sound; whatever the interrupted
+// change had written then counts as saved. Callers keep a copy of the file first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace db {
+
+struct RepairOutcome {
+  bool repaired = false;               // the flag is clear: the file opens again
+  std::vector<std::string> problems;   // what the check found; the file was left as it was
+  std::string error;                   // why the file could not be looked at or changed
+  bool fileChanged = false;            // the file was (or may have been) written
+};
+
+RepairOutcome RepairInterruptedTransaction(const std::string& path);
+
+}  // namespace db

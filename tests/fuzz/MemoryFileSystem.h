@@ -1,0 +1,40 @@
+// A file system held in memory, for the fuzz targets: every database file, journal and
+// temporary file of one run lives in a map, so an input costs no disk traffic and leaves
+// nothing behind. Files grow to at most kMaxFileSize; a larger size fails as a full disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/pagestore/FileLayer.h"
+
+namespace fuzz {
+
+class MemoryFileSystem final : public db::pagestore::FileSystem {
+ public:
+  static constexpr uint64_t kMaxFileSize = 64ull << 20;
+
+  struct Contents {
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+  };
+
+  void put(const std::string& path, std::vector<uint8_t> bytes);
+  // The bytes of a file; empty when there is none.
+  std::vector<uint8_t> get(const std::string& path) const;
+
+  db::Status open(const std::string& path, db::pagestore::OpenMode mode,
+                  std::unique_ptr<db::pagestore::File>& out) override;
+  db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override;
+  db::Status remove(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  db::Status syncDirectoryOf(const std::string& path) override;
+
+ private:
+  std::map<std::string, std::shared_ptr<Contents>> files_;
+};
+
+}  // namespace fuzz
