@@ -11,7 +11,8 @@ namespace bench {
 
 // 5,000 records, each inserted and committed on its own, as "Save Record!" stores them.
 void saveCase(Context& context);
-// Opening a 100,000-record file cold and finding the next record number.
+// Opening a 100,000-record file cold and finding the next record number; again with the file
+// out of the system's cache, for reference.
 void openCase(Context& context);
 // The record window's text search for a word over 20,000 records.
 void searchCase(Context& context);

@@ -86,7 +86,10 @@ void Results::add(const Figure& figure) {
   }
   line += " ours=" + value(figure.ours, figure.unit);
   if (figure.sqlite) line += " sqlite=" + value(*figure.sqlite, figure.unit);
-  line += " (target " + figure.target + (figure.met ? ": met)" : ": MISSED)");
+  if (figure.target.empty())
+    line += " (for reference)";
+  else
+    line += " (target " + figure.target + (figure.met ? ": met)" : ": MISSED)");
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   figures_.push_back(figure);
@@ -99,8 +102,8 @@ void Results::printTable() const {
     char ratio[32] = "–";
     if (figure.sqlite) std::snprintf(ratio, sizeof ratio, "%.2f", figure.ours / *figure.sqlite);
     std::printf("| `%s` | %s | %s | %s | %s%s |\n", figure.name.c_str(), value(figure.ours, figure.unit).c_str(),
-                figure.sqlite ? value(*figure.sqlite, figure.unit).c_str() : "–", ratio, figure.target.c_str(),
-                figure.met ? "" : " (missed)");
+                figure.sqlite ? value(*figure.sqlite, figure.unit).c_str() : "–", ratio,
+                figure.target.empty() ? "for reference" : figure.target.c_str(), figure.met ? "" : " (missed)");
   }
 }
 

@@ -38,7 +38,7 @@ struct Figure {
   double ours = 0;
   std::optional<double> sqlite;  // none for a case without a peer
   std::string unit;              // "s", "ms" or "MB": the values are in that unit
-  std::string target;            // as the table shows it
+  std::string target;            // as the table shows it; empty for a figure given for reference
   bool met = false;
 };
 

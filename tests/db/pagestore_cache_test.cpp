@@ -3,6 +3,7 @@
 // nobody holds, and reading such a page again does not purge it again; scans of a table
 // larger than the cache find part of it cached the next time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "db/pagestore/Bytes.h"
 #include "support/CountingFileSystem.h"
@@ -118,6 +119,58 @@ TEST(PagestoreCache, AScanLargerThanTheCacheLeavesItsFirstPagesForTheNext) {
     EXPECT_LT(counted.counting.reads - before, firstScan - 30) << "pass " << pass;
     EXPECT_LE(file.cachedPageCount(), 40u);
   }
+}
+
+// A scan reads the pages it meets first in place where it can; a page holding old deleted
+// rows is read into the cache all the same, so that its first read purges it.
+TEST(PagestoreCache, AScanPurgesThePagesItMeetsFirst) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  {
+    auto file = dbtest::newDatabase(path);
+    for (int32_t k = 1; k <= 300; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(300, 'x')));
+    ASSERT_TRUE(file->commit());
+    deleteEvery(*file, 2);
+    ASSERT_TRUE(file->close());
+  }
+  const std::string before = dbtest::readFile(path);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path, error);
+  ASSERT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 150u);
+  ASSERT_TRUE(file->close());
+  const std::string after = dbtest::readFile(path);
+  uint32_t usedBefore = 0, usedAfter = 0;
+  for (uint32_t page = 4; pageOffset(page + 1) <= after.size(); ++page) {
+    usedBefore += usedOfPage(before, page);
+    usedAfter += usedOfPage(after, page);
+  }
+  EXPECT_LT(usedAfter, usedBefore * 2 / 3);
+}
+
+// A file cut short by another program while it is open: the pages past its new end cannot be
+// read, in place or not, and the scan reports it instead of ending the process.
+TEST(PagestoreCache, PagesCutAwayUnderAnOpenFileAreReportedAsUnreadable) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  {
+    auto file = dbtest::newDatabase(path);
+    for (int32_t k = 1; k <= 2000; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(300, 'x')));
+    ASSERT_TRUE(file->close());
+  }
+  db::OpenError error;
+  auto file = DatabaseFile::open(path, error);
+  ASSERT_TRUE(file);
+  // Cut at a boundary of the system's pages, so that a mapped page past the end faults.
+  ASSERT_EQ(::truncate(path.c_str(), off_t(pageOffset(40) / 4096 * 4096)), 0);
+  std::unique_ptr<db::tree::TreeCursor> cursor;
+  ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+  db::Status status;
+  int rows = 0;
+  for (bool found = true; (status = cursor->next(&found)) && found;) ++rows;
+  EXPECT_FALSE(status);
+  EXPECT_LT(rows, 2000);
+  cursor.reset();
+  file->abandon();
 }
 
 }  // namespace

@@ -115,8 +115,25 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
 
 uint64_t DatabaseFile::summaryStamp(uint32_t page) const { return impl_->open ? impl_->summaries.stamp(page) : 0; }
 
-void DatabaseFile::keepSummary(const PageRef& page, std::string_view summary) {
-  if (impl_->open && !page.entry()->changed) impl_->summaries.keep(page.number(), summary);
+void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
+  const CachedPage* cached = impl_->cache->find(page);
+  if (impl_->open && !(cached && cached->changed)) impl_->summaries.keep(page, summary);
+}
+
+bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
+  Impl& s = *impl_;
+  if (!s.open || number >= s.diskPageCount || s.cache->find(number)) return false;
+  if (!s.window) s.window = std::make_unique<PageWindow>(*s.file);
+  const uint8_t* image = s.window->page(number, s.diskLength);
+  if (!image) return false;
+  // The purge of a first read changes the page: such a page is read into the cache.
+  const bool firstRead = s.access == Access::Normal && !s.cache->readSinceOpen(number);
+  const uint32_t transaction = s.transaction, pages = s.pageCount;
+  return readGuarded([&] {
+    if (!page::isSound(image, pages)) return false;
+    if (firstRead && page::kind(image) == kTableLeaf && page::hasPurgeable(image, transaction)) return false;
+    return look(image);
+  });
 }
 
 void DatabaseFile::addObserver(PageObserver* observer) { impl_->observers.push_back(observer); }
@@ -285,6 +302,7 @@ void DatabaseFile::Impl::closeFile() {
   announceClosing();
   observers.clear();
   summaries.clear();
+  window.reset();
   if (file) file->close();
   file.reset();
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,12 +93,19 @@ class DatabaseFile {
   void notifyRearranging(uint32_t page, PageObserver* except = nullptr);
   void notifyRootMoved(uint32_t oldRoot, uint32_t newRoot);
 
+  // Looks at page `number` in place (see InPlaceReads.h), without reading it into the cache:
+  // when it is not cached, lies in the file as last committed, is sound, and its first read
+  // would purge nothing, calls `look` with its image (valid only during the call) and returns
+  // what `look` returns. False when the page has to be used instead: usePage then reads it,
+  // checks it and tells what is wrong. `look` must not allocate or own anything.
+  bool lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look);
+
   // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
   // the summary of a page (empty when none) and its stamp (0 when none). A summary offered for
   // a page changed in the current transaction is not kept.
   std::string_view summary(uint32_t page) const;
   uint64_t summaryStamp(uint32_t page) const;
-  void keepSummary(const PageRef& page, std::string_view summary);
+  void keepSummary(uint32_t page, std::string_view summary);
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

@@ -10,6 +10,7 @@
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Format.h"
+#include "db/pagestore/InPlaceReads.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageSummary.h"
 
@@ -46,6 +47,7 @@ struct DatabaseFile::Impl {
 
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
   SummaryStore summaries{kSummaryBudget};
+  std::unique_ptr<PageWindow> window;  // for pages looked at in place
   std::vector<PageObserver*> observers;
 
   // Takes the header values of diskHeader and the length into the in-memory state.

@@ -13,44 +13,77 @@ namespace {
 
 std::string at(uint32_t offset) { return " at offset " + std::to_string(offset); }
 
-Status validateEntry(const uint8_t* entry, uint32_t kind, uint32_t number, uint32_t offset, uint32_t pageCount) {
-  if (kind == kInterior) {
-    if (child(entry) >= pageCount)
-      return damaged(number, "the entry" + at(offset) + " names page " + std::to_string(child(entry)) +
-                                 " beyond the end of the file");
-    return Status::ok();
+enum class Fault { UnknownKind, UsedPastArea, CutEntry, ShortEntry, LongEntry, ChildBeyond, UnknownStatus, LongName, RootBeyond };
+
+// The checks of validate(). A fault calls report(fault, offset of the entry, page it names)
+// and ends the check, with report's answer; a sound page reports nothing.
+template <typename Report>
+bool check(const uint8_t* image, uint32_t pageCount, Report report) {
+  uint32_t pageKind = kind(image);
+  if (pageKind != kCatalogLeaf && pageKind != kTableLeaf && pageKind != kInterior)
+    return report(Fault::UnknownKind, 0, 0);
+  uint32_t end = used(image);
+  if (end > kPageCapacity) return report(Fault::UsedPastArea, 0, 0);
+  const uint8_t* area = data(image);
+  uint32_t minimum = minimumEntryLength(pageKind);
+  for (uint32_t offset = 0; offset < end;) {
+    if (end - offset < 2) return report(Fault::CutEntry, offset, 0);
+    const uint8_t* entry = area + offset;
+    uint32_t length = entryLength(entry);
+    if (length < minimum) return report(Fault::ShortEntry, offset, 0);
+    if (length > end - offset) return report(Fault::LongEntry, offset, 0);
+    if (pageKind == kInterior) {
+      if (child(entry) >= pageCount) return report(Fault::ChildBeyond, offset, child(entry));
+    } else {
+      if (status(entry) != kLive && status(entry) != kDeleted) return report(Fault::UnknownStatus, offset, 0);
+      if (pageKind == kCatalogLeaf) {
+        uint64_t nameEnd = uint64_t(kCatalogName) + bytes::get32(entry + kCatalogNameLength);
+        if (nameEnd > length) return report(Fault::LongName, offset, 0);
+        if (bytes::get32(entry + kCatalogRoot) >= pageCount) return report(Fault::RootBeyond, offset, 0);
+      }
+    }
+    offset += length;
   }
-  if (status(entry) != kLive && status(entry) != kDeleted)
-    return damaged(number, "the entry" + at(offset) + " has an unknown status");
-  if (kind == kCatalogLeaf) {
-    uint64_t nameEnd = uint64_t(kCatalogName) + bytes::get32(entry + kCatalogNameLength);
-    if (nameEnd > entryLength(entry))
-      return damaged(number, "the catalog entry" + at(offset) + " has a name that runs past the entry");
-    if (bytes::get32(entry + kCatalogRoot) >= pageCount)
-      return damaged(number, "the catalog entry" + at(offset) + " names a root page beyond the end of the file");
+  return true;
+}
+
+std::string describe(Fault fault, uint32_t offset, uint32_t named) {
+  switch (fault) {
+    case Fault::UnknownKind: return "its kind is unknown";
+    case Fault::UsedPastArea: return "its used bytes run past the data area";
+    case Fault::CutEntry: return "an entry" + at(offset) + " runs past the used bytes";
+    case Fault::ShortEntry: return "the entry" + at(offset) + " is shorter than an entry can be";
+    case Fault::LongEntry: return "the entry" + at(offset) + " runs past the used bytes";
+    case Fault::ChildBeyond:
+      return "the entry" + at(offset) + " names page " + std::to_string(named) + " beyond the end of the file";
+    case Fault::UnknownStatus: return "the entry" + at(offset) + " has an unknown status";
+    case Fault::LongName: return "the catalog entry" + at(offset) + " has a name that runs past the entry";
+    case Fault::RootBeyond: return "the catalog entry" + at(offset) + " names a root page beyond the end of the file";
   }
-  return Status::ok();
+  return {};
 }
 
 }  // namespace
 
 Status validate(const uint8_t* image, uint32_t number, uint32_t pageCount) {
-  uint32_t pageKind = kind(image);
-  if (pageKind != kCatalogLeaf && pageKind != kTableLeaf && pageKind != kInterior)
-    return damaged(number, "its kind is unknown");
-  uint32_t end = used(image);
-  if (end > kPageCapacity) return damaged(number, "its used bytes run past the data area");
+  Status status;
+  check(image, pageCount, [&](Fault fault, uint32_t offset, uint32_t named) {
+    status = damaged(number, describe(fault, offset, named));
+    return false;
+  });
+  return status;
+}
+
+bool isSound(const uint8_t* image, uint32_t pageCount) {
+  return check(image, pageCount, [](Fault, uint32_t, uint32_t) { return false; });
+}
+
+bool hasPurgeable(const uint8_t* image, uint32_t currentTransaction) {
   const uint8_t* area = data(image);
-  uint32_t minimum = minimumEntryLength(pageKind);
-  for (uint32_t offset = 0; offset < end;) {
-    if (end - offset < 2) return damaged(number, "an entry" + at(offset) + " runs past the used bytes");
-    uint32_t length = entryLength(area + offset);
-    if (length < minimum) return damaged(number, "the entry" + at(offset) + " is shorter than an entry can be");
-    if (length > end - offset) return damaged(number, "the entry" + at(offset) + " runs past the used bytes");
-    DB_RETURN_IF_ERROR(validateEntry(area + offset, pageKind, number, offset, pageCount));
-    offset += length;
-  }
-  return Status::ok();
+  const uint32_t current = currentTransaction & 0xFFFFFF;
+  for (uint32_t offset = 0, end = used(image); offset < end; offset += entryLength(area + offset))
+    if (status(area + offset) == kDeleted && entryTransaction(area + offset) < current) return true;
+  return false;
 }
 
 bool purgeDeleted(uint8_t* image, uint32_t currentTransaction) {

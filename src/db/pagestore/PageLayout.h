@@ -50,6 +50,12 @@ Status damaged(uint32_t page, const std::string& what);
 
 // Checks the invariants above for page `number` of a file with `pageCount` pages.
 Status validate(const uint8_t* image, uint32_t number, uint32_t pageCount);
+// The same check without a message: it allocates nothing (so it can read a page in place,
+// see InPlaceReads.h).
+bool isSound(const uint8_t* image, uint32_t pageCount);
+
+// Whether the purge (below) would remove anything from a table leaf.
+bool hasPurgeable(const uint8_t* image, uint32_t currentTransaction);
 
 // Removes every deleted entry whose transaction is older than `currentTransaction`, moving
 // the later entries down and zeroing the freed tail. Returns whether anything was removed.

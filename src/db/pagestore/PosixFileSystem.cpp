@@ -1,9 +1,11 @@
 // The POSIX file layer: pread/pwrite loops that survive interruptions and short transfers,
-// fdatasync for flushes, flock for the one-opener-per-file lock, mkstemp for temporary files.
+// fdatasync for flushes, flock for the one-opener-per-file lock, mkstemp for temporary files,
+// read-only mmap for pages read in place.
 // Files are read mostly front to back (a table is scanned in the order its pages were
 // appended), so the system is told to read ahead generously.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,13 @@ class PosixFile final : public File {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+
+  const uint8_t* map(uint64_t offset, size_t length) override {
+    void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, off_t(offset));
+    return address == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(address);
+  }
+
+  void unmap(const uint8_t* address, size_t length) override { ::munmap(const_cast<uint8_t*>(address), length); }
 
  private:
   int fd_;

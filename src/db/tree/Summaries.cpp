@@ -1,6 +1,9 @@
 // Making and reading page summaries; see Summaries.h.
 #include "db/tree/Summaries.h"
 
+#include <algorithm>
+#include <bitset>
+
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/RowItems.h"
@@ -16,42 +19,70 @@ constexpr size_t kHead = 4, kEntrySlot = 4;
 
 uint16_t get16(std::string_view bytes, size_t at) { return bytes::get16(reinterpret_cast<const uint8_t*>(bytes.data()) + at); }
 
-void put16(std::string& bytes, size_t at, size_t value) { bytes::put16(reinterpret_cast<uint8_t*>(bytes.data()) + at, uint16_t(value)); }
+// Writes bytes at the end of a summary being made, while they fit.
+class Writer {
+ public:
+  Writer(char* out, size_t capacity) : out_(out), capacity_(capacity) {}
+  bool fits(size_t size) const { return size_ + size <= capacity_; }
+  void append(std::string_view bytes) {
+    if (!fits(bytes.size())) {
+      overflowed_ = true;
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), out_ + size_);
+    size_ += bytes.size();
+  }
+  void push(uint8_t byte) { append(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+  void put16(size_t at, size_t value) { bytes::put16(reinterpret_cast<uint8_t*>(out_) + at, uint16_t(value)); }
+  size_t size() const { return size_; }
+  bool overflowed() const { return overflowed_; }
+
+ private:
+  char* out_;
+  size_t capacity_;
+  size_t size_ = 0;
+  bool overflowed_ = false;
+};
 
 }  // namespace
 
-std::string summarize(const uint8_t* pageImage) {
+size_t summarizeInto(const uint8_t* pageImage, char* out, size_t capacity) {
+  if (page::kind(pageImage) != kTableLeaf) return 0;
   const uint8_t* area = page::data(pageImage);
   const uint32_t used = page::used(pageImage);
   uint32_t count = 0;
   for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset)) ++count;
-  std::string summary(kHead + kEntrySlot * count, '\0');
-  put16(summary, 0, used);
-  put16(summary, 2, count);
-  std::string leftOut;
+  Writer summary(out, std::min<size_t>(capacity, used / 4));
+  for (size_t i = 0; i < kHead + kEntrySlot * count; ++i) summary.push(0);
+  if (summary.overflowed()) return 0;
+  summary.put16(0, used);
+  summary.put16(2, count);
   size_t index = 0;
   for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset), ++index) {
     const std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
     const size_t start = summary.size();
-    put16(summary, kHead + kEntrySlot * index, offset);
-    put16(summary, kHead + kEntrySlot * index + 2, start);
+    summary.put16(kHead + kEntrySlot * index, offset);
+    summary.put16(kHead + kEntrySlot * index + 2, start);
     summary.append(entry.substr(0, kLeafContent));
-    leftOut.clear();
+    uint8_t leftOut[256];
+    size_t leftOutCount = 0;
+    std::bitset<256> isLeftOut;
     ItemReader items(entry);
     for (ItemView item; items.next(item);) {
-      if (leftOut.find(char(item.column)) != std::string::npos) continue;
+      if (isLeftOut.test(item.column)) continue;
       if (item.end - item.valueStart <= kShortValue) {
         summary.append(entry.substr(item.start, item.end - item.start));
       } else {
-        leftOut.push_back(char(item.column));
+        isLeftOut.set(item.column);
+        leftOut[leftOutCount++] = item.column;
       }
     }
-    put16(summary, start, summary.size() - start);
-    summary.push_back(char(leftOut.size()));
-    summary.append(leftOut);
-    if (summary.size() > used / 4) return {};
+    if (summary.overflowed() || !summary.fits(1 + leftOutCount)) return 0;
+    summary.put16(start, summary.size() - start);
+    summary.push(uint8_t(leftOutCount));
+    summary.append(std::string_view(reinterpret_cast<const char*>(leftOut), leftOutCount));
   }
-  return summary;
+  return summary.overflowed() ? 0 : summary.size();
 }
 
 uint32_t summarizedUsed(std::string_view summary) { return get16(summary, 0); }

@@ -22,8 +22,13 @@ namespace db::tree {
 
 constexpr size_t kShortValue = 16;
 
-// The summary of a table leaf page image; empty when it is not worth keeping.
-std::string summarize(const uint8_t* pageImage);
+// Writes the summary of a page image into out (of `capacity` bytes) and returns its size; 0
+// when the page is no table leaf, or its summary is not worth keeping or does not fit. It
+// allocates nothing, so it can read a page in place.
+size_t summarizeInto(const uint8_t* pageImage, char* out, size_t capacity);
+
+// The most a summary worth keeping can take.
+constexpr size_t kLargestSummary = 8192 / 4;
 
 // Entry `index` of a summary.
 class SummaryEntry {

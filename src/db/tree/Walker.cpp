@@ -44,6 +44,14 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   if (++pagesEntered_ > file_->pageCount()) return page::damaged(number, "its tree reaches pages more than once");
   const bool withSummary = summaryAllowed && summaries_ && leafKind() == kTableLeaf;
   if (withSummary) {
+    // A summary kept, or one made from the page looked at in place, saves reading the page.
+    char made[kLargestSummary];
+    size_t size = 0;
+    if (file_->summary(number).empty() && file_->lookAtPage(number, [&](const uint8_t* image) {
+          size = summarizeInto(image, made, sizeof made);
+          return size > 0;
+        }))
+      file_->keepSummary(number, std::string_view(made, size));
     if (const std::string_view summary = file_->summary(number); !summary.empty()) {
       stack_.push_back(Level(summary, file_->summaryStamp(number), number));
       return Status::ok();
@@ -54,7 +62,11 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   uint32_t kind = page::kind(ref.image());
   if (kind != kInterior && kind != leafKind()) return page::damaged(number, "its kind does not belong in its tree");
   if (kind == kInterior && page::used(ref.image()) == 0) return page::damaged(number, "it is an interior page without entries");
-  if (withSummary && kind == kTableLeaf) file_->keepSummary(ref, summarize(ref.image()));
+  if (withSummary) {
+    char made[kLargestSummary];
+    const size_t size = summarizeInto(ref.image(), made, sizeof made);
+    if (size > 0) file_->keepSummary(number, std::string_view(made, size));
+  }
   stack_.push_back(Level{std::move(ref), 0});
   return Status::ok();
 }

@@ -1,0 +1,70 @@
+// Pages read in place; see InPlaceReads.h.
+#include "db/pagestore/InPlaceReads.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include "db/pagestore/Format.h"
+
+namespace db::pagestore {
+
+namespace {
+
+constexpr uint64_t kWindow = 4 << 20;  // bytes of the file mapped at a time
+
+thread_local sigjmp_buf* activeGuard = nullptr;
+struct sigaction previousAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+  if (activeGuard != nullptr) siglongjmp(*activeGuard, 1);
+  // Not a read of ours: the handler there was before takes it when the read faults again.
+  sigaction(SIGBUS, &previousAction, nullptr);
+}
+
+void installHandler() {
+  static const bool installed = [] {
+    struct sigaction action = {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, &previousAction) == 0;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
+  const uint64_t offset = format::pageOffset(number);
+  if (unmappable_ || offset + format::kPageSize > fileLength) return nullptr;
+  if (!address_ || offset < start_ || offset + format::kPageSize > start_ + length_) {
+    release();
+    start_ = offset / kWindow * kWindow;
+    // A page that begins in this window ends in it too: one page more than the window.
+    length_ = size_t(std::min(kWindow + format::kPageSize, fileLength - start_));
+    address_ = file_.map(start_, length_);
+    unmappable_ = address_ == nullptr;
+    if (!address_) return nullptr;
+  }
+  return address_ + (offset - start_);
+}
+
+void PageWindow::release() {
+  if (address_) file_.unmap(address_, length_);
+  address_ = nullptr;
+}
+
+bool readGuarded(const std::function<bool()>& read) {
+  installHandler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 1) != 0) {
+    activeGuard = nullptr;
+    return false;
+  }
+  activeGuard = &jump;
+  const bool result = read();
+  activeGuard = nullptr;
+  return result;
+}
+
+}  // namespace db::pagestore
