@@ -162,14 +162,15 @@ TEST(PagestoreCache, PagesCutAwayUnderAnOpenFileAreReportedAsUnreadable) {
   ASSERT_TRUE(file);
   // Cut at a boundary of the system's pages, so that a mapped page past the end faults.
   ASSERT_EQ(::truncate(path.c_str(), off_t(pageOffset(40) / 4096 * 4096)), 0);
-  std::unique_ptr<db::tree::TreeCursor> cursor;
-  ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
-  db::Status status;
-  int rows = 0;
-  for (bool found = true; (status = cursor->next(&found)) && found;) ++rows;
-  EXPECT_FALSE(status);
-  EXPECT_LT(rows, 2000);
-  cursor.reset();
+  for (int scan = 0; scan < 2; ++scan) {  // the second meets the cut pages again
+    std::unique_ptr<db::tree::TreeCursor> cursor;
+    ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+    db::Status status;
+    int rows = 0;
+    for (bool found = true; (status = cursor->next(&found)) && found;) ++rows;
+    EXPECT_FALSE(status) << "scan " << scan;
+    EXPECT_LT(rows, 2000);
+  }
   file->abandon();
 }
 

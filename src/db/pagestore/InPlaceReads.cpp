@@ -25,7 +25,8 @@ void installHandler() {
   static const bool installed = [] {
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO;
+    // Not blocked while the handler runs, so that leaving it by a jump needs no saved mask.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     return sigaction(SIGBUS, &action, &previousAction) == 0;
   }();
@@ -57,7 +58,7 @@ void PageWindow::release() {
 bool readGuarded(const std::function<bool()>& read) {
   installHandler();
   sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) {
+  if (sigsetjmp(jump, 0) != 0) {
     activeGuard = nullptr;
     return false;
   }
