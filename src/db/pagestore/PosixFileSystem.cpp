@@ -1,8 +1,8 @@
 // The POSIX file layer: pread/pwrite loops that survive interruptions and short transfers,
 // fdatasync for flushes, flock for the one-opener-per-file lock, mkstemp for temporary files,
 // read-only mmap for pages read in place.
-// Files are read mostly front to back (a table is scanned in the order its pages were
-// appended), so the system is told to read ahead generously.
+// Database files are read mostly front to back (a table is scanned in the order its pages
+// were appended), so the system is told to read ahead generously.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -137,7 +137,8 @@ class PosixFileSystem final : public FileSystem {
       return Status::error(code::kOpen, "Cannot open " + path + ": it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only advice: its outcome does not matter
+    // Only advice, for the files opened to be read: its outcome does not matter.
+    if (mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();
   }
