@@ -16,15 +16,15 @@ QString LimitedTextEdit::selectedPlainText() const {
 }
 
 int LimitedTextEdit::room() const {
-  return limit_ - reportedLength(toPlainText()) + reportedLength(selectedPlainText());
+  return limit_ - reportedCharacters(toPlainText()) + reportedCharacters(selectedPlainText());
 }
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
   if (limit_ > 0 && !isReadOnly()) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
-    if (!typed.isEmpty() && (lineBreak || typed.at(0).isPrint()) &&
-        reportedLength(typed) > room()) {
+    if (!typed.isEmpty() && (lineBreak || QChar::isPrint(typed.toUcs4().front())) &&
+        reportedCharacters(typed) > room()) {
       event->accept();
       return;
     }

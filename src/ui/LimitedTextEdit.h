@@ -1,6 +1,6 @@
-// The multi-line editor behind an edit field: plain text whose length, counted as the field
-// reports it (a line break counts two), the user cannot take past the limit by typing,
-// pasting, dropping or composing.
+// The multi-line editor behind an edit field: plain text whose length, counted in characters
+// as the field reports it (a line break counts two), the user cannot take past the limit by
+// typing, pasting, dropping or composing.
 #pragma once
 
 #include <QPlainTextEdit>

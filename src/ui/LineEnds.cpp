@@ -3,6 +3,17 @@
 
 namespace ui {
 
+namespace {
+
+// UTF-16 units of the character at a position: two for a surrogate pair.
+int unitsAt(const QString& text, qsizetype at) {
+  return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+}
+
+int reportedCost(QChar displayed) { return displayed == QLatin1Char('\n') ? 2 : 1; }
+
+}  // namespace
+
 QString toDisplayLineBreaks(const QString& text) {
   QString result = text;
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -20,6 +31,12 @@ int reportedLength(const QString& displayed) {
   return int(displayed.size() + displayed.count(QLatin1Char('\n')));
 }
 
+int reportedCharacters(const QString& displayed) {
+  int count = 0;
+  for (qsizetype at = 0; at < displayed.size(); at += unitsAt(displayed, at)) count += reportedCost(displayed[at]);
+  return count;
+}
+
 int toReportedPosition(const QString& displayed, int displayedPosition) {
   return reportedLength(displayed.left(displayedPosition));
 }
@@ -35,12 +52,13 @@ int toDisplayedPosition(const QString& displayed, int reportedPosition) {
 }
 
 QString fitReported(const QString& displayed, int room) {
-  if (room <= 0) return {};
-  int length = toDisplayedPosition(displayed, room);
-  if (toReportedPosition(displayed, length) > room) --length;  // a line end that doesn't fit
-  if (length > 0 && length < displayed.size() && displayed.at(length - 1).isHighSurrogate())
-    --length;
-  return displayed.left(length);
+  int used = 0;
+  qsizetype at = 0;
+  while (at < displayed.size() && used + reportedCost(displayed[at]) <= room) {
+    used += reportedCost(displayed[at]);
+    at += unitsAt(displayed, at);
+  }
+  return displayed.left(at);
 }
 
 }  // namespace ui

@@ -14,12 +14,14 @@ QString toDisplayLineBreaks(const QString& text);
 QString toReportedLineEnds(const QString& displayed);
 // Length of displayed text once reported: each LF counts as two.
 int reportedLength(const QString& displayed);
+// Characters of displayed text once reported, as the program counts them against its limits:
+// a surrogate pair counts one, each LF two.
+int reportedCharacters(const QString& displayed);
 // Position in displayed text -> position in the reported text, and back. A reported position
 // that falls between the CR and the LF of a line end maps to the position after the break.
 int toReportedPosition(const QString& displayed, int displayedPosition);
 int toDisplayedPosition(const QString& displayed, int reportedPosition);
-// The longest start of displayed text whose reported length is at most room, cut on a
-// character boundary.
+// The longest start of displayed text that has at most room reported characters.
 QString fitReported(const QString& displayed, int room);
 
 }  // namespace ui

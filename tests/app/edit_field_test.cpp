@@ -2,6 +2,7 @@
 // the user types or pastes, and what the Edit menu may do.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -55,6 +56,16 @@ TEST_F(EditFieldTest, LimitStopsTypingAndCutsPastesButNotTheProgramsText) {
   QGuiApplication::clipboard()->setText("12\n34\n56");
   qobject_cast<QPlainTextEdit*>(page.editor())->paste();
   EXPECT_EQ(page.Text(), "12\r\n34\r\n");
+
+  // A character outside the basic plane counts one, whether pasted or typed.
+  const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+  page.SetText("");
+  QGuiApplication::clipboard()->setText(emoji.repeated(10));
+  qobject_cast<QPlainTextEdit*>(page.editor())->paste();
+  EXPECT_EQ(page.Text(), emoji.repeated(8));
+  QKeyEvent typedEmoji(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
+  QApplication::sendEvent(page.editor(), &typedEmoji);
+  EXPECT_EQ(page.Text(), emoji.repeated(8));
 
   const QString longer = "a text of more than eight characters";
   page.SetText(longer);

@@ -33,6 +33,7 @@ TEST(LineEnds, FittingCutsBeforeALineBreakThatDoesNotFitAndNeverInsideACharacter
   EXPECT_EQ(ui::fitReported("ab\ncd", 4), "ab\n");
   EXPECT_EQ(ui::fitReported("abc", 0), "");
   const QString emoji = QString::fromUtf8("a\xf0\x9f\x98\x80");  // 'a' and one surrogate pair
-  EXPECT_EQ(ui::fitReported(emoji, 2), "a");
-  EXPECT_EQ(ui::fitReported(emoji, 3), emoji);
+  EXPECT_EQ(ui::fitReported(emoji, 1), "a");
+  EXPECT_EQ(ui::fitReported(emoji, 2), emoji);  // a character outside the basic plane counts one
+  EXPECT_EQ(ui::reportedCharacters(emoji + "\n"), 4);
 }
