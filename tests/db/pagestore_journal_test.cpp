@@ -195,6 +195,40 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
+// A transaction whose only changes were purges the cache let go of writes no page; the
+// commit after it must still be one the next open can undo.
+TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen) {
+  {
+    auto file = reopenCommitted();
+    std::unique_ptr<db::tree::TreeCursor> cursor;
+    ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+    bool found = false;
+    for (int i = 0; i < 20 && cursor->next(&found) && found; ++i) ASSERT_TRUE(cursor->deleteCurrent());
+    cursor.reset();
+    ASSERT_TRUE(file->close());
+  }
+  std::vector<int32_t> kept = committedKeys();
+  kept.erase(kept.begin(), kept.begin() + 20);
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  file->setCacheLimit(0);
+  EXPECT_EQ(keysIn(*file), kept);  // purges every leaf it reads, and lets go of them
+  EXPECT_TRUE(file->inWriteTransaction());
+  ASSERT_TRUE(file->commit());
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1, "new"));
+  // The journal is written (create, write, flush, folder flush) and the flag set; the page
+  // write fails, and so does everything after it.
+  faulty.reset();
+  faulty.failAt(FaultyFileSystem::kAnyChange, 6, /*sticky=*/true, /*tornWrite=*/true);
+  EXPECT_FALSE(file->commit());
+  file.reset();
+  faulty.reset();
+  EXPECT_EQ(keysOnNextOpen(), kept);
+}
+
 TEST_F(JournalTest, OneRowCommitsWithFewFileOperations) {
   FaultyFileSystem faulty;
   ScopedFileSystem installed(faulty);

@@ -177,8 +177,13 @@ Status DatabaseFile::commit() {
 
 Status DatabaseFile::Impl::commitChanges() {
   std::vector<CachedPage*> pages = cache->changedPages();
-  if (pages.empty()) {  // only purges were made, and eviction dropped them
-    endTransaction();
+  if (pages.empty()) {
+    // Only purges were made, and eviction dropped them. The header still takes this
+    // transaction's number: the next commit's journal is known as its own by that number.
+    Status status = writeHeaderWords(0);
+    if (status) status = file->flush();
+    if (!status) return Status::error(code::kWrite, "The changes could not be saved (" + status.message() + ")");
+    recordCommit();
     return Status::ok();
   }
   // The chain of changed pages, in the order they were changed.
@@ -208,7 +213,12 @@ Status DatabaseFile::Impl::commitChanges() {
   status = writeTransaction(pages, &flagCleared);
   if (!status) return recoverAfterFailedCommit(journal, status, flagCleared);
   journal.remove();  // a journal left here is stale: the flag in the file is clear
+  recordCommit();
+  return Status::ok();
+}
 
+// The file now holds the transaction: its header values, its length, its pages.
+void DatabaseFile::Impl::recordCommit() {
   bytes::put32(diskHeader + kHeaderTransaction, transaction);
   bytes::put32(diskHeader + kHeaderNextRowId, nextRowId);
   bytes::put32(diskHeader + kHeaderMasterRoot, masterRoot);
@@ -216,7 +226,6 @@ Status DatabaseFile::Impl::commitChanges() {
   diskPageCount = pageCount;
   cache->clearChanged();
   endTransaction();
-  return Status::ok();
 }
 
 // *flagCleared tells whether the write that clears the flag (the moment of commit) was
