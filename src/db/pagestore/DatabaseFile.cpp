@@ -317,14 +317,18 @@ void DatabaseFile::Impl::closeFile() {
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
 }
 
-Status DatabaseFile::clearOpenTransactionFlag() {
+Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
   if (!s.open || s.access != Access::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
-  uint8_t zero[4] = {};
-  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, zero, sizeof zero));
+  uint8_t words[8];
+  std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);
+  bytes::put32(words, 0);
+  if (bytes::get32(words + 4) < leastNextRowId) bytes::put32(words + 4, leastNextRowId);
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, words, sizeof words));
   DB_RETURN_IF_ERROR(s.file->flush());
-  std::memset(s.diskHeader + kHeaderOpenFlag, 0, 4);
+  std::memcpy(s.diskHeader + kHeaderOpenFlag, words, sizeof words);
+  s.nextRowId = bytes::get32(words + 4);
   return Status::ok();
 }
 
