@@ -16,7 +16,8 @@ RepairOutcome RepairInterruptedTransaction(const std::string& path) {
     outcome.error = error.detail.empty() ? error.message : error.detail;
     return outcome;
   }
-  outcome.problems = tree::checkStructure(*file);
+  uint32_t largestRowId = 0;
+  outcome.problems = tree::checkStructure(*file, &largestRowId);
   if (outcome.problems.empty()) {
     sql::Catalog catalog;
     Status loaded = catalog.load(*file);
@@ -24,7 +25,8 @@ RepairOutcome RepairInterruptedTransaction(const std::string& path) {
   }
   if (!outcome.problems.empty()) return outcome;
   outcome.fileChanged = true;  // from here on the file may have been written
-  Status cleared = file->clearOpenTransactionFlag();
+  // Rows the interrupted change wrote count as saved: their row IDs are never given out again.
+  Status cleared = file->clearOpenTransactionFlag(largestRowId + 1);
   if (cleared) cleared = file->close();
   if (!cleared) {
     outcome.error = cleared.message();

@@ -2,7 +2,8 @@
 // journal beside it: the open-transaction flag is set, so opening it is refused
 // (OpenFailure::InterruptedTransaction). The repair checks the file's structure and its
 // catalog of tables, and clears the flag only when both are sound; whatever the interrupted
-// change had written then counts as saved. Callers keep a copy of the file first.
+// change had written then counts as saved, and the next row ID is raised past every row ID
+// the file uses. Callers keep a copy of the file first.
 #pragma once
 
 #include <string>

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Journal.h"
+#include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
 #include "db/tree/Tree.h"
 #include "support/Rows.h"
@@ -195,6 +197,40 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
+// A transaction whose only changes were purges the cache let go of writes no page; the
+// commit after it must still be one the next open can undo.
+TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen) {
+  {
+    auto file = reopenCommitted();
+    std::unique_ptr<db::tree::TreeCursor> cursor;
+    ASSERT_TRUE(db::tree::TreeCursor::open(*file, dbtest::kTable, {0}, std::nullopt, cursor));
+    bool found = false;
+    for (int i = 0; i < 20 && cursor->next(&found) && found; ++i) ASSERT_TRUE(cursor->deleteCurrent());
+    cursor.reset();
+    ASSERT_TRUE(file->close());
+  }
+  std::vector<int32_t> kept = committedKeys();
+  kept.erase(kept.begin(), kept.begin() + 20);
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  file->setCacheLimit(0);
+  EXPECT_EQ(keysIn(*file), kept);  // purges every leaf it reads, and lets go of them
+  EXPECT_TRUE(file->inWriteTransaction());
+  ASSERT_TRUE(file->commit());
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1, "new"));
+  // The journal is written (create, write, flush, folder flush) and the flag set; the page
+  // write fails, and so does everything after it.
+  faulty.reset();
+  faulty.failAt(FaultyFileSystem::kAnyChange, 6, /*sticky=*/true, /*tornWrite=*/true);
+  EXPECT_FALSE(file->commit());
+  file.reset();
+  faulty.reset();
+  EXPECT_EQ(keysOnNextOpen(), kept);
+}
+
 TEST_F(JournalTest, OneRowCommitsWithFewFileOperations) {
   FaultyFileSystem faulty;
   ScopedFileSystem installed(faulty);
@@ -325,6 +361,33 @@ TEST_F(JournalTest, AFileLeftInTheMiddleOfAChangeCanBeInspectedAndItsFlagCleared
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
   auto normal = DatabaseFile::open(path_, error);
   EXPECT_EQ(normal->clearOpenTransactionFlag().code(), db::code::kWrite);  // only for inspection
+}
+
+// A change cut short by a program that writes the flag at its beginning leaves rows whose
+// IDs the header has not counted; once the repair keeps them, those IDs are never given again.
+TEST_F(JournalTest, ARepairedFileNeverGivesOutTheRowIdsOfTheChangeItKept) {
+  const uint32_t countedBefore = db::bytes::get32(reinterpret_cast<const uint8_t*>(committed_.data()) + kHeaderNextRowId);
+  {
+    auto file = reopenCommitted();
+    for (int32_t k = 1; k <= 5; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1000 + k, "kept"));
+    ASSERT_TRUE(file->close());
+  }
+  std::string left = dbtest::readFile(path_);
+  db::bytes::put32(reinterpret_cast<uint8_t*>(left.data()) + kHeaderNextRowId, countedBefore);
+  db::bytes::put32(reinterpret_cast<uint8_t*>(left.data()) + kHeaderOpenFlag, 1);
+  dbtest::writeFile(path_, left);
+  db::RepairOutcome outcome = db::RepairInterruptedTransaction(path_);
+  ASSERT_TRUE(outcome.repaired) << outcome.error;
+  db::OpenError error;
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  uint32_t largest = 0;
+  for (const std::string& row : dbtest::scanRows(*file, dbtest::kTable, {0}))
+    largest = std::max(largest, db::pagestore::page::rowId(reinterpret_cast<const uint8_t*>(row.data())));
+  ASSERT_GE(largest, countedBefore);  // the kept rows lie beyond what the header counted
+  uint32_t rowId = 0;
+  ASSERT_TRUE(db::tree::insertRow(*file, dbtest::kTable, dbtest::row({dbtest::integer(0, 2000), dbtest::text(1, "new")}), {0}, true, &rowId));
+  EXPECT_GT(rowId, largest);
 }
 
 }  // namespace

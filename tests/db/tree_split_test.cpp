@@ -211,3 +211,33 @@ TEST(TreeSplit, UniquenessSeesAnEqualKeyAtTheStartOfTheNextLeaf) {
 }
 
 }  // namespace
+
+// A split that gives the entry and the tail a page each inserts the tail's separator into
+// the parent first and the entry's second, just after the split page's separator. When the
+// parent then splits, the tail's separator moves with the entries after it.
+TEST(TreeSplit, TheTailSeparatorGoesIntoTheParentBeforeTheEntrySeparator) {
+  dbtest::TempDir dir;
+  auto file = dbtest::newDatabase(dir.file("a.rdb"));
+  // Keys of 1998 bytes: separators of 2010 bytes. Rows of 4000 bytes: two to a leaf.
+  auto bigKey = [](int i) { return std::string(1990, 'k') + std::to_string(100000 + i); };
+  auto insert = [&](int i, uint32_t rowBytes) {
+    return db::tree::insertRow(*file, dbtest::kTable, dbtest::row({dbtest::text(0, bigKey(i)), dbtest::text(1, std::string(rowBytes - 2018, 'v'))}), {0}, true);
+  };
+  // Leaves [10 20] [30 40] [50 60] [70 80]; the root [empty, 30, 50, 70] has room for one more.
+  for (int i = 10; i <= 80; i += 10) ASSERT_TRUE(insert(i, 4000));
+  ASSERT_EQ(leavesOf(*file, rootOf(*file, dbtest::kTable)).size(), 4u);
+  ASSERT_TRUE(insert(35, 4180));  // fits neither with 30 nor with 40
+  std::vector<std::string> problems = db::tree::checkStructure(*file);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // The root grew: its children are [empty, 30, 35] and [40, 50, 70].
+  PageRef root;
+  ASSERT_TRUE(file->usePage(rootOf(*file, dbtest::kTable), root));
+  ASSERT_EQ(page::used(root.image()), kInteriorKey + kInteriorKey + 1998);
+  const uint8_t* second = root.data() + kInteriorKey;
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(second + kInteriorKey), 1998) == db::tree::encodeKey({dbtest::text(0, bigKey(40))}));
+  EXPECT_EQ(leavesOf(*file, page::child(root.data())).size(), 3u);
+  EXPECT_EQ(leavesOf(*file, page::child(second)).size(), 3u);
+  std::vector<std::string> rows = dbtest::scanRows(*file, dbtest::kTable, {0});
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(dbtest::textOf(rows[3], 0), bigKey(35));
+}

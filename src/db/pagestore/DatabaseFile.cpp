@@ -177,8 +177,13 @@ Status DatabaseFile::commit() {
 
 Status DatabaseFile::Impl::commitChanges() {
   std::vector<CachedPage*> pages = cache->changedPages();
-  if (pages.empty()) {  // only purges were made, and eviction dropped them
-    endTransaction();
+  if (pages.empty()) {
+    // Only purges were made, and eviction dropped them. The header still takes this
+    // transaction's number: the next commit's journal is known as its own by that number.
+    Status status = writeHeaderWords(0);
+    if (status) status = file->flush();
+    if (!status) return Status::error(code::kWrite, "The changes could not be saved (" + status.message() + ")");
+    recordCommit();
     return Status::ok();
   }
   // The chain of changed pages, in the order they were changed.
@@ -208,7 +213,12 @@ Status DatabaseFile::Impl::commitChanges() {
   status = writeTransaction(pages, &flagCleared);
   if (!status) return recoverAfterFailedCommit(journal, status, flagCleared);
   journal.remove();  // a journal left here is stale: the flag in the file is clear
+  recordCommit();
+  return Status::ok();
+}
 
+// The file now holds the transaction: its header values, its length, its pages.
+void DatabaseFile::Impl::recordCommit() {
   bytes::put32(diskHeader + kHeaderTransaction, transaction);
   bytes::put32(diskHeader + kHeaderNextRowId, nextRowId);
   bytes::put32(diskHeader + kHeaderMasterRoot, masterRoot);
@@ -216,7 +226,6 @@ Status DatabaseFile::Impl::commitChanges() {
   diskPageCount = pageCount;
   cache->clearChanged();
   endTransaction();
-  return Status::ok();
 }
 
 // *flagCleared tells whether the write that clears the flag (the moment of commit) was
@@ -308,14 +317,18 @@ void DatabaseFile::Impl::closeFile() {
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
 }
 
-Status DatabaseFile::clearOpenTransactionFlag() {
+Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
   if (!s.open || s.access != Access::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
-  uint8_t zero[4] = {};
-  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, zero, sizeof zero));
+  uint8_t words[8];
+  std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);
+  bytes::put32(words, 0);
+  if (bytes::get32(words + 4) < leastNextRowId) bytes::put32(words + 4, leastNextRowId);
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, words, sizeof words));
   DB_RETURN_IF_ERROR(s.file->flush());
-  std::memset(s.diskHeader + kHeaderOpenFlag, 0, 4);
+  std::memcpy(s.diskHeader + kHeaderOpenFlag, words, sizeof words);
+  s.nextRowId = bytes::get32(words + 4);
   return Status::ok();
 }
 

@@ -57,9 +57,11 @@ class DatabaseFile {
   // journal lies beside it (a file another program left in the middle of a change), so
   // that its structure can be checked. Nothing can be changed through it except the flag.
   static std::unique_ptr<DatabaseFile> openForInspection(const std::string& path, OpenError& error);
-  // Clears the open-transaction flag of a file opened for inspection and flushes it. Only
-  // for a repair that has found the structure sound.
-  Status clearOpenTransactionFlag();
+  // Clears the open-transaction flag of a file opened for inspection and flushes it, raising
+  // the next row ID to `leastNextRowId` when it is lower (rows the interrupted change wrote
+  // may carry IDs the header has not counted yet). Only for a repair that has found the
+  // structure sound.
+  Status clearOpenTransactionFlag(uint32_t leastNextRowId = 0);
 
   // The page-store half of create(): the file, its header and the empty master catalog
   // on page 0, in write transaction 1. create() adds the catalog trees.

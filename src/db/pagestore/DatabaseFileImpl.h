@@ -55,6 +55,7 @@ struct DatabaseFile::Impl {
   void markChanged(CachedPage* page, bool purgeOnly);
   Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
+  void recordCommit();
   Status writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared);
   Status recoverAfterFailedCommit(class JournalWriter& journal, const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();

@@ -34,6 +34,7 @@ class Checker {
   explicit Checker(pagestore::DatabaseFile& file) : file_(file), seen_(file.pageCount(), false) {}
 
   std::vector<std::string> run();
+  uint32_t largestRowId() const { return largestRowId_; }
 
  private:
   struct Bound {
@@ -64,6 +65,7 @@ class Checker {
   std::map<std::string, std::map<int, uint8_t>> keyColumns_;  // tree name -> key position -> column
   std::unordered_set<uint32_t> blobRows_;
   std::vector<std::pair<uint32_t, uint32_t>> blobReferences_;  // (index row, referenced row)
+  uint32_t largestRowId_ = 0;
 };
 
 int32_t integerOf(const ColumnView& view) {
@@ -112,6 +114,11 @@ std::vector<std::string> Checker::run() {
     TreeState tree{"Tree " + entry.name, kTableLeaf, {}, {}, {}, {}};
     if (entry.name == kTablesTree) {
       tree.keys = {tablesColumn::kTableId};
+      tree.onLiveEntry = [this](std::string_view row) {
+        ColumnView table = columnOf(row, tablesColumn::kTableId);
+        if (table.type == type::kInteger && table.bytes.size() == 4)
+          largestRowId_ = std::max(largestRowId_, bytes::get32(reinterpret_cast<const uint8_t*>(table.bytes.data())));
+      };
     } else if (entry.name == kFieldsTree) {
       tree.keys = {fieldsColumn::kTableId, fieldsColumn::kName};
       tree.onLiveEntry = [this](std::string_view row) { collectKeyColumns(row); };
@@ -185,6 +192,7 @@ void Checker::checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* 
   uint32_t end = page::used(image);
   std::string key;
   for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+    largestRowId_ = std::max(largestRowId_, page::rowId(area + offset));
     if (page::status(area + offset) != kLive) continue;
     std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
     leafKey(tree.leafKind, tree.keys, entry, key);
@@ -199,6 +207,11 @@ void Checker::checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* 
 
 }  // namespace
 
-std::vector<std::string> checkStructure(pagestore::DatabaseFile& file) { return Checker(file).run(); }
+std::vector<std::string> checkStructure(pagestore::DatabaseFile& file, uint32_t* largestRowId) {
+  Checker checker(file);
+  std::vector<std::string> problems = checker.run();
+  if (largestRowId) *largestRowId = checker.largestRowId();
+  return problems;
+}
 
 }  // namespace db::tree

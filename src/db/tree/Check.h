@@ -13,6 +13,8 @@ namespace db::tree {
 // Empty when the file is sound. Looks at: page kinds and lineage; entry bounds; key order
 // within and across pages; separators against the keys below them; child pages in range;
 // no page reachable twice; index rows of sys$blob referring to rows that exist.
-std::vector<std::string> checkStructure(pagestore::DatabaseFile& file);
+// *largestRowId, when given, receives the largest row ID the file uses (of any leaf entry,
+// deleted ones too, and of any table identifier), 0 when it uses none.
+std::vector<std::string> checkStructure(pagestore::DatabaseFile& file, uint32_t* largestRowId = nullptr);
 
 }  // namespace db::tree

@@ -226,10 +226,12 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
       level(fromBottom) = Level{tail, 0};
       break;
     case Layout::EachAlone: {
-      insertAt(parent, afterCurrent(parent), aloneSeparator);
+      // The tail's separator first, then the entry's just before it: both follow the
+      // split page's separator, and the path ends on the entry's.
       std::vector<Level> path = pathAbove(fromBottom);
       insertAt(parent, afterCurrent(parent), tailSeparator);
       restorePathAbove(fromBottom, path);
+      insertAt(parent, afterCurrent(parent), aloneSeparator);
       level(fromBottom) = Level{alone, 0};
       break;
     }
