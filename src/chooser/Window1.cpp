@@ -370,11 +370,15 @@ std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {
   const auto folder = dataFolder();
   auto entry = folder->Item(launchbox.ListIndex() + 1);
   if (entry && entry->Name() == shown) return entry;
+  globals_.workItem = folder;
+  if (!folder->Exists()) {
+    ui::Message(folderMissing);  // the list stays as it was: there is nothing to list
+    return nullptr;
+  }
   ui::Message(QStringLiteral("The data folder has changed: \"%1\" is no longer at its place in "
                              "the list! Nothing was changed; the list has been refreshed.")
                   .arg(shown));
-  globals_.workItem = folder;
-  if (folder->Exists()) refillList();
+  refillList();
   return nullptr;
 }
 

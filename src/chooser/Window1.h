@@ -69,7 +69,8 @@ class Window1 : public ui::Window {
   // selected (noSelectionMessage is told) or the entry changed (see selectedEntry).
   std::shared_ptr<ui::FolderItem> entryToConfirm(const char* noSelectionMessage);
   // The entry at the selected position of launchbox, when it still has the name the list
-  // shows; otherwise nil, after telling the user and refilling the list.
+  // shows; otherwise nil, after telling the user and refilling the list (or, when the data
+  // folder is gone, telling that and leaving the list as it is).
   std::shared_ptr<ui::FolderItem> selectedEntry();
   // Makes databaseFile a new database (currentDatabase) with the record table and record
   // one; empty on success, otherwise why not.

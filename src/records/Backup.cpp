@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "records/Characters.h"
 #include "ui/Date.h"
 #include "ui/FolderItem.h"
 
@@ -25,7 +26,8 @@ bool sameFile(const QString& first, const QString& second) {
 }  // namespace
 
 QString backupName(const QString& databaseName, const ui::Date& moment) {
-  QString name = databaseName.left(2) + QString::number(moment.Year()).right(2);
+  // Characters, not UTF-16 units: a name never keeps half of a character.
+  QString name = firstCharacters(databaseName, 2) + QString::number(moment.Year()).right(2);
   for (int part : {moment.Month(), moment.Day(), moment.Hour(), moment.Minute(), moment.Second()})
     name += QString::number(part);
   return name + QStringLiteral(".rdb");

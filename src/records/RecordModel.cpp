@@ -76,7 +76,8 @@ QString fieldText(db::DatabaseCursor& cursor, int index) {
 }
 
 // The listing shared by the record number listing and by finding the next record number:
-// header row, then the rows of currentCursor; eachRow runs once idText holds a row's id.
+// header row, then the rows of currentCursor; eachRow runs for each row once its cells are in
+// the list and the cursor has moved on (idText still holds that row's id).
 void walkIntoList(shell::AppGlobals& globals, ui::ListBox& list,
                   const std::function<void()>& eachRow) {
   db::DatabaseCursor& cursor = *globals.currentCursor;
@@ -90,13 +91,13 @@ void walkIntoList(shell::AppGlobals& globals, ui::ListBox& list,
   }
   while (!cursor.eof()) {
     globals.idText = fieldText(cursor, 1);
-    if (eachRow) eachRow();
     list.AddRow(globals.idText);
     for (int i = 2; i <= fields; ++i) {
       list.SetCell(list.LastIndex(), i - 1, fieldText(cursor, i));
       ui::Yield();
     }
     cursor.MoveNext();
+    if (eachRow) eachRow();
     ui::Yield();
   }
   cursor.Close();

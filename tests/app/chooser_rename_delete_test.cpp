@@ -134,3 +134,36 @@ TEST_F(ChooserCommandTest, AnEntryThatChangedBehindTheListIsNotTouched) {
   EXPECT_FALSE(panelShown());
   EXPECT_TRUE(listed().contains("again.rdb"));
 }
+
+TEST_F(ChooserCommandTest, ADataFolderGoneWhileConfirmingIsToldAndTheListStays) {
+  const QString folderMissing =
+      "Error! Either the (Put data files here!) folder is missing or has been renamed!";
+  writeFile(dataPath("a.rdb"), "");
+  start();
+  const struct {
+    const char* command;
+    const char* closing;
+    QStringList messages;
+    const char* typedAfter;
+  } cases[] = {
+      {"delete", "cancel", {folderMissing}, "typed"},
+      {"delete", "reallydelete", {folderMissing}, ""},
+      {"name1", "reallydelete", {}, ""},  // the rename branch ends quietly
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " then " + c.closing);
+    ASSERT_TRUE(QDir().mkpath(dataPath("")));
+    writeFile(dataPath("a.rdb"), "");
+    click("cancel");  // lists the folder again
+    select("a.rdb");
+    click(c.command);
+    typeName("typed");
+    ASSERT_TRUE(QDir(dataPath("")).removeRecursively());
+    messages.clear();
+    click(c.closing);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(listed(), QStringList({"a.rdb"}));
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(typedName(), c.typedAfter);
+  }
+}

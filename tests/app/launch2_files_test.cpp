@@ -8,9 +8,11 @@
 #include <QPointer>
 
 #include "chooser/Window1.h"
+#include "records/Backup.h"
 #include "shell/AppGlobals.h"
 #include "support/Folders.h"
 #include "support/RecordWindow.h"
+#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
@@ -153,6 +155,28 @@ TEST_F(FilesTest, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile) {
   EXPECT_EQ(messages, QStringList{"The file taken could not be written! The page has not been "
                                   "exported."});
   EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
+}
+
+// Two characters of the name, then the moment's numbers without leading zeros.
+TEST(BackupName, TakesTwoCharactersOfTheNameAndTheMomentUnpadded) {
+  const QString grin = QString::fromUcs4(U"\U0001F600");
+  const struct {
+    QString database;
+    QDateTime moment;
+    QString name;
+  } cases[] = {
+      {"Recipes.rdb", {QDate(1999, 8, 12), QTime(15, 7, 5)}, "Re998121575.rdb"},
+      {"MyDB.rdb", {QDate(1999, 8, 12), QTime(14, 5, 9)}, "My998121459.rdb"},
+      {"A.rdb", {QDate(2000, 1, 2), QTime(0, 0, 0)}, "A.0012000.rdb"},
+      {"Notes.rdb", {QDate(2024, 12, 31), QTime(1, 23, 45)}, "No24123112345.rdb"},
+      {"Notes.rdb", {QDate(2024, 12, 31), QTime(12, 3, 45)}, "No24123112345.rdb"},
+      // A character outside the basic plane counts as one and is never cut in half.
+      {"a" + grin + "b.rdb", {QDate(2024, 8, 1), QTime(2, 3, 4)}, "a" + grin + "2481234.rdb"},
+      {grin + grin + ".rdb", {QDate(2024, 8, 1), QTime(2, 3, 4)}, grin + grin + "2481234.rdb"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(records::backupName(c.database, ui::Date(c.moment)).toStdString(),
+              c.name.toStdString());
 }
 
 TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
