@@ -166,6 +166,54 @@ TEST_F(Select, LongValuesAreReplacedThroughACursor) {
   EXPECT_TRUE(db_->Check().empty());
 }
 
+// A row deleted or rewritten through a cursor is not written again before the cursor moves:
+// a second Update (with or without a key) or an Update after DeleteRecord used to leave a
+// second copy of the row, or bring the deleted one back.
+TEST_F(Select, ARowIsRewrittenThroughACursorAtMostOnce) {
+  struct Case {
+    std::string table;
+    bool deleteFirst;
+    Rows rows;
+  };
+  execute(*db_, {"CREATE TABLE plain (k INTEGER, v VARCHAR)", "CREATE TABLE keyed (k INTEGER, v VARCHAR, PRIMARY KEY (k))"});
+  const Case cases[] = {
+      {"plain", false, {{"2", "b"}, {"1", "first"}}},
+      {"keyed", false, {{"1", "first"}, {"2", "b"}}},
+      {"plain", true, {{"2", "b"}}},
+      {"keyed", true, {{"2", "b"}}},
+  };
+  for (const Case& c : cases) {
+    execute(*db_, {"DELETE FROM " + c.table, "INSERT INTO " + c.table + " (k, v) VALUES (1, 'a')",
+                   "INSERT INTO " + c.table + " (k, v) VALUES (2, 'b')"});
+    auto cursor = db_->SQLSelect("SELECT k, v FROM " + c.table);
+    ASSERT_TRUE(cursor);
+    if (c.deleteFirst) cursor->DeleteRecord();
+    cursor->Edit();
+    cursor->IdxField(2)->StringValue("first");
+    cursor->Update();
+    cursor->Edit();
+    cursor->IdxField(2)->StringValue("second");
+    cursor->Update();
+    cursor->Close();
+    EXPECT_EQ(selectAll(*db_, "SELECT k, v FROM " + c.table).rows, c.rows) << c.table << " " << c.deleteFirst;
+  }
+  EXPECT_TRUE(db_->Check().empty());
+}
+
+// A column added while a cursor is open keeps its value when the cursor rewrites the row.
+TEST_F(Select, UpdateKeepsColumnsAddedWhileTheCursorWasOpen) {
+  auto cursor = db_->SQLSelect("SELECT city FROM cities");
+  ASSERT_TRUE(cursor);
+  execute(*db_, {"ALTER TABLE cities ADD zone INTEGER", "INSERT INTO cities (city, zone) VALUES ('Lima', 7)"});
+  while (!cursor->eof() && cursor->IdxField(1)->StringValue() != "Lima") cursor->MoveNext();
+  ASSERT_FALSE(cursor->eof());
+  cursor->Edit();
+  cursor->IdxField(1)->StringValue("Bergen");
+  cursor->Update();
+  cursor->Close();
+  EXPECT_EQ(selectAll(*db_, "SELECT city, zone FROM cities WHERE zone = 7").rows, (Rows{{"Bergen", "7"}}));
+}
+
 TEST_F(Select, ACursorGoesOnWhileOthersWrite) {
   execute(*db_, {"CREATE TABLE log (n INTEGER, pad VARCHAR)"});
   auto insert = [&](int from, int to) {

@@ -19,6 +19,7 @@ TEST_F(Tool, JsonAnswersOneLinePerStatement) {
   ToolRun run = runTool({"--create", "--json", file(), "create table t (id integer, name varchar, PRIMARY KEY (id))",
                          "insert into t (id, name) values (2, 'b\"\\')", "INSERT INTO t (id, name) VALUES (1, 'a')",
                          "  select * from t", "insert into t (id) values (1)", "SELECT id FROM t WHERE name = 'a'",
+                         "\xEF\xBB\xBFselect id from t where id = 2",
                          "DROP TABLE t", "select nothing from t", "COMMIT"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -28,6 +29,7 @@ TEST_F(Tool, JsonAnswersOneLinePerStatement) {
             "{\"fields\":[\"id\",\"name\"],\"rows\":[[\"1\",\"a\"],[\"2\",\"b\\\"\\\\\"]]}\n"
             "{\"error\":{\"code\":2003,\"message\":\"Insert failed: primary key violation\"}}\n"
             "{\"fields\":[\"id\"],\"rows\":[[\"1\"]]}\n"
+            "{\"fields\":[\"id\"],\"rows\":[[\"2\"]]}\n"  // after a byte-order mark
             "{\"ok\":true}\n"
             "{\"error\":{\"code\":206,\"message\":\"Unknown column: nothing\"}}\n"
             "{\"ok\":true}\n");

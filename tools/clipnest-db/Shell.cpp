@@ -24,8 +24,10 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 bool isSelect(const std::string& statement) {
+  // Blanks as the engine reads them: bytes below 0x21 and from 0x80 up (a byte-order mark too).
   size_t start = 0;
-  while (start < statement.size() && uint8_t(statement[start]) < 0x21) ++start;
+  auto blank = [](char c) { return uint8_t(c) < 0x21 || uint8_t(c) >= 0x80; };
+  while (start < statement.size() && blank(statement[start])) ++start;
   std::string word;
   for (size_t i = start; i < statement.size() && std::isalpha(uint8_t(statement[i])); ++i) {
     word += char(std::toupper(uint8_t(statement[i])));

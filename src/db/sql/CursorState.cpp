@@ -47,11 +47,13 @@ void CursorState::moveNext() {
   if (eof_) {
     if (!plan_ || !plan_->plain()) return;
     // A plain result begins its scans again, on the rows as they are now.
-    source_->close();
+    Status closed = source_->close();
+    if (!closed) return fail(closed);
     Status opened = plan_->open(engine_.file(), source_, &editScan_);
     if (!opened) return fail(opened);
   }
   bool found = false;
+  rowGone_ = false;
   Status moved = source_->next(&found);
   if (!moved) return fail(moved);
   eof_ = !found;
@@ -60,16 +62,19 @@ void CursorState::moveNext() {
 void CursorState::deleteRecord() {
   if (!editScan_ || !source_ || eof_) return;
   Status deleted = editScan_->cursor().deleteCurrent();
-  if (!deleted) engine_.setEngineError(deleted);
+  if (!deleted) return engine_.setEngineError(deleted);
+  rowGone_ = true;
 }
 
 void CursorState::update() {
-  bool wanted = editing_ && !pending_.empty() && editScan_ && source_ && !eof_;
+  bool wanted = editing_ && !pending_.empty() && editScan_ && source_ && !eof_ && !rowGone_;
   editing_ = false;
   if (!wanted) return;
   PendingValues values;
   for (const auto& [index, text] : pending_) values.emplace_back(editScan_->fieldColumn(size_t(index - 1)), text);
-  Status updated = updateCurrentRow(engine_.file(), editScan_->table(), editScan_->cursor(), values);
+  // The table's columns as they are now: one added since the cursor was made keeps its value.
+  const TableInfo& table = engine_.currentTable(editScan_->table());
+  Status updated = updateCurrentRow(engine_.file(), table, editScan_->cursor(), values, &rowGone_);
   if (!updated) engine_.setEngineError(updated);
 }
 

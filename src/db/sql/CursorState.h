@@ -3,8 +3,9 @@
 //
 // A plain result (no ORDER BY, GROUP BY or aggregate) starts its scans again when MoveNext
 // is called at EOF; sorted, grouped and schema results stay at EOF. Only a plain one-table
-// result deletes and updates rows. After Close, or once the Database has been closed, the
-// cursor stays at its end.
+// result deletes and updates rows, and a row deleted or rewritten through the cursor is not
+// written again before the cursor moves (a second Update would leave two copies of it).
+// After Close, or once the Database has been closed, the cursor stays at its end.
 #pragma once
 
 #include <memory>
@@ -76,6 +77,7 @@ class CursorState {
   bool eof_ = true;
   bool bof_ = true;
   bool editing_ = false;
+  bool rowGone_ = false;  // the current row was deleted or rewritten through this cursor
   std::vector<std::pair<int, std::string>> pending_;  // (field index, text)
   mutable std::vector<std::string> converted_;         // by field index: texts textView made
 };

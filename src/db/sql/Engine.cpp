@@ -60,6 +60,11 @@ void Engine::setEngineError(const Status& status) {
   ++errorsRaised_;
 }
 
+const TableInfo& Engine::currentTable(const TableInfo& table) const {
+  auto now = catalog_.find(table.name);
+  return now && now->id == table.id ? *now : table;
+}
+
 void Engine::runTableOperation(const Status& status) {
   if (!status) setEngineError(status);
 }

@@ -54,6 +54,9 @@ class Engine {
   std::string errorMessage() const;
   uint64_t errorsRaised() const { return errorsRaised_; }
   void setEngineError(const Status& status);
+  // The table list's entry for `table` as it stands now (columns added since included);
+  // `table` itself when the list no longer has it.
+  const TableInfo& currentTable(const TableInfo& table) const;
 
   // Cursors announce themselves so that closing the file can end their row sources first.
   void attach(CursorState* cursor) { cursors_.insert(cursor); }

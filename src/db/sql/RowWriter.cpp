@@ -103,7 +103,7 @@ Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
 }
 
 Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
-                        const PendingValues& pending) {
+                        const PendingValues& pending, bool* replaced) {
   const std::string oldImage(cursor.rowImage());
   std::vector<uint32_t> replacedLongValues;
   NewRow row;
@@ -121,11 +121,12 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
   }
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
-  Status replaced = cursor.replaceCurrent(std::move(image));
-  if (!replaced) {
+  Status written = cursor.replaceCurrent(std::move(image));
+  if (!written) {
     row.dropLongValues(file);
-    return replaced;
+    return written;
   }
+  if (replaced) *replaced = true;
   for (uint32_t rowId : replacedLongValues) DB_RETURN_IF_ERROR(tree::deleteLongValue(file, rowId));
   return Status::ok();
 }

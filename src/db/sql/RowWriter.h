@@ -26,8 +26,8 @@ using PendingValues = std::vector<std::pair<uint8_t, std::string>>;
 
 // Replaces the cursor's current row by one whose columns take the pending texts and keep
 // their other values. A text that is not a valid date or time abandons the change: nothing
-// is written and the result is ok.
+// is written and the result is ok. *replaced (when given) tells whether the row was written.
 Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
-                        const PendingValues& pending);
+                        const PendingValues& pending, bool* replaced = nullptr);
 
 }  // namespace db::sql
