@@ -116,8 +116,9 @@ void EditField::onEditor(Action action) const {
     action(*line_);
 }
 
+// The editors' own cut and paste change a read-only text too (only their keys check).
 void EditField::Cut() {
-  onEditor([](auto& editor) { editor.cut(); });
+  if (!readOnly_) onEditor([](auto& editor) { editor.cut(); });
 }
 
 void EditField::Copy() {
@@ -125,7 +126,7 @@ void EditField::Copy() {
 }
 
 void EditField::Paste() {
-  onEditor([](auto& editor) { editor.paste(); });
+  if (!readOnly_) onEditor([](auto& editor) { editor.paste(); });
 }
 
 EditField* EditField::focused() {

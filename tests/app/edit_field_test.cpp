@@ -96,4 +96,7 @@ TEST_F(EditFieldTest, SingleLineLimitAndTheEditMenusChoices) {
   EXPECT_TRUE(address.CanCopy());
   EXPECT_FALSE(address.CanCut());
   EXPECT_FALSE(address.CanPaste());
+  address.Paste();  // what a menu item or its key does anyway
+  address.Cut();
+  EXPECT_EQ(address.Text(), "https://clipnest.example.org/");
 }

@@ -1,6 +1,7 @@
 // The record window as it opens: every control where its layout puts it, with its caption,
 // help text and looks, in creation order; the opening state; the window's menus.
 #include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -185,6 +186,22 @@ TEST_F(RecordWindowOpenTest, SelectAllSelectsThePageWhileTheKeywordFieldHasTheFo
   EXPECT_EQ(field("page").SelLength(), int(field("page").Text().size()));
   EXPECT_EQ(field("page").SelText(), "first line\r\nsecond line");
   EXPECT_EQ(field("urlfield").SelLength(), 0);
+}
+
+// Paste stays enabled while the read-only record number has the focus (as it does in the
+// search and delete states); it must not change the number the commands act on.
+TEST_F(RecordWindowOpenTest, PasteLeavesTheRecordNumberAsItIs) {
+  activate(*recordWindow);
+  doubleClickRow("idlist2", 3);
+  QGuiApplication::clipboard()->setText("2");
+  field("idfield").setFocus();
+  field("idfield").SetSelection(0, 1);
+  recordWindow->menuBar()->item("EditPaste").trigger();
+  EXPECT_EQ(field("idfield").Text(), "3");
+  click("delrec");
+  EXPECT_EQ(caption("explaintext"), "Delete record # 3?\rIt cannot be recovered!");
+  click("reallydelete");
+  EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2"}));
 }
 
 TEST_F(RecordWindowOpenTest, AboutOpensANewAboutWindowEachTime) {
