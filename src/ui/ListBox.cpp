@@ -88,8 +88,11 @@ void ListBox::SetCellBold(int row, int column, bool bold) {
 }
 
 void ListBox::DeleteAllRows() {
+  const bool hadSelection = ListIndex() >= 0;
   rows_->removeAll();
   lastAdded_ = -1;
+  // Emptying the model drops the selection without a selection signal.
+  if (hadSelection) emit Change();
 }
 
 QString ListBox::Heading(int column) const {

@@ -52,6 +52,13 @@ TEST_F(BrowseTest, SelectionNamesTheRecordToAppend) {
   EXPECT_EQ(caption("appendrec"), "Append record # 12");
   selectRow("idlist2", 0);
   EXPECT_EQ(caption("appendrec"), "Append record # 0");
+
+  // A listing drops the selection; the caption then names no record, as the button acts.
+  selectRow("idlist2", 12);
+  setPage("a new page");
+  click("savrec");
+  EXPECT_EQ(list("idlist2").ListIndex(), -1);
+  EXPECT_EQ(caption("appendrec"), "Append record # 0");
 }
 
 TEST_F(BrowseTest, AppendRecordAddsItsStoredTextToTheEndOfThePage) {
