@@ -97,7 +97,8 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
   QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential())
+    return nullptr;
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return nullptr;
   return std::make_unique<TextInputStream>(decodeText(bytes));

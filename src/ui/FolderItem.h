@@ -47,7 +47,8 @@ class FolderItem {
   // destination as it was. True on success.
   bool CopyFileTo(const FolderItem& destination) const;
 
-  // Reads the whole file as text; nil when it cannot be read.
+  // Reads the whole file as text; nil when it cannot be read or is no regular file (a pipe
+  // or a device would keep the reader waiting, or never end).
   std::unique_ptr<TextInputStream> OpenAsTextFile() const;
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when
   // the file cannot be created.

@@ -6,6 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "chooser/Window1.h"
 #include "records/Backup.h"
@@ -96,6 +103,26 @@ TEST_F(FilesTest, FileThatCannotBeReadChangesNothing) {
   EXPECT_EQ(messages.size(), 2);
   EXPECT_EQ(field("page").Text(), "kept");
   EXPECT_EQ(field("urlfield").Text(), "");
+
+  // A pipe is refused before it is opened: opening it would wait for a writer. Should the
+  // program wait all the same, a writer comes after a while and the test fails instead of
+  // hanging.
+  const QString pipe = preferencesPath("pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::atomic<bool> done = false;
+  std::thread writer([&pipe, &done] {
+    for (int attempt = 0; attempt < 300 && !done; ++attempt) {
+      const int end = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+      if (end >= 0) return void(::close(end));  // a reader is waiting
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  openDialogAnswer = pipe;
+  click("launch");
+  done = true;
+  writer.join();
+  EXPECT_EQ(messages.last(), "The file pipe could not be read! The page has not been changed.");
+  EXPECT_EQ(field("page").Text(), "kept");
 }
 
 TEST_F(FilesTest, AppendFileAddsItsTextWithCarriageReturnsAsLineFeeds) {
