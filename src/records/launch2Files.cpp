@@ -1,6 +1,8 @@
 // The record window's commands on files: "Export Record!", "Backup Database!" (also run when
 // the window closes), "Load File!" and "New DB".
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "records/Backup.h"
 #include "records/Numbers.h"
@@ -92,8 +94,11 @@ void launch2::Close() {
       ui::FolderItem::forPath(ui::PreferencesFolder())->Child(shell::scratchDatabaseName);
   globals_.currentCursor.reset();
   globals_.currentDatabase.reset();
-  globals_.currentDatabase =
-      db::Database::Create(globals_.scratchDatabaseFile->AbsolutePath().toStdString());
+  // The scratch file is ours to throw away; a link of its name is removed, not written
+  // through (making the database would empty whatever file it points to).
+  const QString scratchPath = globals_.scratchDatabaseFile->AbsolutePath();
+  if (QFileInfo(scratchPath).isSymLink()) QFile::remove(scratchPath);
+  globals_.currentDatabase = db::Database::Create(scratchPath.toStdString());
   globals_.pageText = field("page").Text();
 }
 

@@ -263,6 +263,27 @@ TEST_F(FilesTest, ClosingBacksUpAndLetsGoOfTheFileForTheScratchDatabase) {
   EXPECT_EQ(fileRows(databasePath()).size(), 4u);  // the file opens elsewhere now
 }
 
+TEST_F(FilesTest, ClosingNeverMakesTheScratchDatabaseThroughALink) {
+  QTemporaryDir elsewhere;
+  const QString outside = QDir(elsewhere.path()).filePath("someone's.txt");
+  writeFile(outside, "not a database");
+  const QString dangling = QDir(elsewhere.path()).filePath("nothing yet");
+  for (const QString& target : {outside, dangling}) {
+    if (recordWindow == nullptr) openWindow(numberedRows(2));
+    ASSERT_TRUE(QFile::link(target, preferencesPath("deletemeQX")));
+    clickCloseBox(*recordWindow);
+    recordWindow = nullptr;
+    EXPECT_TRUE(app->globals().currentDatabase && app->globals().currentDatabase->isOpen());
+    EXPECT_TRUE(QFileInfo(preferencesPath("deletemeQX")).isFile());
+    EXPECT_FALSE(QFileInfo(preferencesPath("deletemeQX")).isSymLink()) << target.toStdString();
+    app->globals().currentDatabase.reset();  // lets go of the scratch database
+    QFile::remove(preferencesPath("deletemeQX"));
+    QFile::remove(databasePath());
+  }
+  EXPECT_EQ(readFile(outside), "not a database");
+  EXPECT_FALSE(QFileInfo::exists(dangling));
+}
+
 TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   setPage("carried page");
   field("urlfield").SetText("carried keys");
