@@ -78,9 +78,8 @@ std::shared_ptr<ui::FolderItem> dataFolder() {
 bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
                  ui::EditField& nameinput) {
   bool clashes = false;
-  for (int position = 1; position <= folder.Count(); ++position) {
-    const auto entry = folder.Item(position);
-    if (entry && titleCase(entry->Name()) == candidate + QLatin1String(".rdb")) {
+  for (const auto& entry : folder.Entries()) {
+    if (titleCase(entry->Name()) == candidate + QLatin1String(".rdb")) {
       ui::Message(nameTaken);
       nameinput.SetText(QString());
       clashes = true;
@@ -168,9 +167,10 @@ bool Window1::refuseLinkedDataFolder() {
 
 void Window1::listDataFolder() {
   auto& launchbox = control<ui::ListBox>("launchbox");
-  for (int position = 1; position <= globals_.workItem->Count(); ++position) {
-    // An entry removed since the count was taken leaves no row.
-    if (auto entry = globals_.workItem->Item(position)) launchbox.AddRow(entry->Name());
+  // One reading of the folder: reading it anew for every position made a folder of a few
+  // thousand backups take many seconds to list.
+  for (const auto& entry : globals_.workItem->Entries()) {
+    launchbox.AddRow(entry->Name());
     ui::Yield();
   }
 }

@@ -72,6 +72,12 @@ std::shared_ptr<FolderItem> FolderItem::Item(int position) const {
   return nullptr;
 }
 
+std::vector<std::shared_ptr<FolderItem>> FolderItem::Entries() const {
+  std::vector<std::shared_ptr<FolderItem>> all;
+  for (QDirIterator it = entries(path_); it.hasNext();) all.push_back(atAbsolutePath(it.next()));
+  return all;
+}
+
 std::shared_ptr<FolderItem> FolderItem::Child(const QString& name) const {
   return atAbsolutePath(QDir(path_).filePath(name));
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -37,6 +38,8 @@ class FolderItem {
   int Count() const;
   // The entry at position 1..Count(); nil outside that range.
   std::shared_ptr<FolderItem> Item(int position) const;
+  // Every entry, in the order of their positions, from one reading of the folder.
+  std::vector<std::shared_ptr<FolderItem>> Entries() const;
   // The item of the given name inside this folder (it need not exist).
   std::shared_ptr<FolderItem> Child(const QString& name) const;
 
