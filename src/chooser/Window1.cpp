@@ -93,6 +93,15 @@ std::string filePath(const ui::FolderItem& item) {
   return QFile::encodeName(item.AbsolutePath()).toStdString();
 }
 
+// The journal of a change cut short lies beside the file under the file's name; a renamed
+// file would lose it and open with half-written pages. Opening the database once puts its
+// last commit back and removes the journal. Other entries are left alone (a link is never
+// opened, and a file that is no database fails to open and is renamed as it is).
+void settleCutShortChange(const ui::FolderItem& entry) {
+  if (entry.IsFolder() || isLink(entry)) return;
+  db::Database::Open(filePath(entry));
+}
+
 QString engineReason(const db::Database& database) {
   return QStringLiteral("%1 (error %2)")
       .arg(QString::fromStdString(database.ErrorMessage()))
@@ -273,6 +282,7 @@ void Window1::reallydelete_Action() {
       ui::Message(refused);
     } else if (const auto entry = selectedEntry()) {
       const QString oldName = entry->Name();
+      settleCutShortChange(*entry);
       if (!entry->SetName(newName + QLatin1String(".rdb")))
         ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!%3")
                         .arg(oldName, newName + QLatin1String(".rdb"), folderReason()));

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "db/pagestore/FaultInjection.h"
+#include "db/sql/Database.h"
+#include "records/RecordTable.h"
 #include "support/Chooser.h"
+#include "support/Records.h"
 #include "ui/EditField.h"
 #include "support/Folders.h"
 #include "ui/StaticText.h"
@@ -165,5 +169,57 @@ TEST_F(ChooserCommandTest, ADataFolderGoneWhileConfirmingIsToldAndTheListStays) 
     EXPECT_EQ(listed(), QStringList({"a.rdb"}));
     EXPECT_FALSE(panelShown());
     EXPECT_EQ(typedName(), c.typedAfter);
+  }
+}
+
+namespace {
+
+// Makes `path` a database of records 1 to 3 and then cuts a commit of 60 more rows short at
+// the k-th changing file operation, from which on nothing reaches the disk (that write lands
+// half), as when the machine stops; the journal stays beside the file when the cut came
+// after it was made. False when the commit needs fewer than k operations.
+bool cutCommitShort(const QString& path, uint64_t k) {
+  makeRecordDatabase(path, {"1", "2", "3"});
+  db::pagestore::FaultyFileSystem faulty;
+  db::pagestore::ScopedFileSystem installed(faulty);
+  auto database = db::Database::Open(QFile::encodeName(path).toStdString());
+  EXPECT_TRUE(database);
+  if (!database) return false;
+  for (int id = 4; id < 64; ++id) {
+    db::DatabaseRecord record;
+    record.Column("id", std::to_string(id));
+    record.Column("TEXT", std::string(500, 'x'));
+    record.Column("URL", "");
+    record.Column("DATE", "");
+    database->InsertRecord(records::tableName, record);
+  }
+  faulty.reset();
+  faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
+  database->Commit();
+  const bool cut = faulty.hasFailed();
+  database.reset();
+  return cut;
+}
+
+}  // namespace
+
+// The journal of a change cut short belongs to the file's name; a rename must not leave it
+// behind, or the renamed file would open with the half-written pages.
+TEST_F(ChooserCommandTest, RenameKeepsTheLastCommitOfAFileWhoseChangeWasCutShort) {
+  start();
+  for (uint64_t k = 1; cutCommitShort(dataPath("notes.rdb"), k); ++k) {
+    messages.clear();
+    click("cancel");  // lists the folder again
+    select("notes.rdb");
+    click("name1");
+    typeName("renamed");
+    click("reallydelete");
+    EXPECT_FALSE(QFile::exists(dataPath("notes.rdb"))) << "cut at " << k;
+    // As before the commit, or with all of it when the cut came after it was made.
+    const std::vector<std::string> ids = fileIds(dataPath("renamed.rdb"));
+    EXPECT_TRUE(ids == std::vector<std::string>({"1", "2", "3"}) || ids.size() == 63u)
+        << "cut at " << k << ": " << ids.size() << " records";
+    for (const QString& entry : dataFolderEntries())
+      ASSERT_TRUE(QFile::remove(dataPath(entry))) << entry.toStdString();
   }
 }
