@@ -351,6 +351,7 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
 
 void Window1::deleteEntry(const ui::FolderItem& entry) const {
   if (entry.IsFolder() && !isLink(entry)) return;  // a sub-folder is never deleted
+  settleCutShortChange(entry);  // no journal stays behind to meet a later file of the name
   if (!entry.Delete() && entry.Exists())
     ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2").arg(entry.Name(), folderReason()));
 }

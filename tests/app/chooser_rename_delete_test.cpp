@@ -223,3 +223,15 @@ TEST_F(ChooserCommandTest, RenameKeepsTheLastCommitOfAFileWhoseChangeWasCutShort
       ASSERT_TRUE(QFile::remove(dataPath(entry))) << entry.toStdString();
   }
 }
+
+TEST_F(ChooserCommandTest, DeletingAFileWhoseChangeWasCutShortLeavesNoJournal) {
+  start();
+  for (uint64_t k = 1; cutCommitShort(dataPath("notes.rdb"), k); ++k) {
+    click("cancel");  // lists the folder again
+    select("notes.rdb");
+    click("delete");
+    click("reallydelete");
+    EXPECT_EQ(dataFolderEntries(), QStringList()) << "cut at " << k;
+    for (const QString& entry : dataFolderEntries()) QFile::remove(dataPath(entry));
+  }
+}
