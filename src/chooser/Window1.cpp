@@ -78,8 +78,8 @@ std::shared_ptr<ui::FolderItem> dataFolder() {
 bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
                  ui::EditField& nameinput) {
   bool clashes = false;
-  for (const auto& entry : folder.Entries()) {
-    if (titleCase(entry->Name()) == candidate + QLatin1String(".rdb")) {
+  for (const QString& name : folder.EntryNames()) {
+    if (titleCase(name) == candidate + QLatin1String(".rdb")) {
       ui::Message(nameTaken);
       nameinput.SetText(QString());
       clashes = true;
@@ -176,10 +176,10 @@ bool Window1::refuseLinkedDataFolder() {
 
 void Window1::listDataFolder() {
   auto& launchbox = control<ui::ListBox>("launchbox");
-  // One reading of the folder: reading it anew for every position made a folder of a few
-  // thousand backups take many seconds to list.
-  for (const auto& entry : globals_.workItem->Entries()) {
-    launchbox.AddRow(entry->Name());
+  // One reading of the folder: asking for each entry by position reads it from the start
+  // again, which grows with the square of the entries (each closed record window adds one).
+  for (const QString& name : globals_.workItem->EntryNames()) {
+    launchbox.AddRow(name);
     ui::Yield();
   }
 }
