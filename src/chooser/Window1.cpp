@@ -93,13 +93,19 @@ std::string filePath(const ui::FolderItem& item) {
   return QFile::encodeName(item.AbsolutePath()).toStdString();
 }
 
-// The journal of a change cut short lies beside the file under the file's name; a renamed
-// file would lose it and open with half-written pages. Opening the database once puts its
-// last commit back and removes the journal. Other entries are left alone (a link is never
-// opened, and a file that is no database fails to open and is renamed as it is).
-void settleCutShortChange(const ui::FolderItem& entry) {
-  if (entry.IsFolder() || isLink(entry)) return;
-  db::Database::Open(filePath(entry));
+// Before a file is renamed or deleted. The journal of a change cut short lies beside the
+// file under the file's name; a renamed file would lose it and open with half-written pages.
+// Opening the database once puts its last commit back and removes the journal. A database
+// that another program or window has open is not to be touched: what it saves would go to
+// a deleted file, or its journal beside a name the file no longer has. The reason it is in
+// use, or empty when the entry may be renamed or deleted (a link is never opened; a file
+// that is no database fails to open and is renamed or deleted as it is).
+QString settleCutShortChange(const ui::FolderItem& entry) {
+  if (entry.IsFolder() || isLink(entry)) return {};
+  db::OpenError error;
+  if (db::Database::Open(filePath(entry), &error) || error.reason != db::OpenFailure::InUse)
+    return {};
+  return QLatin1Char(' ') + QString::fromStdString(error.detail);
 }
 
 QString engineReason(const db::Database& database) {
@@ -282,10 +288,11 @@ void Window1::reallydelete_Action() {
       ui::Message(refused);
     } else if (const auto entry = selectedEntry()) {
       const QString oldName = entry->Name();
-      settleCutShortChange(*entry);
-      if (!entry->SetName(newName + QLatin1String(".rdb")))
+      const QString inUse = settleCutShortChange(*entry);
+      if (!inUse.isEmpty() || !entry->SetName(newName + QLatin1String(".rdb")))
         ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!%3")
-                        .arg(oldName, newName + QLatin1String(".rdb"), folderReason()));
+                        .arg(oldName, newName + QLatin1String(".rdb"),
+                             inUse.isEmpty() ? folderReason() : inUse));
     }
     refillList();
   }
@@ -351,9 +358,11 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
 
 void Window1::deleteEntry(const ui::FolderItem& entry) const {
   if (entry.IsFolder() && !isLink(entry)) return;  // a sub-folder is never deleted
-  settleCutShortChange(entry);  // no journal stays behind to meet a later file of the name
-  if (!entry.Delete() && entry.Exists())
-    ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2").arg(entry.Name(), folderReason()));
+  // No journal stays behind to meet a later file of the name.
+  const QString inUse = settleCutShortChange(entry);
+  if (!inUse.isEmpty() || (!entry.Delete() && entry.Exists()))
+    ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2")
+                    .arg(entry.Name(), inUse.isEmpty() ? folderReason() : inUse));
 }
 
 QString Window1::folderReason() const {

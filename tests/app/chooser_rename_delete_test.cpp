@@ -235,3 +235,23 @@ TEST_F(ChooserCommandTest, DeletingAFileWhoseChangeWasCutShortLeavesNoJournal) {
     for (const QString& entry : dataFolderEntries()) QFile::remove(dataPath(entry));
   }
 }
+
+// What another window saves into a file must not go to a deleted or renamed one.
+TEST_F(ChooserCommandTest, AFileOpenElsewhereIsNeitherRenamedNorDeleted) {
+  makeRecordDatabase(dataPath("notes.rdb"), {"1"});
+  start();
+  const auto elsewhere = db::Database::Open(QFile::encodeName(dataPath("notes.rdb")).toStdString());
+  ASSERT_TRUE(elsewhere);
+  const QString inUse = " The file is in use by another program or window.";
+  select("notes.rdb");
+  click("name1");
+  typeName("renamed");
+  click("reallydelete");
+  select("notes.rdb");
+  click("delete");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList({"The file \"notes.rdb\" could not be renamed to "
+                                   "\"renamed.rdb\"!" + inUse,
+                                   "The file \"notes.rdb\" could not be deleted!" + inUse}));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"notes.rdb"}));
+}
