@@ -101,7 +101,8 @@ void launch2::setPanelCaption(const QString& caption) const {
 }
 
 void launch2::Open() {
-  setWindowTitle("Clipnest! " + globals_.databaseName);
+  // "[*]" in a title is the toolkit's modified mark; doubled, it shows as written.
+  setWindowTitle("Clipnest! " + QString(globals_.databaseName).replace("[*]", "[*][*]"));
   field("urlfield").SetText(globals_.keywordText);
   field("page").SetText(globals_.pageText);
   field("idfield").SetText(globals_.recordNumberText);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
 
 #include "support/RecordWindow.h"
 #include "ui/Choices.h"
@@ -202,6 +203,13 @@ TEST_F(RecordWindowOpenTest, PasteLeavesTheRecordNumberAsItIs) {
   EXPECT_EQ(caption("explaintext"), "Delete record # 3?\rIt cannot be recovered!");
   click("reallydelete");
   EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2"}));
+}
+
+TEST_F(RecordWindowTest, TitleShowsTheDatabaseNameAsItIs) {
+  databaseName = "a[*]b.rdb";
+  openWindow();
+  ASSERT_NE(recordWindow->windowHandle(), nullptr);
+  EXPECT_EQ(recordWindow->windowHandle()->title(), "Clipnest! a[*]b.rdb");
 }
 
 TEST_F(RecordWindowOpenTest, AboutOpensANewAboutWindowEachTime) {
