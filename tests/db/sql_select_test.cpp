@@ -95,6 +95,22 @@ TEST_F(Select, StatementsAndTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(selectAll(*db_, c.statement).rows, c.rows) << c.statement;
 }
 
+// An empty text and a missing value are two groups, whatever other values the column holds
+// (the empty text sorts first among texts, so with no other text the two meet in the sort).
+TEST_F(Select, AnEmptyTextIsNotGroupedWithMissingValues) {
+  for (const std::string& other : {std::string(), std::string("x")}) {
+    execute(*db_, {"CREATE TABLE g" + other + " (k VARCHAR, n INTEGER)",
+                   "INSERT INTO g" + other + " (k, n) VALUES ('', 1)", "INSERT INTO g" + other + " (n) VALUES (2)",
+                   "INSERT INTO g" + other + " (k, n) VALUES ('', 4)", "INSERT INTO g" + other + " (n) VALUES (8)"});
+    Rows expected = {{"", "2", "5"}, {"", "2", "10"}};
+    if (!other.empty()) {
+      execute(*db_, {"INSERT INTO g" + other + " (k, n) VALUES ('x', 16)"});
+      expected.insert(expected.begin() + 1, {"x", "1", "16"});
+    }
+    EXPECT_EQ(selectAll(*db_, "SELECT k, COUNT(*), SUM(n) FROM g" + other + " GROUP BY k").rows, expected) << other;
+  }
+}
+
 TEST_F(Select, FieldNames) {
   struct Case {
     std::string statement;
