@@ -184,26 +184,32 @@ TEST_F(Select, LongValuesAreReplacedThroughACursor) {
 
 // A row deleted or rewritten through a cursor is not written again before the cursor moves:
 // a second Update (with or without a key) or an Update after DeleteRecord used to leave a
-// second copy of the row, or bring the deleted one back.
+// second copy of the row, or bring the deleted one back. A row that a DELETE statement
+// removed while the cursor stood on it stays deleted too.
 TEST_F(Select, ARowIsRewrittenThroughACursorAtMostOnce) {
   struct Case {
+    enum class Deleted { No, ByTheCursor, ByAStatement };
     std::string table;
-    bool deleteFirst;
+    Deleted deleted;
     Rows rows;
   };
+  using enum Case::Deleted;
   execute(*db_, {"CREATE TABLE plain (k INTEGER, v VARCHAR)", "CREATE TABLE keyed (k INTEGER, v VARCHAR, PRIMARY KEY (k))"});
   const Case cases[] = {
-      {"plain", false, {{"2", "b"}, {"1", "first"}}},
-      {"keyed", false, {{"1", "first"}, {"2", "b"}}},
-      {"plain", true, {{"2", "b"}}},
-      {"keyed", true, {{"2", "b"}}},
+      {"plain", No, {{"2", "b"}, {"1", "first"}}},
+      {"keyed", No, {{"1", "first"}, {"2", "b"}}},
+      {"plain", ByTheCursor, {{"2", "b"}}},
+      {"keyed", ByTheCursor, {{"2", "b"}}},
+      {"plain", ByAStatement, {{"2", "b"}}},
+      {"keyed", ByAStatement, {{"2", "b"}}},
   };
   for (const Case& c : cases) {
     execute(*db_, {"DELETE FROM " + c.table, "INSERT INTO " + c.table + " (k, v) VALUES (1, 'a')",
                    "INSERT INTO " + c.table + " (k, v) VALUES (2, 'b')"});
     auto cursor = db_->SQLSelect("SELECT k, v FROM " + c.table);
     ASSERT_TRUE(cursor);
-    if (c.deleteFirst) cursor->DeleteRecord();
+    if (c.deleted == ByTheCursor) cursor->DeleteRecord();
+    if (c.deleted == ByAStatement) execute(*db_, {"DELETE FROM " + c.table + " WHERE k = 1"});
     cursor->Edit();
     cursor->IdxField(2)->StringValue("first");
     cursor->Update();
@@ -211,7 +217,7 @@ TEST_F(Select, ARowIsRewrittenThroughACursorAtMostOnce) {
     cursor->IdxField(2)->StringValue("second");
     cursor->Update();
     cursor->Close();
-    EXPECT_EQ(selectAll(*db_, "SELECT k, v FROM " + c.table).rows, c.rows) << c.table << " " << c.deleteFirst;
+    EXPECT_EQ(selectAll(*db_, "SELECT k, v FROM " + c.table).rows, c.rows) << c.table << " " << int(c.deleted);
   }
   EXPECT_TRUE(db_->Check().empty());
 }
