@@ -78,9 +78,8 @@ std::shared_ptr<ui::FolderItem> dataFolder() {
 bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
                  ui::EditField& nameinput) {
   bool clashes = false;
-  for (int position = 1; position <= folder.Count(); ++position) {
-    const auto entry = folder.Item(position);
-    if (entry && titleCase(entry->Name()) == candidate + QLatin1String(".rdb")) {
+  for (const QString& name : folder.EntryNames()) {
+    if (titleCase(name) == candidate + QLatin1String(".rdb")) {
       ui::Message(nameTaken);
       nameinput.SetText(QString());
       clashes = true;
@@ -168,9 +167,10 @@ bool Window1::refuseLinkedDataFolder() {
 
 void Window1::listDataFolder() {
   auto& launchbox = control<ui::ListBox>("launchbox");
-  for (int position = 1; position <= globals_.workItem->Count(); ++position) {
-    // An entry removed since the count was taken leaves no row.
-    if (auto entry = globals_.workItem->Item(position)) launchbox.AddRow(entry->Name());
+  // One reading of the folder: asking for each entry by position reads it from the start
+  // again, which grows with the square of the entries (each closed record window adds one).
+  for (const QString& name : globals_.workItem->EntryNames()) {
+    launchbox.AddRow(name);
     ui::Yield();
   }
 }

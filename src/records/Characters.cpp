@@ -1,4 +1,5 @@
-// Code-point walking over UTF-16 text, upper-casing each character on its own.
+// The case-free finder and the character extracts: code-point walking over UTF-16 text and
+// over stored UTF-8 bytes, upper-casing each character on its own (see Characters.h).
 #include "records/Characters.h"
 
 #include <QChar>

@@ -22,6 +22,9 @@ inline constexpr char createTableStatement[] =
 // The numbers of all records, in the order in which their rows were written.
 inline constexpr char allRecordNumbersStatement[] = "Select id from allpagestore where id >0";
 
+// Every row of the table, in the column order the search reads them (Search.cpp).
+inline constexpr char searchedColumnsStatement[] = "Select DATE, id, TEXT, URL from allpagestore";
+
 // The one record with that number, all four columns.
 QString recordStatement(int32_t number);
 

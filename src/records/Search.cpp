@@ -9,6 +9,7 @@
 #include "db/sql/Database.h"
 #include "records/Characters.h"
 #include "records/Numbers.h"
+#include "records/RecordTable.h"
 #include "ui/Services.h"
 
 namespace records {
@@ -70,7 +71,7 @@ std::string_view fieldView(db::DatabaseCursor& cursor, int index) {
   return field ? field->StringView() : std::string_view();
 }
 
-// The fields of "Select DATE, id, TEXT, URL from allpagestore".
+// The fields of searchedColumnsStatement.
 enum Field { dateField = 1, idField, textField, keysField };
 
 void fillShare(db::DatabaseCursor& cursor, const CaseFreeFinder& words, SearchColumn column, RowShare& row) {
@@ -104,7 +105,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
   for (int32_t number : numbers) byNumber.try_emplace(number);
 
   const CaseFreeFinder finder(words);
-  if (auto cursor = database.SQLSelect("Select DATE, id, TEXT, URL from allpagestore")) {
+  if (auto cursor = database.SQLSelect(searchedColumnsStatement)) {
     for (; !cursor->eof(); cursor->MoveNext()) {
       const auto number = numberOf(fieldView(*cursor, idField));
       const auto found = number ? byNumber.find(*number) : byNumber.end();

@@ -1,5 +1,5 @@
-// The record window's frame: its handlers' wiring, placement, Open, Close, the menus, and the
-// control states the commands put it into.
+// The record window's frame: its handlers' wiring, placement, Open, the menus, and the
+// control states the commands put it into (Close, which backs up, is in launch2Files.cpp).
 #include "records/launch2.h"
 
 #include <QGuiApplication>

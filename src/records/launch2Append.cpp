@@ -1,5 +1,6 @@
-// "Append Record!" and "Append File!": a stored record's text or a text file added to the end
-// of the page, within the page's limit. Nothing is stored.
+// Adding text to the end of the page, within the page's limit, as "Append File!" (here) and
+// "Append Record!" (launch2Browse.cpp) do with a text file and a stored record's text.
+// Nothing is stored.
 #include "records/Numbers.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"

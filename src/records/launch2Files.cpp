@@ -1,5 +1,6 @@
-// The record window's commands on files: "Export Record!", "Backup Database!" (also run when
-// the window closes), "Load File!" and "New DB".
+// The record window's commands on files: "Export Record!", "Backup Database!" (also run by
+// Close, which is here), "Load File!" and "New DB", and the choosing and reading of a text
+// file that "Load File!" and "Append File!" share.
 #include <QDir>
 
 #include "records/Backup.h"

@@ -56,10 +56,13 @@ bool FolderItem::SetName(const QString& newName) {
 
 void FolderItem::CreateAsFolder() const { QDir().mkdir(path_); }
 
-int FolderItem::Count() const {
-  int count = 0;
-  for (QDirIterator it = entries(path_); it.hasNext(); it.next()) ++count;
-  return count;
+QStringList FolderItem::EntryNames() const {
+  QStringList names;
+  for (QDirIterator it = entries(path_); it.hasNext();) {
+    it.next();
+    names.append(it.fileName());
+  }
+  return names;
 }
 
 std::shared_ptr<FolderItem> FolderItem::Item(int position) const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace ui {
@@ -33,9 +34,10 @@ class FolderItem {
 
   // Creates the folder; does nothing when it exists or cannot be made.
   void CreateAsFolder() const;
-  // Number of entries of the folder (0 for a file or a missing folder).
-  int Count() const;
-  // The entry at position 1..Count(); nil outside that range.
+  // The names of the entries, in the order of their positions, from one reading of the folder
+  // (none for a file or a missing folder).
+  QStringList EntryNames() const;
+  // The entry at position 1..number of entries; nil outside that range.
   std::shared_ptr<FolderItem> Item(int position) const;
   // The item of the given name inside this folder (it need not exist).
   std::shared_ptr<FolderItem> Child(const QString& name) const;

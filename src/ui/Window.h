@@ -38,7 +38,7 @@ class Window : public QWidget {
   // Handlers; the window classes override the ones they have.
   virtual void Open() {}
   virtual void Close() {}
-  virtual void EnableMenuItems(MenuBar& menus) {}
+  virtual void EnableMenuItems(MenuBar& /*menus*/) {}
 
   // Runs Open, then shows the window.
   void openAndShow();

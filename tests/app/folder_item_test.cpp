@@ -37,14 +37,14 @@ TEST_F(FolderItemTest, EntriesByPositionFollowReaddirWithHiddenEntriesAndFolders
   for (const char* name : {"b.rdb", ".hidden", "a.txt", "c"}) writeFile(dataPath(name), "x");
   ASSERT_TRUE(QDir(data->AbsolutePath()).mkdir("folder"));
   const QStringList expected = readdirNames(data->AbsolutePath());
-  ASSERT_EQ(data->Count(), 5);
+  ASSERT_EQ(data->EntryNames(), expected);
+  ASSERT_EQ(expected.size(), 5);
   QStringList names;
-  for (int position = 1; position <= data->Count(); ++position)
-    names << data->Item(position)->Name();
+  for (int position = 1; position <= 5; ++position) names << data->Item(position)->Name();
   EXPECT_EQ(names, expected);
   EXPECT_EQ(data->Item(0), nullptr);
   EXPECT_EQ(data->Item(6), nullptr);
-  EXPECT_EQ(data->Child("a.txt")->Count(), 0);  // a file has no entries
+  EXPECT_TRUE(data->Child("a.txt")->EntryNames().isEmpty());  // a file has no entries
 }
 
 TEST_F(FolderItemTest, RenameStaysInsideTheFolderAndNeverReplaces) {

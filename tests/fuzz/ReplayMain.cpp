@@ -1,6 +1,6 @@
 // A main for the fuzz targets where libFuzzer is not linked (the ordinary build): runs the
-// target once on every file named, and on every file inside every folder named, so that the
-// seeds and any saved finding are replayed by ctest.
+// target once on every file named, and on every file inside every folder named: ctest replays
+// the seeds with it, and a finding kept in build-fuzz/findings/ can be replayed by hand.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

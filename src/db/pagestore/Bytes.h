@@ -1,5 +1,7 @@
 // Big-endian reading and writing of the integers stored in database files and journals.
-// Every integer in the file is big-endian; these helpers are the only place that knows how.
+// Every integer in the file is big-endian; these helpers (on raw page and journal bytes) and
+// their byte-string counterparts in sql/Bytes.h (row items and keys) are the only places that
+// know how.
 #pragma once
 
 #include <cstdint>

@@ -56,8 +56,6 @@ void FaultyFileSystem::failAt(unsigned kinds, uint64_t k, bool sticky, bool torn
   dead_ = false;
 }
 
-void FaultyFileSystem::crashNow() { dead_ = true; }
-
 void FaultyFileSystem::reset() {
   for (uint64_t& c : counts_) c = 0;
   failAt(0, 0, false, false);

@@ -35,8 +35,6 @@ class FaultyFileSystem final : public FileSystem {
   // `sticky` every changing operation after it fails as well. With `tornWrite`, a failing
   // write first writes the front half of its bytes.
   void failAt(unsigned kinds, uint64_t k, bool sticky = true, bool tornWrite = false);
-  // From now on every changing operation fails (the process "died" here).
-  void crashNow();
   // Stops failing and resets the counters.
   void reset();
   // Runs before every changing operation (the hook stays across reset).

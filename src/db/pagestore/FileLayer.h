@@ -34,8 +34,8 @@ class File {
   // nullptr when the file cannot be mapped, and then it is read with readAt only. A mapping
   // shows the file as it is when each byte is read; a byte past the file's end, or one the
   // disk cannot give, raises SIGBUS (see InPlaceReads.h).
-  virtual const uint8_t* map(uint64_t offset, size_t length) { return nullptr; }
-  virtual void unmap(const uint8_t* address, size_t length) {}
+  virtual const uint8_t* map(uint64_t /*offset*/, size_t /*length*/) { return nullptr; }
+  virtual void unmap(const uint8_t* /*address*/, size_t /*length*/) {}
 };
 
 // Only regular files open; a folder or a special file (a FIFO, a device) is refused.

@@ -15,7 +15,7 @@ constexpr uint64_t kWindow = 4 << 20;  // bytes of the file mapped at a time
 thread_local sigjmp_buf* activeGuard = nullptr;
 struct sigaction previousAction;
 
-void onBusError(int signal, siginfo_t* info, void* context) {
+void onBusError(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
   if (activeGuard != nullptr) siglongjmp(*activeGuard, 1);
   // Not a read of ours: the handler there was before takes it when the read faults again.
   sigaction(SIGBUS, &previousAction, nullptr);

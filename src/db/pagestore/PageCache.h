@@ -63,7 +63,6 @@ class PageCache {
   // Records a change. A purge-only change can be dropped by eviction; a later real change
   // makes the page stay until it is written.
   void markChanged(CachedPage* page, bool purgeOnly);
-  bool anyChanged() const { return changedCount_ > 0; }
   std::vector<CachedPage*> changedPages() const;  // in the order they were first changed
   void clearChanged();                            // after they have been written
 

@@ -2,6 +2,7 @@
 #include "db/sql/Filter.h"
 
 #include "db/pagestore/Format.h"
+#include "db/sql/Bytes.h"
 #include "db/sql/Like.h"
 #include "db/sql/TextCompare.h"
 
@@ -34,7 +35,7 @@ bool holds(CompareOp op, double a, double b) {
 
 int compareTriples(std::string_view stored, const Triple& literal) {
   for (int i = 0; i < 3; ++i) {
-    int part = int(uint8_t(stored[2 * i])) << 8 | uint8_t(stored[2 * i + 1]);
+    int part = readU16(stored.substr(2 * i));
     if (part != literal.parts[i]) return part < literal.parts[i] ? -1 : 1;
   }
   return 0;

@@ -45,10 +45,8 @@ class Filter {
   void addPredicate(BoundPredicate predicate, Condition::Link link);
   void addTrue(Condition::Link link);
 
-  bool acceptsAll() const { return predicates_.empty(); }
   bool accepts(const tree::TreeCursor& row) const;
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
-  size_t predicateCount() const { return predicates_.size(); }
 
  private:
   struct Step {

@@ -34,7 +34,6 @@ class SelectPlan {
   // No ORDER BY, GROUP BY or aggregate: rows come as the scans find them.
   bool plain() const { return !grouped_ && order_.empty(); }
   bool editable() const { return plain() && levels_.size() == 1; }
-  const std::shared_ptr<const TableInfo>& firstTable() const { return levels_.front().table; }
 
  private:
   struct Output {

@@ -79,7 +79,6 @@ struct SelectItem {
   enum class Kind { Star, TableStar, Column, Count, Min, Max, Sum, Avg };
   Kind kind = Kind::Column;
   ColumnName column;  // TableStar: qualifier only; Count: unused
-  bool isAggregate() const { return kind >= Kind::Count; }
 };
 
 struct FromTable {

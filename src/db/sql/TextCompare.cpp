@@ -38,10 +38,4 @@ int compareCollated(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-std::string upperCased(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = char(kUpperCase[uint8_t(c)]);
-  return result;
-}
-
 }  // namespace db::sql

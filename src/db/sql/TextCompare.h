@@ -2,7 +2,6 @@
 // keywords, conditions) and ordering through the collation table (sorting).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace db::sql {
@@ -16,7 +15,5 @@ int compareIgnoringCase(std::string_view a, std::string_view b);
 
 // Orders two texts byte by byte through the collation table, a prefix being the smaller.
 int compareCollated(std::string_view a, std::string_view b);
-
-std::string upperCased(std::string_view text);
 
 }  // namespace db::sql
