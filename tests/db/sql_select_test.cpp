@@ -95,6 +95,22 @@ TEST_F(Select, StatementsAndTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(selectAll(*db_, c.statement).rows, c.rows) << c.statement;
 }
 
+// An empty text and a missing value are two groups, whatever other values the column holds
+// (the empty text sorts first among texts, so with no other text the two meet in the sort).
+TEST_F(Select, AnEmptyTextIsNotGroupedWithMissingValues) {
+  for (const std::string& other : {std::string(), std::string("x")}) {
+    execute(*db_, {"CREATE TABLE g" + other + " (k VARCHAR, n INTEGER)",
+                   "INSERT INTO g" + other + " (k, n) VALUES ('', 1)", "INSERT INTO g" + other + " (n) VALUES (2)",
+                   "INSERT INTO g" + other + " (k, n) VALUES ('', 4)", "INSERT INTO g" + other + " (n) VALUES (8)"});
+    Rows expected = {{"", "2", "5"}, {"", "2", "10"}};
+    if (!other.empty()) {
+      execute(*db_, {"INSERT INTO g" + other + " (k, n) VALUES ('x', 16)"});
+      expected.insert(expected.begin() + 1, {"x", "1", "16"});
+    }
+    EXPECT_EQ(selectAll(*db_, "SELECT k, COUNT(*), SUM(n) FROM g" + other + " GROUP BY k").rows, expected) << other;
+  }
+}
+
 TEST_F(Select, FieldNames) {
   struct Case {
     std::string statement;
@@ -168,26 +184,32 @@ TEST_F(Select, LongValuesAreReplacedThroughACursor) {
 
 // A row deleted or rewritten through a cursor is not written again before the cursor moves:
 // a second Update (with or without a key) or an Update after DeleteRecord used to leave a
-// second copy of the row, or bring the deleted one back.
+// second copy of the row, or bring the deleted one back. A row that a DELETE statement
+// removed while the cursor stood on it stays deleted too.
 TEST_F(Select, ARowIsRewrittenThroughACursorAtMostOnce) {
   struct Case {
+    enum class Deleted { No, ByTheCursor, ByAStatement };
     std::string table;
-    bool deleteFirst;
+    Deleted deleted;
     Rows rows;
   };
+  using enum Case::Deleted;
   execute(*db_, {"CREATE TABLE plain (k INTEGER, v VARCHAR)", "CREATE TABLE keyed (k INTEGER, v VARCHAR, PRIMARY KEY (k))"});
   const Case cases[] = {
-      {"plain", false, {{"2", "b"}, {"1", "first"}}},
-      {"keyed", false, {{"1", "first"}, {"2", "b"}}},
-      {"plain", true, {{"2", "b"}}},
-      {"keyed", true, {{"2", "b"}}},
+      {"plain", No, {{"2", "b"}, {"1", "first"}}},
+      {"keyed", No, {{"1", "first"}, {"2", "b"}}},
+      {"plain", ByTheCursor, {{"2", "b"}}},
+      {"keyed", ByTheCursor, {{"2", "b"}}},
+      {"plain", ByAStatement, {{"2", "b"}}},
+      {"keyed", ByAStatement, {{"2", "b"}}},
   };
   for (const Case& c : cases) {
     execute(*db_, {"DELETE FROM " + c.table, "INSERT INTO " + c.table + " (k, v) VALUES (1, 'a')",
                    "INSERT INTO " + c.table + " (k, v) VALUES (2, 'b')"});
     auto cursor = db_->SQLSelect("SELECT k, v FROM " + c.table);
     ASSERT_TRUE(cursor);
-    if (c.deleteFirst) cursor->DeleteRecord();
+    if (c.deleted == ByTheCursor) cursor->DeleteRecord();
+    if (c.deleted == ByAStatement) execute(*db_, {"DELETE FROM " + c.table + " WHERE k = 1"});
     cursor->Edit();
     cursor->IdxField(2)->StringValue("first");
     cursor->Update();
@@ -195,7 +217,7 @@ TEST_F(Select, ARowIsRewrittenThroughACursorAtMostOnce) {
     cursor->IdxField(2)->StringValue("second");
     cursor->Update();
     cursor->Close();
-    EXPECT_EQ(selectAll(*db_, "SELECT k, v FROM " + c.table).rows, c.rows) << c.table << " " << c.deleteFirst;
+    EXPECT_EQ(selectAll(*db_, "SELECT k, v FROM " + c.table).rows, c.rows) << c.table << " " << int(c.deleted);
   }
   EXPECT_TRUE(db_->Check().empty());
 }

@@ -188,6 +188,26 @@ TEST(TreeSplit, InteriorPagesSplitWithRealSeparators) {
   for (int i : order) EXPECT_EQ(db::tree::insertRow(*file, dbtest::kTable, dbtest::row({dbtest::text(0, bigKey(i))}), {0}, true).code(), 2003);
 }
 
+// Keys of 5,000 bytes leave room for one separator to an interior page, so every row that
+// starts a leaf deepens the tree by a level. The row that would make it deeper than a reader
+// accepts is refused, and every row stored before it can still be read.
+TEST(TreeSplit, KeysTooLongForTwoSeparatorsStopAtTheDeepestReadableTree) {
+  dbtest::TempDir dir;
+  auto file = dbtest::newDatabase(dir.file("a.rdb"));
+  auto bigKey = [](int i) { return std::to_string(100000 + i) + std::string(5000, 'k'); };
+  int stored = 0;
+  db::Status inserted;
+  while (stored < 200 && (inserted = db::tree::insertRow(*file, dbtest::kTable, dbtest::row({dbtest::text(0, bigKey(stored))}), {0}, true)))
+    ++stored;
+  EXPECT_EQ(inserted.code(), 2006) << inserted.message();
+  EXPECT_GT(stored, 50);
+  std::vector<std::string> problems = db::tree::checkStructure(*file);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  std::vector<std::string> rows = dbtest::scanRows(*file, dbtest::kTable, {0});
+  ASSERT_EQ(rows.size(), size_t(stored));
+  for (int i = 0; i < stored; ++i) EXPECT_EQ(dbtest::textOf(rows[size_t(i)], 0), bigKey(i));
+}
+
 TEST(TreeSplit, UniquenessSeesAnEqualKeyAtTheStartOfTheNextLeaf) {
   dbtest::TempDir dir;
   auto file = dbtest::newDatabase(dir.file("a.rdb"));

@@ -9,6 +9,13 @@ namespace db::sql {
 
 using Kind = GroupOutput::Kind;
 
+namespace {
+
+// Equal bytes of the same type: the type tells a missing value from an empty text.
+bool sameGroup(const Value& a, const Value& b) { return a.type == b.type && a.bytes == b.bytes; }
+
+}  // namespace
+
 GroupedSource::GroupedSource(std::unique_ptr<RowSource> input, size_t inputFieldCount,
                              std::optional<size_t> groupField, std::vector<GroupOutput> outputs)
     : input_(std::move(input)), inputFieldCount_(inputFieldCount), groupField_(groupField),
@@ -73,7 +80,7 @@ Status GroupedSource::next(bool* found) {
     DB_RETURN_IF_ERROR(readInput(&more));
     if (!more) break;
     Row row = materialize(*input_, inputFieldCount_);
-    if (groupField_ && row[*groupField_].bytes != first[*groupField_].bytes) {
+    if (groupField_ && !sameGroup(row[*groupField_], first[*groupField_])) {
       nextGroupStart_ = std::move(row);
       break;
     }

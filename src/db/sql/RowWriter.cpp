@@ -121,8 +121,9 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
   }
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
-  Status written = cursor.replaceCurrent(std::move(image));
-  if (!written) {
+  bool rewritten = false;
+  Status written = cursor.replaceCurrent(std::move(image), &rewritten);
+  if (!written || !rewritten) {
     row.dropLongValues(file);
     return written;
   }

@@ -5,8 +5,8 @@
 // only entry (empty key) leads to the old root.
 //
 // Everything that can fail is checked by prepareInsert before the first byte changes
-// (new separators must fit in a page; the catalog entry that records a tree's root must
-// be found); insertPrepared itself only works on pages it holds and pages it allocates.
+// (new separators must fit in a page; a split may not make the tree deeper than kMaxDepth;
+// the catalog entry that records a tree's root must be found); insertPrepared itself only works on pages it holds and pages it allocates.
 #include <algorithm>
 #include <cstring>
 
@@ -73,6 +73,11 @@ Status Walker::prepareInsert(std::string_view entry) {
   uint32_t a = leaf.offset, b = uint32_t(entry.size()), t = used - a;
   Layout layout = chooseLayout(a, b, t);
   if (layout == Layout::Fits) return Status::ok();
+  // A split may climb to the root and grow the tree a level, past what a reader accepts.
+  // Only keys so long that an interior page holds a single separator build trees this deep
+  // (each row they split off then deepens the tree by one).
+  if (stack_.size() >= kMaxDepth)
+    return Status::error(code::kRowTooLarge, "The table's keys are too long for it to take more rows");
   if (layout != Layout::EntryAndTailMove) {  // the tail's separator comes from a neighbour's key
     std::string tailKey = firstKeyIn(leaf.page.data(), a, leafKind());
     if (tailKey.size() > kMaxKeyLength)

@@ -69,7 +69,9 @@ class TreeCursor {
   ColumnView column(uint8_t id) const;   // a column of the current entry
 
   Status deleteCurrent();                       // marks the current entry deleted
-  Status replaceCurrent(std::string newImage);  // marks it deleted and writes newImage (maybe deferred)
+  // Marks it deleted and writes newImage (maybe deferred). A row deleted meanwhile (by another
+  // cursor or statement) stays deleted: nothing is written and *replaced says so.
+  Status replaceCurrent(std::string newImage, bool* replaced = nullptr);
   Status close();                               // writes deferred rows, releases pages
 
   struct State;

@@ -283,10 +283,12 @@ Status TreeCursor::deleteCurrent() {
   return Status::ok();
 }
 
-Status TreeCursor::replaceCurrent(std::string newImage) {
+Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
   State& s = *state_;
+  if (replaced) *replaced = false;
   DB_RETURN_IF_ERROR(s.requireEntry());
   DB_RETURN_IF_ERROR(s.file->checkWritable());
+  if (s.walker.currentStatus() != kLive) return Status::ok();  // writing it would bring it back
   if (newImage.size() < kLeafContent || newImage.size() > kPageCapacity)
     return Status::error(code::kRowTooLarge, "The row is " + std::to_string(newImage.size()) +
                                                  " bytes long; a row can be at most " +
@@ -308,6 +310,7 @@ Status TreeCursor::replaceCurrent(std::string newImage) {
     bytes::put32(bytes + kEntryRowId, s.file->takeRowId());
     DB_RETURN_IF_ERROR(s.deferred.append(newImage));
     s.markCurrentDeleted();
+    if (replaced) *replaced = true;
     return Status::ok();
   }
   // The new image goes just before the old entry, and the cursor stays on the old one.
@@ -316,6 +319,7 @@ Status TreeCursor::replaceCurrent(std::string newImage) {
   s.markCurrentDeleted();
   bool split = false;
   s.walker.insertPrepared(newImage, state_.get(), &split);
+  if (replaced) *replaced = true;
   if (!split) {
     s.walker.setLeafOffset(s.walker.leafOffset() + uint32_t(newImage.size()));
     return Status::ok();
