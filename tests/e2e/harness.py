@@ -307,9 +307,19 @@ class Display:
         check(len(ids) == 1, f'{len(ids)} windows "{title}" are open')
         return Window(self, ids[0], title, layout)
 
-    def wait_gone(self, title, timeout=15.0):
-        wait_until(lambda: not self.windows_named(title), f'the window "{title}" to close',
-                   timeout)
+    def wait_gone(self, title, timeout=15.0, window_id=None):
+        """Waits until no window of that title (or not that one of them) is on the screen,
+        seen twice in a row: a search that meets a window vanishing while it looks finds
+        nothing as well."""
+        searches_without = [0]
+
+        def gone():
+            found = self.windows_named(title)
+            still_there = window_id in found if window_id is not None else bool(found)
+            searches_without[0] = 0 if still_there else searches_without[0] + 1
+            return searches_without[0] >= 2
+
+        wait_until(gone, f'the window "{title}" to close', timeout)
 
     def pixels(self, left, top, width, height):
         """RGB colours of a screen rectangle, row by row."""
@@ -498,8 +508,7 @@ class Window:
 
     def wait_closed(self, timeout=15.0):
         """Waits until this window is off the screen (another of its title may follow)."""
-        wait_until(lambda: self.id not in self.display.windows_named(self.title),
-                   f'the window "{self.title}" to close', timeout)
+        self.display.wait_gone(self.title, timeout, self.id)
 
     def wait_idle(self):
         """Returns once the program has handled every input sent to this window."""
