@@ -91,6 +91,7 @@ TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {
             QString::fromUtf8("gr\xc3\xbc\xc3\x9f\r\nline"));
   EXPECT_EQ(data->Child("old.txt")->OpenAsTextFile()->ReadAll(),
             QString::fromUtf8("\xe2\x80\x9cquoted\xe2\x80\x9d caf\xc3\xa9"));
+  EXPECT_EQ(data->Child("old.txt")->OpenAsTextFile(7)->ReadAll(), QString::fromUtf8("\xe2\x80\x9cquoted"));
   EXPECT_EQ(data->Child("missing.txt")->OpenAsTextFile(), nullptr);
   EXPECT_EQ(data->OpenAsTextFile(), nullptr);  // a folder is no text file
 

@@ -82,6 +82,12 @@ TEST_F(FilesTest, LoadTakesAtMost55000Characters) {
   EXPECT_EQ(field("page").Text(), "kept");
   EXPECT_EQ(field("urlfield").Text(), "kept keys");
   EXPECT_EQ(field("idfield").Text(), "5");
+
+  // Reading stops where no page can still be within the limit, never before.
+  const QByteArray emoji("\xf0\x9f\x98\x80");
+  openDialogAnswer = textFile("emoji.txt", "\xef\xbb\xbf" + emoji.repeated(55000));
+  click("launch");
+  EXPECT_EQ(field("page").Text(), QString::fromUtf8(emoji.repeated(55000)));
 }
 
 TEST_F(FilesTest, LoadDecodesUtf8AndElseWindows1252) {
