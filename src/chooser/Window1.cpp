@@ -232,8 +232,11 @@ void Window1::new1_Action() {
   globals_.databaseName += QLatin1String(".rdb");
   const records::Stamp stamp = records::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  // A creation that fails part-way can leave the file behind; unlisted, it would take the name.
+  const QFileInfo target(globals_.databaseFile->AbsolutePath());
+  const bool nameWasFree = !target.exists() && !target.isSymLink();
   finishChoosing(before, createDatabase(stamp),
-                 QStringLiteral("The database \"%1\" could not be created! %2"), true);
+                 QStringLiteral("The database \"%1\" could not be created! %2"), nameWasFree);
 }
 
 QString Window1::createDatabase(const records::Stamp& stamp) {
@@ -349,10 +352,9 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
     app_.sharedLaunch2();
     return;
   }
-  const bool fileOpened = globals_.currentDatabase != nullptr;
   const QString path = globals_.databaseFile->AbsolutePath();
   before.restore(globals_);  // lets go of the failed database
-  if (removeFailedFile && fileOpened) QFile::remove(path);
+  if (removeFailedFile) QFile::remove(path);
   ui::Message(failureMessage.arg(QFileInfo(path).fileName(), failure));
 }
 

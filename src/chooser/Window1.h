@@ -78,8 +78,8 @@ class Window1 : public ui::Window {
   // Ends "New!" and the double-click once currentDatabase was made or opened for
   // databaseFile (failure says why not): finds the next record number, closes the chooser
   // and shows the record window. On a failure, puts the members back as they were before,
-  // removes a failed new file when removeFailedFile, and tells failureMessage (%1 the file
-  // name, %2 the reason).
+  // removes the file at databaseFile when removeFailedFile (a new file made in part), and
+  // tells failureMessage (%1 the file name, %2 the reason).
   void finishChoosing(const ChosenDatabase& before, QString failure,
                       const QString& failureMessage, bool removeFailedFile);
 

@@ -1,8 +1,10 @@
-// "New!": the title-case clash test over every entry, names that are refused, and a new
-// database file that holds exactly record one and opens in the record window.
+// "New!": the title-case clash test over every entry, names that are refused, a new database
+// file that holds exactly record one and opens in the record window, and one whose creation
+// fails, which leaves no file behind.
 #include <QDir>
 #include <QFile>
 
+#include "db/pagestore/FaultInjection.h"
 #include "records/RecordTable.h"
 #include "shell/Maker.h"
 #include "support/Chooser.h"
@@ -77,4 +79,34 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
   EXPECT_EQ(messages, QStringList({"Error! Either the (Put data files here!) folder is missing or "
                                    "has been renamed!"}));
   EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
+}
+
+TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
+  start();
+  db::pagestore::FaultyFileSystem faulty;
+  db::pagestore::ScopedFileSystem installed(faulty);
+  for (uint64_t k = 1;; ++k) {
+    SCOPED_TRACE(k);
+    messages.clear();
+    faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, k, /*sticky=*/false);
+    typeName("fresh");
+    click("new1");
+    const bool failed = faulty.hasFailed();
+    faulty.reset();
+    if (!openTitles().contains("Select Database!")) {
+      ASSERT_GT(k, 2u);  // the fault came after the last commit had landed
+      break;
+    }
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The database \"fresh.rdb\" could not be created!"))
+        << messages[0].toStdString();
+    EXPECT_FALSE(dataFolderEntries().contains("fresh.rdb"))
+        << dataFolderEntries().join(", ").toStdString();
+    EXPECT_EQ(app->globals().databaseFile, nullptr);
+  }
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(openTitles(), QStringList({"Clipnest! fresh.rdb"}));
+  releaseDatabase();
+  EXPECT_EQ(fileIds(dataPath("fresh.rdb")), std::vector<std::string>({"1"}));
 }
