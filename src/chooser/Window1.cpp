@@ -281,6 +281,8 @@ void Window1::reallydelete_Action() {
     if (const auto entry = selectedEntry()) deleteEntry(*entry);
     if (globals_.workItem->Exists()) refillList();
   }
+  if (globals_.confirmMode == 2 && !linked && !globals_.workItem->Exists())
+    ui::Message(folderMissing);  // the panel closing in silence would pass for a rename
   if (globals_.confirmMode == 2 && !linked && globals_.workItem->Exists()) {
     nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
     const QString newName = nameinput.Text();

@@ -152,7 +152,8 @@ TEST_F(ChooserCommandTest, ADataFolderGoneWhileConfirmingIsToldAndTheListStays) 
   } cases[] = {
       {"delete", "cancel", {folderMissing}, "typed"},
       {"delete", "reallydelete", {folderMissing}, ""},
-      {"name1", "reallydelete", {}, ""},  // the rename branch ends quietly
+      {"name1", "cancel", {folderMissing}, "typed"},
+      {"name1", "reallydelete", {folderMissing}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " then " + c.closing);
