@@ -329,15 +329,26 @@ void Window1::launchbox_DoubleClick() {
     return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
   db::OpenError error;
   globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
-  if (!globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction) {
+  const bool repairOffered =
+      !globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction;
+  if (repairOffered) {
     if (!offerRepair(*globals_.databaseFile)) {
       before.restore(globals_);  // declined or told
+      refillListIfChanged();
       return;
     }
     globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
   }
   finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
                  openFailureMessage, false);
+  if (repairOffered && isVisible()) refillListIfChanged();
+}
+
+void Window1::refillListIfChanged() {
+  const auto& launchbox = control<ui::ListBox>("launchbox");
+  QStringList shown;
+  for (int row = 0; row < launchbox.ListCount(); ++row) shown << launchbox.Cell(row, 0);
+  if (shown != globals_.workItem->EntryNames()) refillList();
 }
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,

@@ -53,6 +53,9 @@ class Window1 : public ui::Window {
   void listDataFolder();
   // Empties launchbox and lists the data folder (workItem) again.
   void refillList();
+  // Refills launchbox when the data folder no longer holds what it shows (a repair keeps a
+  // copy of the file beside it); the selection stays otherwise.
+  void refillListIfChanged();
   // True, after emptying the list and telling the user, when the data folder is a symbolic
   // link: the commands then do nothing, as they would act on a folder elsewhere.
   bool refuseLinkedDataFolder();

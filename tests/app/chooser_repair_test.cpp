@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "db/pagestore/Format.h"
+#include "db/sql/Database.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
 #include "support/Records.h"
@@ -17,9 +18,17 @@ class RepairTest : public ChooserCommandTest {
   // A record database whose open-transaction flag is set; damaged when asked.
   QByteArray makeInterrupted(const QString& name, bool damaged = false) {
     makeRecordDatabase(dataPath(name), {"1", "2", "7"});
+    QByteArray bytes = setOpenFlag(name);
+    if (damaged) {
+      bytes.replace(db::format::pageOffset(4), 4, QByteArray("\x12\x34\x56\x78", 4));
+      writeFile(dataPath(name), bytes);
+    }
+    return bytes;
+  }
+  // Sets the open-transaction flag of the file; its bytes then.
+  QByteArray setOpenFlag(const QString& name) const {
     QByteArray bytes = readFile(dataPath(name));
     bytes[db::format::kHeaderOpenFlag + 3] = 1;
-    if (damaged) bytes.replace(db::format::pageOffset(4), 4, QByteArray("\x12\x34\x56\x78", 4));
     writeFile(dataPath(name), bytes);
     return bytes;
   }
@@ -73,5 +82,25 @@ TEST_F(RepairTest, AcceptedADamagedFileIsLeftAsItWasWithWhatTheCheckFound) {
       << messages[0].toStdString();
   EXPECT_EQ(readFile(dataPath("broken.rdb")), bytes);
   EXPECT_EQ(dataFolderEntries(), QStringList({"broken.rdb"}));  // no copy stays
+  EXPECT_EQ(listed(), QStringList({"broken.rdb"}));
+  expectStillChoosing();
+}
+
+TEST_F(RepairTest, RepairedButNoRecordDatabaseTheListShowsTheCopyKept) {
+  ASSERT_TRUE(db::Database::Create(QFile::encodeName(dataPath("bare.rdb")).toStdString()));
+  const QByteArray bytes = setOpenFlag("bare.rdb");
+  start();
+  answerYes = true;
+  doubleClick("bare.rdb");
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0], "\"bare.rdb\" was repaired. The file as it was before is kept as "
+                         "\"bare.rdb (before repair)\".");
+  EXPECT_TRUE(messages[1].startsWith("\"bare.rdb\" could not be opened as a database! It has no "
+                                     "record table"))
+      << messages[1].toStdString();
+  EXPECT_EQ(readFile(dataPath("bare.rdb (before repair)")), bytes);
+  QStringList shown = listed();
+  shown.sort();
+  EXPECT_EQ(shown, QStringList({"bare.rdb", "bare.rdb (before repair)"}));
   expectStillChoosing();
 }
