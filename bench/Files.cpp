@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "Sqlite.h"
 #include "db/sql/Database.h"
@@ -154,6 +155,16 @@ void dropFromSystemCache(const std::string& path) {
   require(descriptor >= 0, "cannot open " + path);
   ::fdatasync(descriptor);
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(descriptor);
+}
+
+void rereadIntoSystemCache(const std::string& path) {
+  dropFromSystemCache(path);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  require(descriptor >= 0, "cannot open " + path);
+  std::vector<char> buffer(1 << 20);
+  while (::read(descriptor, buffer.data(), buffer.size()) > 0) {
+  }
   ::close(descriptor);
 }
 

@@ -34,5 +34,8 @@ std::vector<Record> sqliteRecords(const std::string& path);
 // Writes the file's pages out and lets the system forget them: the next read of the file
 // comes from the disk.
 void dropFromSystemCache(const std::string& path);
+// Drops the file from the system's cache and reads it through once, so that its pages are
+// cached as a file read from the disk is, whatever wrote it a moment ago.
+void rereadIntoSystemCache(const std::string& path);
 
 }  // namespace bench
