@@ -98,9 +98,12 @@ TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName
       break;
     }
     ASSERT_TRUE(failed);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("The database \"fresh.rdb\" could not be created!"))
-        << messages[0].toStdString();
+    // A first record the engine refused has been told first, with the engine's reason.
+    ASSERT_GE(messages.size(), 1);
+    ASSERT_LE(messages.size(), 2);
+    if (messages.size() == 2) EXPECT_TRUE(messages[0].startsWith("Record 1 could not be stored!")) << messages[0].toStdString();
+    EXPECT_TRUE(messages.last().startsWith("The database \"fresh.rdb\" could not be created!"))
+        << messages.last().toStdString();
     EXPECT_FALSE(dataFolderEntries().contains("fresh.rdb"))
         << dataFolderEntries().join(", ").toStdString();
     EXPECT_EQ(app->globals().databaseFile, nullptr);

@@ -217,7 +217,7 @@ TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
   click("backup");
   EXPECT_EQ(messages, QStringList({backedUp, backedUp}));
   EXPECT_EQ(fileRows(backupPath()), rowsNow());
-  QStringList backups = QDir(programPath("Put data files here!")).entryList(QDir::Files);
+  QStringList backups = QDir(programPath("Put data files here!")).entryList({"*.rdb"}, QDir::Files);
   EXPECT_EQ(backups, QStringList({"No2481234.rdb", "Notes.rdb"}));
 }
 

@@ -45,9 +45,9 @@ TEST(PagestoreFile, NewCommittedFileHasFourPagesAndItsHeaderWords) {
     EXPECT_EQ(word(bytes.substr(pageOffset(n)), 0), kTableLeaf);
     EXPECT_EQ(word(bytes.substr(pageOffset(n)), 1), n);
   }
-  EXPECT_FALSE(dbtest::fileExists(path + "-journal"));
   ASSERT_TRUE(file->close());
   EXPECT_EQ(dbtest::readFile(path), bytes);  // nothing left to write
+  EXPECT_FALSE(dbtest::fileExists(path + "-journal"));
 }
 
 TEST(PagestoreFile, OpenChecksTheHeader) {

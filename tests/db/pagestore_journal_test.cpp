@@ -108,37 +108,57 @@ TEST_F(JournalTest, AProcessEndingInsideATransactionLeavesTheLastCommit) {
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
+// The first commit of an opening makes the journal's file; a later one writes over the
+// journal of an earlier, larger commit, whose records lie beyond its own.
 TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
   FaultyFileSystem faulty;
   ScopedFileSystem installed(faulty);
-  uint64_t steps = 0;
-  {
-    auto file = reopenCommitted();
-    change(*file);
-    faulty.reset();
-    ASSERT_TRUE(file->commit());
-    steps = faulty.changingCount();
-  }
-  ASSERT_GT(steps, 8u);
-  for (uint64_t k = 1; k <= steps; ++k) {
-    faulty.reset();
-    auto file = reopenCommitted();
-    change(*file);
-    faulty.failAt(FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
-    db::Status status = file->commit();
-    file->abandon();  // the process ends here
-    faulty.reset();
-    // Reported as saved means saved; reported as not saved means as it was; when the
-    // disk died just as the commit was made, the report says it may be either.
-    std::vector<int32_t> found = keysOnNextOpen();
-    if (status) {
-      EXPECT_EQ(found, changedKeys()) << "crash at step " << k;
-    } else if (status.message().find("either") == std::string::npos) {
-      EXPECT_EQ(found, committedKeys()) << "crash at step " << k << ": " << status.message();
-    } else {
-      EXPECT_TRUE(found == committedKeys() || found == changedKeys()) << "crash at step " << k;
+  std::vector<int32_t> withKeyOne = changedKeys();
+  withKeyOne.insert(withKeyOne.begin(), 1);
+  struct Case {
+    const char* name;
+    bool afterLargerCommit;
+    std::vector<int32_t> before, after;
+  };
+  for (const Case& c : {Case{"first commit", false, committedKeys(), changedKeys()},
+                        Case{"after a larger commit", true, changedKeys(), withKeyOne}}) {
+    // Opens the committed file and makes the changes of the commit to cut short.
+    auto changedFile = [&] {
+      auto file = reopenCommitted();
+      change(*file);
+      if (c.afterLargerCommit) {
+        EXPECT_TRUE(file->commit());
+        EXPECT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1, "one"));
+      }
+      return file;
+    };
+    uint64_t steps = 0;
+    {
+      auto file = changedFile();
+      faulty.reset();
+      ASSERT_TRUE(file->commit());
+      steps = faulty.changingCount();
     }
-    EXPECT_TRUE(status || status.code() == db::code::kWrite);
+    ASSERT_GT(steps, 5u) << c.name;
+    for (uint64_t k = 1; k <= steps; ++k) {
+      auto file = changedFile();
+      faulty.reset();
+      faulty.failAt(FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
+      db::Status status = file->commit();
+      file->abandon();  // the process ends here
+      faulty.reset();
+      // Reported as saved means saved; reported as not saved means as it was; when the
+      // disk died just as the commit was made, the report says it may be either.
+      std::vector<int32_t> found = keysOnNextOpen();
+      if (status) {
+        EXPECT_EQ(found, c.after) << c.name << ", crash at step " << k;
+      } else if (status.message().find("either") == std::string::npos) {
+        EXPECT_EQ(found, c.before) << c.name << ", crash at step " << k << ": " << status.message();
+      } else {
+        EXPECT_TRUE(found == c.before || found == c.after) << c.name << ", crash at step " << k;
+      }
+      EXPECT_TRUE(status || status.code() == db::code::kWrite);
+    }
   }
 }
 
@@ -231,18 +251,32 @@ TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen
   EXPECT_EQ(keysOnNextOpen(), kept);
 }
 
+// The journal's file is made by the first commit of an opening, written over by the later
+// ones, made again when it has gone, and removed when the file is closed.
 TEST_F(JournalTest, OneRowCommitsWithFewFileOperations) {
   FaultyFileSystem faulty;
   ScopedFileSystem installed(faulty);
   auto file = reopenCommitted();
-  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 401, "one more"));
+  auto commitOneRow = [&](int32_t key, uint64_t creates, uint64_t flushes) {
+    ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, key, "one more"));
+    faulty.reset();
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kCreate), creates) << key;
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kFlush), flushes) << key;
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 0u) << key;
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kExtend), 0u) << key;
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kWrite), 4u) << key;  // journal, flag set, the leaf, flag clear
+    EXPECT_TRUE(dbtest::fileExists(journal()));
+  };
+  commitOneRow(401, 1, 4);  // journal, its folder, pages, flag
+  commitOneRow(403, 0, 3);  // journal, pages, flag
+  commitOneRow(405, 0, 3);
+  std::remove(journal().c_str());
+  commitOneRow(407, 1, 4);
   faulty.reset();
-  ASSERT_TRUE(file->commit());
-  EXPECT_EQ(faulty.count(FaultyFileSystem::kCreate), 1u);  // the journal
-  EXPECT_EQ(faulty.count(FaultyFileSystem::kFlush), 4u);   // journal, its folder, pages, flag
-  EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 1u);  // the journal
-  EXPECT_EQ(faulty.count(FaultyFileSystem::kExtend), 0u);
-  EXPECT_EQ(faulty.count(FaultyFileSystem::kWrite), 4u);   // journal, flag set, the leaf, flag clear
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 1u);
+  EXPECT_FALSE(dbtest::fileExists(journal()));
 }
 
 // Journals found beside a file: what each means.
@@ -295,7 +329,8 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
 }
 
 // Something put at the journal's name — a link to a file elsewhere, a FIFO — is never
-// written through or waited on: a commit replaces it, and opening refuses a FIFO there.
+// written through or waited on: a commit replaces it, before the first commit of an opening
+// or in place of the journal kept between commits, and opening refuses a FIFO there.
 TEST_F(JournalTest, ALinkOrAFifoWithTheJournalsNameIsNeverWrittenThroughOrWaitedOn) {
   const std::string outside = dir_.file("outside.txt");
   dbtest::writeFile(outside, "not a journal");
@@ -304,7 +339,15 @@ TEST_F(JournalTest, ALinkOrAFifoWithTheJournalsNameIsNeverWrittenThroughOrWaited
   change(*file);
   ASSERT_TRUE(file->commit());
   EXPECT_EQ(dbtest::readFile(outside), "not a journal");
-  EXPECT_FALSE(dbtest::fileExists(journal()));
+  struct stat kept;
+  ASSERT_EQ(::lstat(journal().c_str(), &kept), 0);
+  EXPECT_TRUE(S_ISREG(kept.st_mode));
+  std::remove(journal().c_str());
+  ASSERT_EQ(::symlink(outside.c_str(), journal().c_str()), 0);
+  ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 9998, "after the link"));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(dbtest::readFile(outside), "not a journal");
+  std::remove(journal().c_str());
   ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0);
   ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 9999, "after the fifo"));
   ASSERT_TRUE(file->close());
@@ -317,6 +360,7 @@ TEST_F(JournalTest, ALinkOrAFifoWithTheJournalsNameIsNeverWrittenThroughOrWaited
   EXPECT_NE(error.detail.find("not a regular file"), std::string::npos) << error.detail;
   std::remove(journal().c_str());
   std::vector<int32_t> expected = changedKeys();
+  expected.push_back(9998);
   expected.push_back(9999);
   EXPECT_EQ(keysOnNextOpen(), expected);
 }

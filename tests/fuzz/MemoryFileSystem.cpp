@@ -12,7 +12,9 @@ namespace code = db::code;
 
 class MemoryFile final : public db::pagestore::File {
  public:
-  explicit MemoryFile(std::shared_ptr<MemoryFileSystem::Contents> contents) : contents_(std::move(contents)) {}
+  // `owner` is the file system that names the file; none for a temporary file.
+  MemoryFile(std::shared_ptr<MemoryFileSystem::Contents> contents, const MemoryFileSystem* owner)
+      : contents_(std::move(contents)), owner_(owner) {}
   ~MemoryFile() override { close(); }
 
   Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) override {
@@ -44,6 +46,7 @@ class MemoryFile final : public db::pagestore::File {
     if (*acquired) contents_->locked = holdsLock_ = true;
     return Status::ok();
   }
+  bool isAt(const std::string& path) override { return owner_ && owner_->holds(path, contents_.get()); }
   void close() override {
     if (holdsLock_) contents_->locked = false;
     holdsLock_ = false;
@@ -51,6 +54,7 @@ class MemoryFile final : public db::pagestore::File {
 
  private:
   std::shared_ptr<MemoryFileSystem::Contents> contents_;
+  const MemoryFileSystem* owner_;
   bool holdsLock_ = false;
 };
 
@@ -77,18 +81,23 @@ Status MemoryFileSystem::open(const std::string& path, db::pagestore::OpenMode m
     found = files_.emplace(path, std::make_shared<Contents>()).first;
   }
   if (mode == OpenMode::CreateEmpty) found->second->bytes.clear();
-  out = std::make_unique<MemoryFile>(found->second);
+  out = std::make_unique<MemoryFile>(found->second, this);
   return Status::ok();
 }
 
 Status MemoryFileSystem::createTemporary(std::unique_ptr<db::pagestore::File>& out) {
-  out = std::make_unique<MemoryFile>(std::make_shared<Contents>());
+  out = std::make_unique<MemoryFile>(std::make_shared<Contents>(), nullptr);
   return Status::ok();
 }
 
 Status MemoryFileSystem::remove(const std::string& path) {
   files_.erase(path);
   return Status::ok();
+}
+
+bool MemoryFileSystem::holds(const std::string& path, const Contents* contents) const {
+  auto found = files_.find(path);
+  return found != files_.end() && found->second.get() == contents;
 }
 
 bool MemoryFileSystem::exists(const std::string& path) { return files_.count(path) != 0; }

@@ -25,6 +25,8 @@ class MemoryFileSystem final : public db::pagestore::FileSystem {
   void put(const std::string& path, std::vector<uint8_t> bytes);
   // The bytes of a file; empty when there is none.
   std::vector<uint8_t> get(const std::string& path) const;
+  // Whether `path` names the file of `contents`.
+  bool holds(const std::string& path, const Contents* contents) const;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;

@@ -6,7 +6,8 @@
 // flushed before the database is touched; the open-transaction flag goes to the file with
 // the pages, and only after they are flushed is it cleared (the moment of commit) and
 // flushed. A commit that fails puts the file back from the journal at once; when even that
-// fails, the file is closed and its next opening puts it back.
+// fails, the file is closed and its next opening puts it back. The journal's file stays
+// between commits (stale once the flag is clear) and goes when the database is closed.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -199,20 +200,19 @@ Status DatabaseFile::Impl::commitChanges() {
   old.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
   old.fileLength = diskLength;
   std::memcpy(old.header, diskHeader, kHeaderSize);
-  JournalWriter journal(*fs, journalPathFor(path));
-  Status status = journal.begin(old);
+  if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
+  Status status = journal->begin(old);
   for (size_t i = 0; status && i < pages.size() && pages[i]->number < diskPageCount; ++i)
-    status = journal.addPageFrom(*file, pages[i]->number);
-  if (status) status = journal.finish();
+    status = journal->addPageFrom(*file, pages[i]->number);
+  if (status) status = journal->finish();
   if (!status) {
-    journal.remove();  // the database was not touched; a leftover journal would be stale
+    journal->remove();  // the database was not touched; a leftover journal would be stale
     return Status::error(code::kWrite, "The changes could not be saved (" + status.message() +
                                            "); the file is as it was before them");
   }
   bool flagCleared = false;
   status = writeTransaction(pages, &flagCleared);
-  if (!status) return recoverAfterFailedCommit(journal, status, flagCleared);
-  journal.remove();  // a journal left here is stale: the flag in the file is clear
+  if (!status) return recoverAfterFailedCommit(status, flagCleared);
   recordCommit();
   return Status::ok();
 }
@@ -242,9 +242,9 @@ Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& page
   return file->flush();
 }
 
-Status DatabaseFile::Impl::recoverAfterFailedCommit(JournalWriter& journal, const Status& cause, bool flagCleared) {
-  Status restored = journal.restore(*file);
-  if (restored) restored = journal.remove();
+Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool flagCleared) {
+  Status restored = journal->restore(*file);
+  if (restored) restored = journal->remove();
   std::string failed = "The changes could not be saved (" + cause.message() + ")";
   if (restored) return Status::error(code::kWrite, failed + "; the file is as it was before them");
   closeFile();
@@ -291,6 +291,9 @@ Status DatabaseFile::close() {
     status = s.file->writeAt(kHeaderNextRowId, word, sizeof word);
     if (status) status = s.file->flush();
   }
+  // Closed by a commit that could not put it back, the file needs its journal; otherwise
+  // the journal is stale and goes with it.
+  if (s.open && s.journal) s.journal->remove();
   s.closeFile();
   return status;
 }
@@ -312,6 +315,7 @@ void DatabaseFile::Impl::closeFile() {
   observers.clear();
   summaries.clear();
   window.reset();
+  journal.reset();  // its file stays: it is stale, or the next opening needs it
   if (file) file->close();
   file.reset();
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released

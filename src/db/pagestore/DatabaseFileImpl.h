@@ -11,6 +11,7 @@
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/InPlaceReads.h"
+#include "db/pagestore/Journal.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageSummary.h"
 
@@ -48,6 +49,7 @@ struct DatabaseFile::Impl {
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
   SummaryStore summaries{kSummaryBudget};
   std::unique_ptr<PageWindow> window;  // for pages looked at in place
+  std::unique_ptr<JournalWriter> journal;  // made at the first commit, kept until closing
   std::vector<PageObserver*> observers;
 
   // Takes the header values of diskHeader and the length into the in-memory state.
@@ -57,7 +59,7 @@ struct DatabaseFile::Impl {
   Status commitChanges();
   void recordCommit();
   Status writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared);
-  Status recoverAfterFailedCommit(class JournalWriter& journal, const Status& cause, bool flagCleared);
+  Status recoverAfterFailedCommit(const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();
   void endTransaction();
   void announceClosing();

@@ -34,6 +34,7 @@ class FaultyFile final : public File {
   }
   Status size(uint64_t* length) override { return base_->size(length); }
   Status tryLock(bool* acquired) override { return base_->tryLock(acquired); }
+  bool isAt(const std::string& path) override { return base_->isAt(path); }
   void close() override { base_->close(); }
 
  private:

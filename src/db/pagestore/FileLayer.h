@@ -29,6 +29,9 @@ class File {
   // Takes the exclusive advisory lock of the file; *acquired is false when another open file
   // (in this process or another) holds it. The lock ends with close().
   virtual Status tryLock(bool* acquired) = 0;
+  // True while `path` names this very file: false once it was removed or renamed, or when
+  // another file (or a link) has taken the name since.
+  virtual bool isAt(const std::string& path) = 0;
   virtual void close() = 0;  // may be called more than once
   // Maps `length` bytes from `offset` (a multiple of the system's page size) for reading;
   // nullptr when the file cannot be mapped, and then it is read with readAt only. A mapping

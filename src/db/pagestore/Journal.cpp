@@ -47,17 +47,25 @@ JournalWriter::~JournalWriter() {
 }
 
 Status JournalWriter::begin(const JournalHeader& header) {
-  // Whatever has the journal's name now is left over: the database is ours alone since it
-  // was opened, and opening acted on any journal of its own. It goes, so that a link or a
-  // special file put there is never written through.
-  if (fs_.exists(path_)) DB_RETURN_IF_ERROR(fs_.remove(path_));
-  DB_RETURN_IF_ERROR(fs_.open(path_, OpenMode::CreateEmpty, file_));
+  const uint32_t lastSalt = header_.salt;
   header_ = header;
+  if (file_ && file_->isAt(path_)) {
+    header_.salt = lastSalt + 1;
+  } else {
+    // Whatever has the journal's name now is left over: the database is ours alone since it
+    // was opened, and opening acted on any journal of its own. It goes, so that a link or a
+    // special file put there is never written through.
+    if (file_) file_->close();
+    file_.reset();
+    nameDurable_ = false;
+    if (fs_.exists(path_)) DB_RETURN_IF_ERROR(fs_.remove(path_));
+    DB_RETURN_IF_ERROR(fs_.open(path_, OpenMode::CreateEmpty, file_));
+  }
   written_ = 0;
   buffer_.resize(kHeaderRecordSize);
   uint8_t* p = buffer_.data();
   bytes::put32(p, kJournalMagic);
-  bytes::put32(p + 4, header.salt);
+  bytes::put32(p + 4, header_.salt);
   bytes::put64(p + 8, header.fileLength);
   std::memcpy(p + 16, header.header, kHeaderSize);
   bytes::put32(p + 16 + kHeaderSize, crc32(0, p, 16 + kHeaderSize));
@@ -88,7 +96,9 @@ Status JournalWriter::writeBuffer() {
 Status JournalWriter::finish() {
   if (!buffer_.empty()) DB_RETURN_IF_ERROR(writeBuffer());
   DB_RETURN_IF_ERROR(file_->flush());
-  return fs_.syncDirectoryOf(path_);
+  if (!nameDurable_) DB_RETURN_IF_ERROR(fs_.syncDirectoryOf(path_));
+  nameDurable_ = true;
+  return Status::ok();
 }
 
 Status JournalWriter::restore(File& database) {

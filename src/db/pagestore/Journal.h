@@ -8,6 +8,13 @@
 // checksum matches; reading stops at the first record that does not. Records are written in
 // order and the journal is flushed before the database is touched, so everything after the
 // first bad record is something that never reached the database.
+//
+// The file stays beside the open database from its first commit until it is closed, and each
+// commit writes its journal over the one before: that spares every commit a file creation, a
+// removal and a flush of the folder. Between commits what it holds is stale, as the
+// database's header no longer is the one it records. Each journal of the file has a salt of
+// its own (one more than the last), so records left over from a longer earlier journal never
+// count.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +38,16 @@ struct JournalHeader {
   uint8_t header[format::kHeaderSize] = {};   // its header bytes before the transaction
 };
 
-// Writes one journal: begin, add the old image of each page about to be overwritten, finish.
+// Writes the journals of one open database: for each commit begin, add the old image of each
+// page about to be overwritten, finish. Its file is closed, and left where it is, when the
+// writer goes.
 class JournalWriter {
  public:
   JournalWriter(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
   ~JournalWriter();
 
+  // Starts the journal of a commit, over the last one when its file is still at the path;
+  // `header.salt` is taken for a new file only.
   Status begin(const JournalHeader& header);
   // Appends the image page `number` has in `database` now.
   Status addPageFrom(File& database, uint32_t number);
@@ -44,7 +55,7 @@ class JournalWriter {
   Status finish();
   // Puts the database back as the journal recorded it (after a failed commit).
   Status restore(File& database);
-  // Closes the journal and removes it (used once the transaction no longer needs it).
+  // Closes the journal and removes it (once no commit needs it).
   Status remove();
 
  private:
@@ -53,6 +64,7 @@ class JournalWriter {
   FileSystem& fs_;
   std::string path_;
   std::unique_ptr<File> file_;
+  bool nameDurable_ = false;  // the folder was flushed since the file was made
   JournalHeader header_;
   uint64_t written_ = 0;
   std::vector<uint8_t> buffer_;

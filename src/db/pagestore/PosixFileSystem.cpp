@@ -92,6 +92,12 @@ class PosixFile final : public File {
     return Status::ok();
   }
 
+  bool isAt(const std::string& path) override {
+    struct stat mine, named;
+    return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+  }
+
   void close() override {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

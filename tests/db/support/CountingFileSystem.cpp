@@ -19,6 +19,7 @@ class CountedFile final : public db::pagestore::File {
   db::Status resize(uint64_t length) override { return file_->resize(length); }
   db::Status size(uint64_t* length) override { return file_->size(length); }
   db::Status tryLock(bool* acquired) override { return file_->tryLock(acquired); }
+  bool isAt(const std::string& path) override { return file_->isAt(path); }
   void close() override { file_->close(); }
 
  private:
