@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ constexpr int kTrialsPerFile = 25;
 struct Figures {
   int trials = 0;
   int killedStarting = 0;     // before the child had opened the file and found its numbers
-  int killedInCommit = 0;     // a journal lay beside the file: a commit had begun
+  int killedInCommit = 0;     // the journal beside the file was a commit's own: a commit had begun
   int killedWritingPages = 0; // the open-transaction flag was set: pages were being written
   int killedInOperation = 0;  // an operation was announced and had not returned
   uint64_t rowsChecked = 0;
@@ -51,12 +52,29 @@ struct Figures {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-bool openFlagSet(const std::string& path) {
+std::array<uint8_t, db::format::kHeaderSize> fileHeader(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  unsigned char header[db::format::kHeaderSize] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  const unsigned char* flag = header + db::format::kHeaderOpenFlag;
+  std::array<uint8_t, db::format::kHeaderSize> header = {};
+  in.read(reinterpret_cast<char*>(header.data()), header.size());
+  return header;
+}
+
+bool openFlagSet(const std::string& path) {
+  const uint8_t* flag = fileHeader(path).data() + db::format::kHeaderOpenFlag;
   return (flag[0] | flag[1] | flag[2] | flag[3]) != 0;
+}
+
+// The journal kept beside an open file between commits records an older header; the one of
+// a commit under way records the header the file has, or the file's flag is set.
+bool commitBegun(const std::string& path) {
+  std::unique_ptr<db::pagestore::File> journal;
+  if (!db::pagestore::posixFileSystem().open(db::pagestore::journalPathFor(path), db::pagestore::OpenMode::ReadOnly,
+                                             journal))
+    return false;
+  bool complete = false;
+  db::pagestore::JournalHeader recorded;
+  if (!db::pagestore::readJournalHeader(*journal, &complete, &recorded) || !complete) return false;
+  return openFlagSet(path) || std::memcmp(fileHeader(path).data(), recorded.header, sizeof recorded.header) == 0;
 }
 
 // A new database as "New!" makes it: the record table and record one.
@@ -199,7 +217,7 @@ int drive(int trials, uint32_t seed) {
     }
     bool ok = Trial(path, seed + uint32_t(trial), ledger).run(random, figures, &problem);
     if (ok) {
-      figures.killedInCommit += fileExists(db::pagestore::journalPathFor(path));
+      figures.killedInCommit += commitBegun(path);
       figures.killedWritingPages += openFlagSet(path);
       ok = readFile(path, &rows, &problem);
     }
@@ -218,7 +236,7 @@ int drive(int trials, uint32_t seed) {
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   std::printf(
       "%d trials in %.1f s: %llu operations returned before their kill; kills while starting or opening: %d, "
-      "during an operation: %d, inside a commit (journal beside the file): %d, while pages were written (flag "
+      "during an operation: %d, inside a commit (its journal beside the file): %d, while pages were written (flag "
       "set): %d; %llu records checked; no problem found\n",
       figures.trials, seconds, static_cast<unsigned long long>(ledger.operationsDone()), figures.killedStarting,
       figures.killedInOperation, figures.killedInCommit, figures.killedWritingPages,
