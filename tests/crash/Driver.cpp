@@ -60,7 +60,8 @@ std::array<uint8_t, db::format::kHeaderSize> fileHeader(const std::string& path)
 }
 
 bool openFlagSet(const std::string& path) {
-  const uint8_t* flag = fileHeader(path).data() + db::format::kHeaderOpenFlag;
+  const auto header = fileHeader(path);
+  const uint8_t* flag = header.data() + db::format::kHeaderOpenFlag;
   return (flag[0] | flag[1] | flag[2] | flag[3]) != 0;
 }
 
