@@ -24,6 +24,8 @@ def scenario(session):
           f"the data folder holds {backups} besides notes.rdb")
     check_equal(session.records(backups[0]), session.records("notes.rdb"), "the backup's records")
     check((session.config / "deletemeQX").is_file(), "no scratch database in the config folder")
+    check(not any(name.endswith("-journal") for name in os.listdir(session.data) + os.listdir(session.config)),
+          "a journal was left beside a closed database")
 
 
 harness.main(scenario)
