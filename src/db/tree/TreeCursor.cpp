@@ -90,7 +90,6 @@ struct TreeCursor::State final : pagestore::PageObserver {
   }
   Status relocate(bool* exact);
   Status requireEntry();
-  Status currentKey(std::string& out);
   Status seekLive(std::string_view key, bool* equal);
   Status finishScan();
   Status writeDeferred();
@@ -110,7 +109,7 @@ Status TreeCursor::State::relocate(bool* exact) {
     const uint32_t rowId = walker.currentRowId();
     const bool live = walker.currentStatus() == kLive;
     if (rowId != savedRowId && !live) continue;
-    DB_RETURN_IF_ERROR(currentKey(scratch));
+    DB_RETURN_IF_ERROR(walker.readCurrentKey(scratch));
     int order = compareKeys(scratch, savedKey);
     if (order == 0 && rowId == savedRowId) {
       *exact = true;
@@ -131,16 +130,6 @@ Status TreeCursor::State::requireEntry() {
   }
   if (!onEntry()) return Status::error(code::kRead, "The cursor has no current row");
   return walker.materializeLeaf();
-}
-
-// The current entry's key, reading its page when its summary lacks a key column.
-Status TreeCursor::State::currentKey(std::string& out) {
-  bool available = true;
-  walker.currentKey(out, &available);
-  if (available) return Status::ok();
-  DB_RETURN_IF_ERROR(walker.materializeLeaf());
-  walker.currentKey(out);
-  return Status::ok();
 }
 
 Status TreeCursor::State::seekLive(std::string_view key, bool* equal) {
@@ -240,7 +229,7 @@ Status TreeCursor::next(bool* found) {
     if (!more) return s.finishScan();
     if (s.walker.currentStatus() != kLive) continue;
     if (s.prefix) {
-      DB_RETURN_IF_ERROR(s.currentKey(s.scratch));
+      DB_RETURN_IF_ERROR(s.walker.readCurrentKey(s.scratch));
       std::string_view head = std::string_view(s.scratch).substr(0, s.prefix->size());
       int order = compareKeys(head, *s.prefix);
       if (order > 0) return s.finishScan();  // keys are in order: no later entry has the prefix

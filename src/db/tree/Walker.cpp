@@ -125,6 +125,15 @@ void Walker::currentKey(std::string& out, bool* available) const {
   tree::leafKey(leafKind(), *keys_, summarized->image(), out);
 }
 
+Status Walker::readCurrentKey(std::string& out) {
+  bool available = true;
+  currentKey(out, &available);
+  if (available) return Status::ok();
+  DB_RETURN_IF_ERROR(materializeLeaf());
+  currentKey(out);
+  return Status::ok();
+}
+
 Status Walker::descendFirstChildren() {
   while (isInterior(stack_.back())) {
     const Level& top = stack_.back();
@@ -203,12 +212,7 @@ Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
     DB_RETURN_IF_ERROR(advance(step, found));
     if (!*found) break;
     if (currentStatus() != kLive) continue;
-    bool available = true;
-    currentKey(scratch_, &available);
-    if (!available) {
-      DB_RETURN_IF_ERROR(materializeLeaf());
-      currentKey(scratch_);
-    }
+    DB_RETURN_IF_ERROR(readCurrentKey(scratch_));
     int order = compareKeys(scratch_, key);
     if (order < 0) continue;
     *equal = order == 0;
@@ -235,12 +239,7 @@ Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
     bool found = false;
     DB_RETURN_IF_ERROR(probe.advance(step, &found));
     if (!found) break;
-    bool available = true;
-    probe.currentKey(probe.scratch_, &available);
-    if (!available) {
-      DB_RETURN_IF_ERROR(probe.materializeLeaf());
-      probe.currentKey(probe.scratch_);
-    }
+    DB_RETURN_IF_ERROR(probe.readCurrentKey(probe.scratch_));
     if (probe.scratch_ != key) break;
     if (probe.currentStatus() == kLive) {
       *equalLive = true;

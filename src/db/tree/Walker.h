@@ -98,6 +98,8 @@ class Walker {
   uint8_t currentStatus() const;
   uint32_t currentRowId() const;
   void currentKey(std::string& out, bool* available = nullptr) const;
+  // The current entry's key, reading its page when its summary lacks a key column.
+  Status readCurrentKey(std::string& out);
   // The current entry's short image when the leaf is read through its summary.
   std::optional<SummaryEntry> currentSummaryEntry() const;
 
