@@ -31,7 +31,7 @@ struct Answer {
 // Runs the inputs through a JSON shell on an open database.
 Answer runShell(db::Database& database, const std::vector<std::string>& inputs) {
   std::ostringstream out, err;
-  clipnest_db::Shell shell(database, true, out, err);
+  clipnest_db::Shell shell(database, "", true, out, err);
   for (const std::string& input : inputs) shell.run(input);
   return {out.str(), err.str(), shell.failed()};
 }
