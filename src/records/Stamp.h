@@ -13,6 +13,8 @@ namespace records {
 class Stamp {
  public:
   explicit Stamp(const ui::Date& moment);
+  // The stamp whose text is `text`, as a record's DATE column holds it.
+  static Stamp ofText(QString text);
 
   // The stamp text, stored in the DATE column: short date, a blank, long time.
   const QString& text() const { return text_; }
@@ -22,6 +24,7 @@ class Stamp {
   QString updatedLine() const;
 
  private:
+  Stamp() = default;
   QString text_;
 };
 
