@@ -1,11 +1,13 @@
 // The failing file system of FaultInjection.h: files it opens wrap the base file and ask it,
 // before each changing call, whether that call must fail.
-#include "db/pagestore/FaultInjection.h"
+#include "tests/support/FaultInjection.h"
 
 #include <bit>
 
-namespace db::pagestore {
+namespace testsupport {
 namespace {
+
+namespace code = db::code;
 
 Status injected(const char* what) {
   return Status::error(code::kWrite, std::string("Cannot ") + what + ": No space left on device (injected)");
@@ -112,10 +114,12 @@ Status FaultyFileSystem::syncDirectoryOf(const std::string& path) {
   return base_.syncDirectoryOf(path);
 }
 
-ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(&fileSystem()) { installFileSystem(&fs); }
-
-ScopedFileSystem::~ScopedFileSystem() {
-  installFileSystem(previous_ == &posixFileSystem() ? nullptr : previous_);
+ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(&db::pagestore::fileSystem()) {
+  db::pagestore::installFileSystem(&fs);
 }
 
-}  // namespace db::pagestore
+ScopedFileSystem::~ScopedFileSystem() {
+  db::pagestore::installFileSystem(previous_ == &db::pagestore::posixFileSystem() ? nullptr : previous_);
+}
+
+}  // namespace testsupport

@@ -15,7 +15,12 @@
 
 #include "db/pagestore/FileLayer.h"
 
-namespace db::pagestore {
+namespace testsupport {
+
+using db::Status;
+using db::pagestore::File;
+using db::pagestore::FileSystem;
+using db::pagestore::OpenMode;
 
 class FaultyFileSystem final : public FileSystem {
  public:
@@ -29,7 +34,7 @@ class FaultyFileSystem final : public FileSystem {
     kAnyChange = 31,
   };
 
-  explicit FaultyFileSystem(FileSystem& base = posixFileSystem());
+  explicit FaultyFileSystem(FileSystem& base = db::pagestore::posixFileSystem());
 
   // The k-th (counting from 1, from now on) operation of a kind in `kinds` fails. With
   // `sticky` every changing operation after it fails as well. With `tornWrite`, a failing
@@ -81,4 +86,4 @@ class ScopedFileSystem {
   FileSystem* previous_;
 };
 
-}  // namespace db::pagestore
+}  // namespace testsupport
