@@ -9,7 +9,6 @@
 
 #include "Shell.h"
 #include "db/pagestore/Bytes.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
 #include "db/sql/Database.h"
 #include "db/tree/Tree.h"
@@ -17,11 +16,12 @@
 #include "support/Rows.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace dbtest {
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 struct Answer {
   std::string out, err;
@@ -52,7 +52,7 @@ TEST(ToolFailures, AScanCutShortByAReadErrorAnswersWithTheError) {
   int cut = 0;
   for (uint64_t k = 1;; ++k) {
     CountingFileSystem failing;
-    db::pagestore::ScopedFileSystem installed(failing);
+    testsupport::ScopedFileSystem installed(failing);
     auto database = db::Database::Open(path);
     ASSERT_TRUE(database);
     failing.failFromRead = failing.reads + k;
@@ -87,7 +87,7 @@ TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
         Answer answer;
         bool refusedSome = false;
         {
-          db::pagestore::ScopedFileSystem installed(faulty);
+          testsupport::ScopedFileSystem installed(faulty);
           auto database = db::Database::Open(path);
           ASSERT_TRUE(database);
           faulty.failAt(kind, k, /*sticky=*/false);
