@@ -20,7 +20,8 @@ class FaultyFile final : public File {
   }
   Status writeAt(uint64_t offset, const void* data, size_t size) override {
     FaultyFileSystem::Outcome outcome = owner_.decide(FaultyFileSystem::kWrite);
-    if (outcome == FaultyFileSystem::Outcome::FailTorn && size > 1) base_->writeAt(offset, data, size / 2);
+    if (outcome == FaultyFileSystem::Outcome::FailTorn && size > 1)
+      ignoreStatus(base_->writeAt(offset, data, size / 2), "the torn half is best effort: the call fails either way");
     if (outcome != FaultyFileSystem::Outcome::Pass) return injected("write");
     return base_->writeAt(offset, data, size);
   }

@@ -7,7 +7,9 @@ TableScan::TableScan(pagestore::DatabaseFile& file, std::shared_ptr<const TableI
                      std::vector<uint8_t> fieldColumns)
     : file_(file), table_(std::move(table)), filter_(std::move(filter)), fieldColumns_(std::move(fieldColumns)) {}
 
-TableScan::~TableScan() { close(); }
+TableScan::~TableScan() {
+  ignoreStatus(close(), "owners close the scan to hear the outcome; only a scan an error already ended is left");
+}
 
 Status TableScan::next(bool* found) {
   *found = false;
