@@ -2,6 +2,7 @@
 // before each changing call, whether that call must fail.
 #include "db/pagestore/FaultInjection.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace db::pagestore {
@@ -16,6 +17,10 @@ class FaultyFile final : public File {
   FaultyFile(std::unique_ptr<File> base, FaultyFileSystem& owner) : base_(std::move(base)), owner_(owner) {}
 
   Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) override {
+    if (owner_.fails(FaultyFileSystem::kRead)) {
+      *bytesRead = 0;
+      return Status::error(code::kRead, "Cannot read: Input/output error (injected)");
+    }
     return base_->readAt(offset, buffer, size, bytesRead);
   }
   Status writeAt(uint64_t offset, const void* data, size_t size) override {
@@ -43,7 +48,9 @@ class FaultyFile final : public File {
   FaultyFileSystem& owner_;
 };
 
-int indexOf(FaultyFileSystem::Operation kind) { return std::countr_zero(unsigned(kind)); }
+constexpr int kKinds = 6;  // one counter per Operation bit
+
+int indexOf(FaultyFileSystem::Operation kind) { return std::min(std::countr_zero(unsigned(kind)), kKinds - 1); }
 
 }  // namespace
 
@@ -68,14 +75,15 @@ uint64_t FaultyFileSystem::count(Operation kind) const { return counts_[indexOf(
 
 uint64_t FaultyFileSystem::changingCount() const {
   uint64_t total = 0;
-  for (uint64_t c : counts_) total += c;
+  for (int i = 0; i < indexOf(kRead); ++i) total += counts_[i];
   return total;
 }
 
 FaultyFileSystem::Outcome FaultyFileSystem::decide(Operation kind) {
-  if (beforeChange_) beforeChange_(kind);
+  const bool read = kind == kRead;
+  if (beforeChange_ && !read) beforeChange_(kind);
   ++counts_[indexOf(kind)];
-  Outcome outcome = dead_ ? Outcome::Fail : Outcome::Pass;
+  Outcome outcome = dead_ && (!read || (armedKinds_ & kRead)) ? Outcome::Fail : Outcome::Pass;
   if (!dead_ && failAt_ != 0 && (armedKinds_ & kind) && ++seen_ == failAt_) {
     outcome = tornWrite_ ? Outcome::FailTorn : Outcome::Fail;
     dead_ = sticky_;

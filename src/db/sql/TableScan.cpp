@@ -34,7 +34,9 @@ Status TableScan::next(bool* found) {
 
 Status TableScan::close() {
   Status closed;
-  if (cursor_ && !ended_) closed = cursor_->close();
+  // Also after an error ended the scan: rows its cursor still holds back are written now,
+  // and the caller hears whether they could be.
+  if (cursor_) closed = cursor_->close();
   ended_ = true;
   return closed;
 }
