@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "db/Status.h"
-#include "db/pagestore/FaultInjection.h"
 #include "support/DatabaseHelpers.h"
+#include "tests/support/FaultInjection.h"
 
 namespace db::testing {
 namespace {
 
-using pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 constexpr size_t kRows = 60;  // rows of some 1 KB: several leaves under an interior root
 
@@ -42,7 +42,7 @@ class ReadErrors : public DatabaseTest {
   }
 
   FaultyFileSystem faulty_;
-  pagestore::ScopedFileSystem installed_{faulty_};
+  testsupport::ScopedFileSystem installed_{faulty_};
 };
 
 TEST_F(ReadErrors, AWalkCutShortByAReadErrorSaysSoUntilItsCursorGoes) {
