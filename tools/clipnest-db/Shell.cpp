@@ -154,7 +154,6 @@ void Shell::runBackups(const std::string& arguments) {
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
-  unsigned long errorsBefore = database_.errorCount();
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -165,7 +164,8 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
-  if (reportNewError(errorsBefore)) return;  // the rows read are not all there are
+  // A walk stopped by an error has not read every row: the error is the answer.
+  if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
   writeResult(fields, rows);
 }
 
