@@ -10,8 +10,8 @@
 #include "Cases.h"
 #include "Files.h"
 #include "Sqlite.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 
 namespace bench {

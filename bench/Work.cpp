@@ -4,9 +4,9 @@
 #include "Measure.h"
 #include "Sqlite.h"
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 
 namespace bench {
 

@@ -9,7 +9,7 @@
 #include "chooser/DataFolder.h"
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"

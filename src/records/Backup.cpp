@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "records/Characters.h"
+#include "recordmodel/Characters.h"
 #include "ui/Date.h"
 #include "ui/FolderItem.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 
 #include "ui/Window.h"
 

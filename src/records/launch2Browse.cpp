@@ -1,6 +1,6 @@
 // Browsing: opening a record from the record number list or the search list, naming the
 // record that "Append Record!" adds, and "Append Record!" itself.
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "ui/EditField.h"

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 
 #include "records/Backup.h"
-#include "records/Numbers.h"
-#include "records/Segments.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Segments.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"

@@ -1,9 +1,9 @@
 // The confirmation panel shared by deleting and searching: "Delete Current Record!" asks,
 // "Search Text!" prepares a search, "Continue!" deletes or searches as confirmMode says, and
 // "Cancel!" goes back to the page.
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/Search.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Search.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "ui/Choices.h"

@@ -1,8 +1,8 @@
 // "Save Record!" and "Update Record!": the page stored as a new record (or chain of segments)
 // or written back under its number. A page that cannot be stored stays on screen with its
 // keywords and number; the record model has told the user why.
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "ui/EditField.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "db/pagestore/FaultInjection.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/Maker.h"
 #include "support/Chooser.h"
 #include "ui/EditField.h"

@@ -5,7 +5,7 @@
 
 #include "db/pagestore/FaultInjection.h"
 #include "db/sql/Database.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 #include "support/Chooser.h"
 #include "support/Records.h"
 #include "ui/EditField.h"

@@ -1,7 +1,7 @@
 // "Update Record!": the page written back under its number (the row moves to the end of the
 // list), or stored as a new chain when it has grown too long; record one, an unsaved page and
 // a page that cannot be stored are refused without touching the record.
-#include "records/Stamp.h"
+#include "recordmodel/Stamp.h"
 #include "support/RecordWindow.h"
 #include "ui/Date.h"
 #include "ui/EditField.h"

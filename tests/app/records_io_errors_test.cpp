@@ -10,7 +10,7 @@
 
 #include "db/pagestore/FaultInjection.h"
 #include "db/sql/Database.h"
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Records.h"

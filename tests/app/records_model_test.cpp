@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QLocale>
 
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Records.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
-#include "records/Search.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
+#include "recordmodel/Search.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "records/Numbers.h"
-#include "records/Segments.h"
-#include "records/Stamp.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Segments.h"
+#include "recordmodel/Stamp.h"
 #include "ui/Date.h"
 
 namespace {

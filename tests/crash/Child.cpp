@@ -12,8 +12,8 @@
 
 #include "Protocol.h"
 #include "db/pagestore/FaultInjection.h"
-#include "records/RecordModel.h"
-#include "records/Segments.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Segments.h"
 #include "shell/AppGlobals.h"
 #include "ui/ListBox.h"
 #include "ui/Services.h"

@@ -32,7 +32,7 @@
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 
 namespace crash {

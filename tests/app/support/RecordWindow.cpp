@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QTest>
 
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 #include "ui/Date.h"
 #include "ui/EditField.h"

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "records/Segments.h"
-#include "records/Stamp.h"
+#include "recordmodel/Segments.h"
+#include "recordmodel/Stamp.h"
 
 namespace db {
 class Database;

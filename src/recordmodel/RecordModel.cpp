@@ -1,10 +1,10 @@
 // Record operations on the open database.
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 
 #include <functional>
 
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 #include "shell/Maker.h"
 #include "ui/ListBox.h"

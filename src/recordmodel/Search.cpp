@@ -1,15 +1,15 @@
 // One scan of allpagestore that keeps, per record number asked for, what its first seven rows
 // can give to the search list, and the number of its rows.
-#include "records/Search.h"
+#include "recordmodel/Search.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 #include "ui/Services.h"
 
 namespace records {

@@ -1,5 +1,5 @@
 // Stamp texts and stamp lines.
-#include "records/Stamp.h"
+#include "recordmodel/Stamp.h"
 
 #include "ui/Date.h"
 
