@@ -10,10 +10,13 @@
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
 #include "recordmodel/RecordModel.h"
+#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
 #include "shell/Maker.h"
+#include "shell/Tell.h"
+#include "shell/TimeStamp.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
@@ -106,12 +109,6 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
   if (db::Database::Open(filePath(entry), &error) || error.reason != db::OpenFailure::InUse)
     return {};
   return QLatin1Char(' ') + QString::fromStdString(error.detail);
-}
-
-QString engineReason(const db::Database& database) {
-  return QStringLiteral("%1 (error %2)")
-      .arg(QString::fromStdString(database.ErrorMessage()))
-      .arg(database.ErrorCode());
 }
 
 QString openReason(const db::OpenError& error) {
@@ -230,7 +227,7 @@ void Window1::new1_Action() {
     return;
   }
   globals_.databaseName += QLatin1String(".rdb");
-  const records::Stamp stamp = records::takeStamp(globals_);
+  const records::Stamp stamp = shell::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   // A creation that fails part-way can leave the file behind; unlisted, it would take the name.
   const QFileInfo target(globals_.databaseFile->AbsolutePath());
@@ -244,8 +241,11 @@ QString Window1::createDatabase(const records::Stamp& stamp) {
   db::OpenError error;
   globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
   if (!globals_.currentDatabase) return openReason(error);
-  if (!records::createRecordTable(globals_)) return engineReason(*globals_.currentDatabase);
-  if (!records::writeRecordOne(globals_, stamp)) return QStringLiteral("Its first record could not be written.");
+  if (const records::Outcome made = records::createRecordTable(globals_); !made)
+    return made.reason();
+  // The refused record is told first, with the engine's reason.
+  if (!shell::tell(records::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite))))
+    return QStringLiteral("Its first record could not be written.");
   return {};
 }
 
@@ -353,9 +353,11 @@ void Window1::refillListIfChanged() {
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
-  if (failure.isEmpty() &&
-      !records::findNextRecordNumber(globals_, control<ui::ListBox>("idlist1")))
-    failure = QStringLiteral("It has no record table: ") + engineReason(*globals_.currentDatabase);
+  if (failure.isEmpty()) {
+    const records::Result<records::RecordListing> numbers = records::findNextRecordNumber(globals_);
+    records::showListing(control<ui::ListBox>("idlist1"), numbers.value);
+    if (!numbers.outcome) failure = numbers.outcome.reason();
+  }
   if (failure.isEmpty()) {
     if (!canWriteIn(*dataFolder()))
       ui::Message(QStringLiteral("%1 \"%2\" can be read, but no change to it can be saved and no "

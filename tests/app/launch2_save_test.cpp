@@ -4,7 +4,6 @@
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
 #include "support/RecordWindow.h"
-#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 
@@ -19,7 +18,7 @@ class SaveTest : public RecordWindowTest {
     if (!HasFatalFailure()) openWindow(numberedRows(11));
   }
   std::string savedLine() const {
-    return records::Stamp(ui::Date(clock)).savedLine().toStdString();
+    return records::Stamp(clock).savedLine().toStdString();
   }
 };
 

@@ -42,22 +42,22 @@ void Shell::run(const std::string& input) {
   runStatement(text);
 }
 
-bool Shell::reportNewError(unsigned long errorsBefore) {
-  if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
+bool Shell::reportNewError(const db::ErrorWatch& watch) {
+  if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
   return true;
 }
 
 void Shell::runStatement(const std::string& statement) {
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   if (!isSelect(statement)) {
     database_.SQLExecute(statement);
-    if (!reportNewError(errorsBefore)) writeOk();
+    if (!reportNewError(watch)) writeOk();
     return;
   }
   auto cursor = database_.SQLSelect(statement);
   if (!cursor) {
-    if (!reportNewError(errorsBefore)) writeError(kCommandError, "The statement gave no result");
+    if (!reportNewError(watch)) writeError(kCommandError, "The statement gave no result");
     return;
   }
   writeCursor(*cursor);
