@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "JsonText.h"
+#include "db/Status.h"
 #include "TableText.h"
 
 namespace clipnest_db {
@@ -45,7 +46,25 @@ void Shell::run(const std::string& input) {
 bool Shell::reportNewError(const db::ErrorWatch& watch) {
   if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
+  if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
   return true;
+}
+
+// Only a commit writes the file (a rollback commits the undone state), so a write error means
+// the changes of the transaction are not in the file.
+void Shell::dropUnsavedChanges() {
+  if (!database_.isOpen()) {
+    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
+    return;
+  }
+  const db::ErrorWatch watch(database_);
+  database_.Rollback();
+  if (!watch.errorAdded()) {
+    err_ << "clipnest-db: the changes that could not be saved were rolled back\n";
+  } else {
+    err_ << "clipnest-db: the changes that could not be saved could not be rolled back either ("
+         << database_.ErrorMessage() << "); they are not written to the file\n";
+  }
 }
 
 void Shell::runStatement(const std::string& statement) {
@@ -77,6 +96,7 @@ void Shell::runCommand(const std::string& command) {
     writeCursor(*cursor);
   } else if (name == ".check" && table.empty()) {
     std::vector<std::string> problems = database_.Check();
+    if (!problems.empty()) failed_ = true;
     if (problems.empty()) {
       out_ << (json_ ? "{\"ok\":true}" : "ok") << '\n';
     } else if (json_) {
@@ -90,6 +110,7 @@ void Shell::runCommand(const std::string& command) {
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
+  const db::ErrorWatch watch(database_);
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -100,6 +121,7 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
+  if (reportNewError(watch)) return;  // the rows read are not all there are
   if (!json_) return writeTable(out_, fields, rows);
   out_ << "{\"fields\":" << jsonArray(fields) << ",\"rows\":[";
   for (size_t i = 0; i < rows.size(); ++i) out_ << (i > 0 ? "," : "") << jsonArray(rows[i]);
@@ -111,6 +133,7 @@ void Shell::writeOk() {
 }
 
 void Shell::writeError(int code, const std::string& message) {
+  failed_ = true;
   if (json_) {
     out_ << "{\"error\":{\"code\":" << code << ",\"message\":" << jsonString(message) << "}}\n";
   } else {

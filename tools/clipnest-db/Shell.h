@@ -3,6 +3,11 @@
 // output, errors on the error stream (with --json as an error line on the output).
 //
 // Dot commands: ".tables", ".schema TABLE", ".check".
+//
+// An answer is never shorter than the truth: a scan that meets an error (a page that cannot
+// be read) writes the error, not the rows it read before. A change the file did not take is
+// not kept for later: after a failed COMMIT the transaction is rolled back and the tool says
+// so, so that neither a later COMMIT nor the save at exit writes what was reported unsaved.
 #pragma once
 
 #include <ostream>
@@ -20,6 +25,8 @@ class Shell {
       : database_(database), json_(json), out_(out), err_(err) {}
 
   void run(const std::string& input);
+  // Whether a statement or command failed, or .check found a problem, so far.
+  bool failed() const { return failed_; }
 
  private:
   void runStatement(const std::string& statement);
@@ -30,11 +37,14 @@ class Shell {
   void writeError(int code, const std::string& message);
   // The error the last call set, when it set one (an older error still standing is not).
   bool reportNewError(const db::ErrorWatch& watch);
+  // After a failed save: rolls the unsaved changes back and tells what became of them.
+  void dropUnsavedChanges();
 
   db::Database& database_;
   bool json_;
   std::ostream& out_;
   std::ostream& err_;
+  bool failed_ = false;
 };
 
 // Whether a statement is a SELECT: its first word, ignoring case.

@@ -1,5 +1,6 @@
 // A file system that counts the reads of the files it opens (and passes every call on to the
-// POSIX one), so a test can tell how many pages an operation read from the file.
+// POSIX one), so a test can tell how many pages an operation read from the file. It can also
+// fail every read from a chosen one on, as a disk that stops giving its data does.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace dbtest {
 class CountingFileSystem final : public db::pagestore::FileSystem {
  public:
   uint64_t reads = 0;
+  // When not 0: the read counted as this one, and every later one, fail with code::kRead.
+  uint64_t failFromRead = 0;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;
