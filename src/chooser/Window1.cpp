@@ -1,5 +1,5 @@
-// Layout of the chooser and its handlers: opening and closing the window, the menus,
-// quitting, and the commands on the entries of the data folder.
+// The chooser's handlers: opening and closing the window, the menus, quitting, and the
+// commands on the entries of the data folder (its layout is in Window1Layout.cpp).
 #include "chooser/Window1.h"
 
 #include <QAction>
@@ -9,6 +9,7 @@
 #include "chooser/DataFolder.h"
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
+#include "chooser/Window1Layout.h"
 #include "recordmodel/RecordModel.h"
 #include "records/ListingView.h"
 #include "shell/AppGlobals.h"
@@ -28,47 +29,14 @@ namespace chooser {
 
 namespace {
 
-// Creates the controls in their layout order (later ones lie on top).
-void buildLayout(ui::Window& window) {
-  new ui::StaticText(window, {"mesagetxt", {74, 120, 148, 95}}, "Label:",
-                     {.looks = {.textSize = 15}, .colour = 16722214, .multiLine = true});
-  new ui::PushButton(window, {"cancel", {66, 230, 80, 20}}, "Cancel!");
-  new ui::PushButton(window, {"reallydelete", {162, 230, 80, 20}}, "Continue!");
-  new ui::ListBox(window, {"idlist1", {336, 361, 58, 112}}, {.hasHeading = true});
-  new ui::PushButton(window, {"new1", {81, 316, 70, 20}}, "New!",
-                     {.looks = {.help = "Click to create and name a new database!"}});
-  new ui::PushButton(window, {"quit", {7, 316, 70, 20}}, "Quit!",
-                     {.looks = {.help = "Click to quit the application!"}});
-  new ui::StaticText(window, {"StaticText1", {65, 341, 187, 25}}, shell::makerNotice,
-                     {.looks = {.textSize = 8},
-                      .colour = 0,
-                      .alignment = Qt::AlignHCenter,
-                      .multiLine = true});
-  new ui::PushButton(window, {"name1", {157, 316, 70, 20}}, "Rename!",
-                     {.looks = {.help = "Click to begin to rename the selected file you will be "
-                                        "given the chance to cancel!"}});
-  new ui::EditField(
-      window, {"nameinput", {81, 276, 146, 25}},
-      {.looks = {.help = "Use this box to type in the name of a new file or to rename an "
-                         "existing file! "},
-       .limitText = 10});
-  new ui::PushButton(window, {"delete", {237, 316, 70, 20}}, "Delete!",
-                     {.looks = {.help = "Click to begin to delete the selected record. You will "
-                                        "be given the chance to cancel!"}});
-  new ui::StaticText(window, {"instruct", {84, 10, 162, 33}},
-                     "Doubleclick below to\ropen the database!",
-                     {.looks = {.textSize = 15}, .colour = 0, .multiLine = true});
-  new ui::ListBox(window, {"launchbox", {44, 51, 226, 215}},
-                  {.looks = {.help = "This box will show the list of database files in the folder "
-                                     "called \"Put data files here!\" Double click on the file to "
-                                     "load it into the database. "}});
-}
-
 constexpr char folderMissing[] =
     "Error! Either the (Put data files here!) folder is missing or has been renamed!";
 constexpr char nameTaken[] = "That name is already being used! Please choose another name!";
 constexpr char enterName[] = "Enter a new name in the name field!";
 constexpr char openFailureMessage[] = "\"%1\" could not be opened as a database! %2";
+// What "Continue!" of the confirmation panel does.
+constexpr int deleteEntryMode = 1;
+constexpr int renameEntryMode = 2;
 constexpr int listHeight = 215;
 constexpr int listHeightWithPanel = 50;
 
@@ -149,7 +117,7 @@ Window1::Window1(shell::Application& app)
     : ui::Window("Select Database!", {315, 373}, ui::rgb(2177445), ui::Frame::Document),
       app_(app),
       globals_(app.globals()) {
-  buildLayout(*this);
+  buildWindow1Layout(*this);
   onAction("quit", [this] { quit_Action(); });
   onAction("new1", [this] { new1_Action(); });
   onAction("name1", [this] { name1_Action(); });
@@ -253,12 +221,13 @@ void Window1::name1_Action() {
   if (const auto entry = entryToConfirm("You must select an item or create a new database!"))
     showPanel(QStringLiteral("You are about to RENAME the file named\r") + entry->Name() +
                   QStringLiteral("\rType the new name in the field below and click continue!"),
-              2);
+              renameEntryMode);
 }
 
 void Window1::delete_Action() {
   if (const auto entry = entryToConfirm("You must select an item!"))
-    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(), 1);
+    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(),
+              deleteEntryMode);
 }
 
 std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionMessage) {
@@ -277,13 +246,13 @@ void Window1::reallydelete_Action() {
   auto& nameinput = control<ui::EditField>("nameinput");
   globals_.workItem = dataFolder();
   const bool linked = refuseLinkedDataFolder();
-  if (globals_.confirmMode == 1 && !linked) {
+  if (globals_.confirmMode == deleteEntryMode && !linked) {
     if (const auto entry = selectedEntry()) deleteEntry(*entry);
     if (globals_.workItem->Exists()) refillList();
   }
-  if (globals_.confirmMode == 2 && !linked && !globals_.workItem->Exists())
+  if (globals_.confirmMode == renameEntryMode && !linked && !globals_.workItem->Exists())
     ui::Message(folderMissing);  // the panel closing in silence would pass for a rename
-  if (globals_.confirmMode == 2 && !linked && globals_.workItem->Exists()) {
+  if (globals_.confirmMode == renameEntryMode && !linked && globals_.workItem->Exists()) {
     nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
     const QString newName = nameinput.Text();
     const QString refused = refusedNameMessage(newName);
