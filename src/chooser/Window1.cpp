@@ -64,23 +64,30 @@ std::string filePath(const ui::FolderItem& item) {
   return QFile::encodeName(item.AbsolutePath()).toStdString();
 }
 
-// Before a file is renamed or deleted. The journal of a change cut short lies beside the
-// file under the file's name; a renamed file would lose it and open with half-written pages.
-// Opening the database once puts its last commit back and removes the journal. A database
-// that another program or window has open is not to be touched: what it saves would go to
-// a deleted file, or its journal beside a name the file no longer has. The reason it is in
-// use, or empty when the entry may be renamed or deleted (a link is never opened; a file
-// that is no database fails to open and is renamed or deleted as it is).
-QString settleCutShortChange(const ui::FolderItem& entry) {
-  if (entry.IsFolder() || isLink(entry)) return {};
-  db::OpenError error;
-  if (db::Database::Open(filePath(entry), &error) || error.reason != db::OpenFailure::InUse)
-    return {};
-  return QLatin1Char(' ') + QString::fromStdString(error.detail);
-}
-
 QString openReason(const db::OpenError& error) {
   return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
+}
+
+// Before a file is renamed or deleted. The journal of a change cut short lies beside the
+// file under the file's name; a renamed file would lose it and open with half-written pages.
+// Opening the database once puts its last commit back and removes the journal. So an entry
+// may be renamed or deleted only when that opening succeeded, or when it is no database of
+// this program (a folder, a link, a special file, a file without our header) or one whose
+// journal was dealt with before it was found damaged. Otherwise (in use by another program or
+// window, flagged as in the middle of a change, a journal that cannot be put back, a file that
+// cannot be read, another format version) nothing may be done: the reason, or empty when the
+// entry may be renamed or deleted.
+QString settleCutShortChange(const ui::FolderItem& entry) {
+  if (entry.IsFolder() || isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
+  db::OpenError error;
+  if (db::Database::Open(filePath(entry), &error)) return {};
+  switch (error.reason) {
+    case db::OpenFailure::NotADatabase:
+    case db::OpenFailure::Damaged:
+      return {};
+    default:
+      return QLatin1Char(' ') + openReason(error);
+  }
 }
 
 }  // namespace
@@ -262,11 +269,11 @@ void Window1::reallydelete_Action() {
       ui::Message(refused);
     } else if (const auto entry = selectedEntry()) {
       const QString oldName = entry->Name();
-      const QString inUse = settleCutShortChange(*entry);
-      if (!inUse.isEmpty() || !entry->SetName(newName + QLatin1String(".rdb")))
+      const QString unsettled = settleCutShortChange(*entry);
+      if (!unsettled.isEmpty() || !entry->SetName(newName + QLatin1String(".rdb")))
         ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!%3")
                         .arg(oldName, newName + QLatin1String(".rdb"),
-                             inUse.isEmpty() ? folderReason() : inUse));
+                             unsettled.isEmpty() ? folderReason() : unsettled));
     }
     refillList();
   }
@@ -345,10 +352,10 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
 void Window1::deleteEntry(const ui::FolderItem& entry) const {
   if (entry.IsFolder() && !isLink(entry)) return;  // a sub-folder is never deleted
   // No journal stays behind to meet a later file of the name.
-  const QString inUse = settleCutShortChange(entry);
-  if (!inUse.isEmpty() || (!entry.Delete() && entry.Exists()))
+  const QString unsettled = settleCutShortChange(entry);
+  if (!unsettled.isEmpty() || (!entry.Delete() && entry.Exists()))
     ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2")
-                    .arg(entry.Name(), inUse.isEmpty() ? folderReason() : inUse));
+                    .arg(entry.Name(), unsettled.isEmpty() ? folderReason() : unsettled));
 }
 
 QString Window1::folderReason() const {
