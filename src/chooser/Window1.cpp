@@ -10,6 +10,7 @@
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
+#include "db/pagestore/Journal.h"
 #include "recordmodel/RecordModel.h"
 #include "records/ListingView.h"
 #include "shell/AppGlobals.h"
@@ -72,11 +73,13 @@ QString openReason(const db::OpenError& error) {
 // file under the file's name; a renamed file would lose it and open with half-written pages.
 // Opening the database once puts its last commit back and removes the journal. So an entry
 // may be renamed or deleted only when that opening succeeded, or when it is no database of
-// this program (a folder, a link, a special file, a file without our header) or one whose
-// journal was dealt with before it was found damaged. Otherwise (in use by another program or
-// window, flagged as in the middle of a change, a journal that cannot be put back, a file that
-// cannot be read, another format version) nothing may be done: the reason, or empty when the
-// entry may be renamed or deleted.
+// this program (a folder, a link, a special file, a file without our header), one whose
+// journal was dealt with before it was found damaged, or one flagged as in the middle of a
+// change with no journal beside it (the flag goes with the file, and the repair needs a name
+// short enough for its copy). Otherwise (in use by another program or window, a journal that
+// cannot be put back or does not belong to the change, a file that cannot be read, another
+// format version) nothing may be done: the reason, or empty when the entry may be renamed or
+// deleted.
 QString settleCutShortChange(const ui::FolderItem& entry) {
   if (entry.IsFolder() || isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
   db::OpenError error;
@@ -85,6 +88,10 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
     case db::OpenFailure::NotADatabase:
     case db::OpenFailure::Damaged:
       return {};
+    case db::OpenFailure::InterruptedTransaction:
+      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(filePath(entry)).c_str())))
+        return {};
+      [[fallthrough]];
     default:
       return QLatin1Char(' ') + openReason(error);
   }

@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFile>
 
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
 #include "recordmodel/RecordTable.h"
 #include "support/Chooser.h"
-#include "support/Records.h"
-#include "ui/EditField.h"
 #include "support/Folders.h"
+#include "support/Records.h"
+#include "tests/support/FaultInjection.h"
+#include "ui/EditField.h"
 #include "ui/StaticText.h"
 
 TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
@@ -183,8 +183,8 @@ namespace {
 // after it was made. False when the commit needs fewer than k operations.
 bool cutCommitShort(const QString& path, uint64_t k) {
   makeRecordDatabase(path, {"1", "2", "3"});
-  db::pagestore::FaultyFileSystem faulty;
-  db::pagestore::ScopedFileSystem installed(faulty);
+  testsupport::FaultyFileSystem faulty;
+  testsupport::ScopedFileSystem installed(faulty);
   auto database = db::Database::Open(QFile::encodeName(path).toStdString());
   EXPECT_TRUE(database);
   if (!database) return false;
@@ -197,7 +197,7 @@ bool cutCommitShort(const QString& path, uint64_t k) {
     database->InsertRecord(records::tableName, record);
   }
   faulty.reset();
-  faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
+  faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
   database->Commit();
   const bool cut = faulty.hasFailed();
   database.reset();
@@ -260,8 +260,9 @@ TEST_F(ChooserCommandTest, AFileOpenElsewhereIsNeitherRenamedNorDeleted) {
 }
 
 // Rename and Delete go ahead only once the opening that settles a change cut short has
-// succeeded: a file flagged as in the middle of a change, or whose journal cannot be put back
-// (the disk refuses the writes), is neither renamed nor deleted, and keeps its journal.
+// succeeded: a file flagged as in the middle of a change with a journal beside it that does
+// not belong to the change, or one whose journal cannot be put back (the disk refuses the
+// writes), is neither renamed nor deleted, and keeps its journal.
 TEST_F(ChooserCommandTest, AnEntryWhoseChangeCannotBeSettledIsLeftAsItIs) {
   start();
   const auto renameOrDelete = [this](bool rename) {
@@ -279,13 +280,17 @@ TEST_F(ChooserCommandTest, AnEntryWhoseChangeCannotBeSettledIsLeftAsItIs) {
     QByteArray flagged = readFile(dataPath("notes.rdb"));
     flagged[db::format::kHeaderOpenFlag + 3] = 1;
     writeFile(dataPath("notes.rdb"), flagged);
+    writeFile(journal, "not this change's journal");
     messages.clear();
     renameOrDelete(rename);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("The file \"notes.rdb\" could not be %1! The file was "
-                                                    "left in the middle of a change by another program.")
-                                         .arg(rename ? "renamed to \"renamed.rdb\"" : "deleted")}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file \"notes.rdb\" could not be %1! The file was "
+                                                      "left in the middle of a change")
+                                           .arg(rename ? "renamed to \"renamed.rdb\"" : "deleted")))
+        << messages[0].toStdString();
     EXPECT_EQ(readFile(dataPath("notes.rdb")), flagged);
-    QFile::remove(dataPath("notes.rdb"));
+    EXPECT_TRUE(QFile::exists(journal));
+    for (const QString& entry : dataFolderEntries()) ASSERT_TRUE(QFile::remove(dataPath(entry)));
 
     int refused = 0;
     for (uint64_t k = 1; cutCommitShort(dataPath("notes.rdb"), k); ++k) {
@@ -293,9 +298,9 @@ TEST_F(ChooserCommandTest, AnEntryWhoseChangeCannotBeSettledIsLeftAsItIs) {
       const bool journalThere = QFile::exists(journal);
       messages.clear();
       {
-        db::pagestore::FaultyFileSystem faulty;
-        db::pagestore::ScopedFileSystem installed(faulty);
-        faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, 1, /*sticky=*/true);
+        testsupport::FaultyFileSystem faulty;
+        testsupport::ScopedFileSystem installed(faulty);
+        faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, 1, /*sticky=*/true);
         renameOrDelete(rename);
       }
       if (!messages.isEmpty()) {

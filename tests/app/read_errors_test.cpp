@@ -29,7 +29,7 @@ class ReadErrorWindowTest : public ChooserCommandTest {
   void failReadsFromTheTable() { counting.failFromRead = opening + 5; }
 
   dbtest::CountingFileSystem counting;
-  db::pagestore::ScopedFileSystem installed{counting};
+  testsupport::ScopedFileSystem installed{counting};
   uint64_t opening = 0;
 };
 

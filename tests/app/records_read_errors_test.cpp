@@ -53,7 +53,7 @@ class ReadErrorTest : public UiTest {
   }
 
   dbtest::CountingFileSystem counting;
-  db::pagestore::ScopedFileSystem installed{counting};
+  testsupport::ScopedFileSystem installed{counting};
   records::RecordState state;
   uint64_t opened = 0;
 };

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Protocol.h"
-#include "db/pagestore/FaultInjection.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/Segments.h"
 #include "records/ListingView.h"
 #include "shell/AppGlobals.h"
 #include "shell/TimeStamp.h"
+#include "tests/support/FaultInjection.h"
 #include "ui/ListBox.h"
 #include "ui/Services.h"
 #include "ui/Window.h"
@@ -24,7 +24,7 @@
 namespace crash {
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 class Reporter {
  public:
@@ -203,7 +203,7 @@ int runChild(const std::string& path, uint32_t seed, int pipeFd) {
   pausing.setBeforeChange([&pauses](FaultyFileSystem::Operation) {
     if (pauses() % 2) ::usleep(pauses() % 500);
   });
-  db::pagestore::ScopedFileSystem installed(pausing);
+  testsupport::ScopedFileSystem installed(pausing);
 
   Reporter report(pipeFd);
   ui::Services& services = ui::services();

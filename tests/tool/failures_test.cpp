@@ -9,7 +9,6 @@
 
 #include "Shell.h"
 #include "db/pagestore/Bytes.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
 #include "db/sql/Database.h"
 #include "db/tree/Tree.h"
@@ -17,11 +16,12 @@
 #include "support/Rows.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace dbtest {
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 struct Answer {
   std::string out, err;
@@ -31,7 +31,7 @@ struct Answer {
 // Runs the inputs through a JSON shell on an open database.
 Answer runShell(db::Database& database, const std::vector<std::string>& inputs) {
   std::ostringstream out, err;
-  clipnest_db::Shell shell(database, true, out, err);
+  clipnest_db::Shell shell(database, "", true, out, err);
   for (const std::string& input : inputs) shell.run(input);
   return {out.str(), err.str(), shell.failed()};
 }
@@ -52,7 +52,7 @@ TEST(ToolFailures, AScanCutShortByAReadErrorAnswersWithTheError) {
   int cut = 0;
   for (uint64_t k = 1;; ++k) {
     CountingFileSystem failing;
-    db::pagestore::ScopedFileSystem installed(failing);
+    testsupport::ScopedFileSystem installed(failing);
     auto database = db::Database::Open(path);
     ASSERT_TRUE(database);
     failing.failFromRead = failing.reads + k;
@@ -87,7 +87,7 @@ TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
         Answer answer;
         bool refusedSome = false;
         {
-          db::pagestore::ScopedFileSystem installed(faulty);
+          testsupport::ScopedFileSystem installed(faulty);
           auto database = db::Database::Open(path);
           ASSERT_TRUE(database);
           faulty.failAt(kind, k, /*sticky=*/false);

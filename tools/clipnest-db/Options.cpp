@@ -19,7 +19,12 @@ constexpr const char* kDescription =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: FILE may then start with \"-\"\n"
-    "Dot commands: .tables, .schema TABLE, .check\n"
+    "Dot commands:\n"
+    "  .tables            list the tables\n"
+    "  .schema TABLE      show the columns of TABLE\n"
+    "  .check             check the file's structure\n"
+    "  .backups           list the backup copies of FILE beside it, newest first, checked\n"
+    "  .backups keep N    remove all but the newest N sound backup copies of FILE\n"
     "Exit status: 0 when every statement ran and the changes were saved; 1 when a\n"
     "statement failed, .check found a problem, or the file could not be opened or saved;\n"
     "2 when the command line is wrong.\n";

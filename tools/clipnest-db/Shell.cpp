@@ -2,8 +2,10 @@
 #include "Shell.h"
 
 #include <cctype>
+#include <ctime>
 #include <sstream>
 
+#include "Backups.h"
 #include "JsonText.h"
 #include "db/Status.h"
 #include "TableText.h"
@@ -104,9 +106,51 @@ void Shell::runCommand(const std::string& command) {
     } else {
       for (const std::string& problem : problems) out_ << problem << '\n';
     }
+  } else if (name == ".backups") {
+    runBackups(table);
   } else {
-    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE or .check)");
+    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE, .check or .backups)");
   }
+}
+
+namespace {
+
+std::string localTime(const std::timespec& moment) {
+  std::tm parts{};
+  char text[32];
+  localtime_r(&moment.tv_sec, &parts);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// A count of backups to keep: decimal digits only.
+std::optional<uint64_t> countOf(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoull(text);
+}
+
+}  // namespace
+
+void Shell::runBackups(const std::string& arguments) {
+  std::optional<uint64_t> keep;
+  if (!arguments.empty()) {
+    std::istringstream words(arguments);
+    std::string word, count, more;
+    words >> word >> count >> more;
+    keep = countOf(count);
+    if (word != "keep" || !keep || !more.empty())
+      return writeError(kCommandError, "Unknown command .backups " + arguments + " (use .backups or .backups keep N)");
+  }
+  BackupList list = listBackups(path_, database_, keep);
+  std::vector<std::string> fields = {"name", "bytes", "changed", "state"};
+  if (keep) fields.push_back("action");
+  std::vector<std::vector<std::string>> rows;
+  for (const Backup& backup : list.backups) {
+    rows.push_back({backup.name, std::to_string(backup.bytes), localTime(backup.changed), stateText(backup)});
+    if (keep) rows.back().push_back(backup.removed ? "removed" : backup.state == Backup::State::Sound ? "kept" : "left");
+  }
+  if (!list.error.empty()) return writeError(kCommandError, list.error);
+  writeResult(fields, rows);
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
@@ -122,6 +166,10 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
   }
   cursor.Close();
   if (reportNewError(watch)) return;  // the rows read are not all there are
+  writeResult(fields, rows);
+}
+
+void Shell::writeResult(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
   if (!json_) return writeTable(out_, fields, rows);
   out_ << "{\"fields\":" << jsonArray(fields) << ",\"rows\":[";
   for (size_t i = 0; i < rows.size(); ++i) out_ << (i > 0 ? "," : "") << jsonArray(rows[i]);

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     std::cerr << "clipnest-db: " << error.message << (error.detail.empty() ? "" : ": " + error.detail) << '\n';
     return clipnest_db::kExitFailed;
   }
-  clipnest_db::Shell shell(*database, options.json, std::cout, std::cerr);
+  clipnest_db::Shell shell(*database, options.file, options.json, std::cout, std::cerr);
   if (options.statements.empty()) {
     runInput(shell);
   } else {

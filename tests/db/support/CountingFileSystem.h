@@ -8,8 +8,8 @@
 #include <string>
 
 #include "db/pagestore/DatabaseFile.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/FileLayer.h"
+#include "tests/support/FaultInjection.h"
 
 namespace dbtest {
 
@@ -35,7 +35,7 @@ class CountingFileSystem final : public db::pagestore::FileSystem {
 struct CountedDatabase {
   CountedDatabase(const std::string& path, size_t cachePages);
   CountingFileSystem counting;
-  db::pagestore::ScopedFileSystem installed{counting};
+  testsupport::ScopedFileSystem installed{counting};
   std::unique_ptr<db::pagestore::DatabaseFile> file;
 };
 
