@@ -5,18 +5,17 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-#include "records/Chains.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
-#include "records/Segments.h"
-#include "records/Stamp.h"
-#include "ui/Date.h"
+#include "recordmodel/Chains.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
+#include "recordmodel/Segments.h"
+#include "recordmodel/Stamp.h"
 
 namespace {
 
 using records::RecordRow;
 
-const records::Stamp stamp(ui::Date(QDateTime(QDate(2024, 12, 26), QTime(9, 30, 5))));
+const records::Stamp stamp(QDateTime(QDate(2024, 12, 26), QTime(9, 30, 5)));
 
 // A page of `length` characters with carriage-return line ends here and there.
 QString pageOf(int length) {

@@ -157,8 +157,9 @@ TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
   const struct {
     std::string command;
     std::string message;
-  } cases[] = {{".export md " + folder_.file("no folder/pages.md"), "could not be written"},
-               {".export txt " + notes_, "exists already"},
+  } cases[] = {{".export md '" + folder_.file("no folder/pages.md") + "'", "could not be written"},
+               {".export txt '" + notes_ + "'", "exists already"},
+               {".export md " + folder_.file("two words.md"), "Use .export"},
                {".export pdf " + folder_.file("x"), "Use .export txt|md|json|csv PATH"},
                {".export md", "Use .export"},
                {".import " + folder_.file("nothing here"), "There is no file or folder"},

@@ -94,7 +94,7 @@ std::string markdownText(const std::vector<records::StoredPage>& pages, const st
   QString out = "# " + markdownLine(QString::fromStdString(title)) + "\n";
   for (const records::StoredPage& page : pages) {
     QStringList ids(page.ids.begin(), page.ids.end());
-    out += "\n## " + QStringLiteral(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";
+    out += "\n## " + QString::fromLatin1(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";
     if (page.isChain()) out += QStringLiteral("One page saved as %1 segments.\n\n").arg(page.ids.size());
     if (page.isBroken())
       out += "A segment of a broken chain: " + markdownLine(page.brokenNote) + ".\n\n";

@@ -63,8 +63,8 @@ void Shell::run(const std::string& input) {
   runStatement(text);
 }
 
-bool Shell::reportNewError(unsigned long errorsBefore) {
-  if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
+bool Shell::reportNewError(const db::ErrorWatch& watch) {
+  if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
   if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
   return true;
@@ -77,9 +77,9 @@ void Shell::dropUnsavedChanges() {
     err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
     return;
   }
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   database_.Rollback();
-  if (database_.errorCount() == errorsBefore) {
+  if (!watch.errorAdded()) {
     err_ << "clipnest-db: the changes that could not be saved were rolled back\n";
   } else {
     err_ << "clipnest-db: the changes that could not be saved could not be rolled back either ("
@@ -88,15 +88,15 @@ void Shell::dropUnsavedChanges() {
 }
 
 void Shell::runStatement(const std::string& statement) {
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   if (!isSelect(statement)) {
     database_.SQLExecute(statement);
-    if (!reportNewError(errorsBefore)) writeOk();
+    if (!reportNewError(watch)) writeOk();
     return;
   }
   auto cursor = database_.SQLSelect(statement);
   if (!cursor) {
-    if (!reportNewError(errorsBefore)) writeError(kCommandError, "The statement gave no result");
+    if (!reportNewError(watch)) writeError(kCommandError, "The statement gave no result");
     return;
   }
   writeCursor(*cursor);

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/Segments.h"
+#include "recordmodel/Segments.h"
 
 namespace records {
 

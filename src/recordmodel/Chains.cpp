@@ -1,5 +1,5 @@
 // Joining chains of segments; see Chains.h.
-#include "records/Chains.h"
+#include "recordmodel/Chains.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include "records/Numbers.h"
-#include "records/Stamp.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Stamp.h"
 
 namespace records {
 
