@@ -29,9 +29,12 @@ namespace {
 void buildLayout(ui::Window& window) {
   new ui::StaticText(window, {"mesagetxt", {74, 120, 148, 95}}, "Label:",
                      {.looks = {.textSize = 15}, .colour = 16722214, .multiLine = true});
-  new ui::PushButton(window, {"cancel", {66, 230, 80, 20}}, "Cancel!");
+  new ui::PushButton(window, {"cancel", {66, 230, 80, 20}}, "Cancel!", {.pressedByEscape = true});
   new ui::PushButton(window, {"reallydelete", {162, 230, 80, 20}}, "Continue!");
-  new ui::ListBox(window, {"idlist1", {336, 361, 58, 112}}, {.hasHeading = true});
+  // Outside the window, never seen: hidden, so that neither the keyboard nor a screen reader
+  // meets it.
+  new ui::ListBox(window, {"idlist1", {336, 361, 58, 112}},
+                  {.looks = {.visible = false}, .hasHeading = true});
   new ui::PushButton(window, {"new1", {81, 316, 70, 20}}, "New!",
                      {.looks = {.help = "Click to create and name a new database!"}});
   new ui::PushButton(window, {"quit", {7, 316, 70, 20}}, "Quit!",
@@ -47,7 +50,8 @@ void buildLayout(ui::Window& window) {
   new ui::EditField(
       window, {"nameinput", {81, 276, 146, 25}},
       {.looks = {.help = "Use this box to type in the name of a new file or to rename an "
-                         "existing file! "},
+                         "existing file! ",
+                 .spokenName = "Database name"},
        .limitText = 10});
   new ui::PushButton(window, {"delete", {237, 316, 70, 20}}, "Delete!",
                      {.looks = {.help = "Click to begin to delete the selected record. You will "
@@ -58,7 +62,8 @@ void buildLayout(ui::Window& window) {
   new ui::ListBox(window, {"launchbox", {44, 51, 226, 215}},
                   {.looks = {.help = "This box will show the list of database files in the folder "
                                      "called \"Put data files here!\" Double click on the file to "
-                                     "load it into the database. "}});
+                                     "load it into the database. ",
+                            .spokenName = "Databases"}});
 }
 
 constexpr char folderMissing[] =
@@ -168,9 +173,13 @@ void Window1::Open() {
   control<ui::PushButton>("cancel").hide();
   control<ui::StaticText>("mesagetxt").hide();
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
-  if (refuseLinkedDataFolder()) return;
-  globals_.workItem->CreateAsFolder();
-  if (globals_.workItem->Exists()) listDataFolder();
+  if (!refuseLinkedDataFolder()) {
+    globals_.workItem->CreateAsFolder();
+    if (globals_.workItem->Exists()) listDataFolder();
+  }
+  // The keys choose a database, or name the first one when there is none.
+  const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
+  control<QWidget>(listed ? "launchbox" : "nameinput").setFocus();
 }
 
 bool Window1::refuseLinkedDataFolder() {
@@ -212,6 +221,7 @@ void Window1::quit_Action() { app_.quit(); }
 void Window1::new1_Action() {
   const ChosenDatabase before(globals_);
   auto& nameinput = control<ui::EditField>("nameinput");
+  nameinput.setFocus();  // where another name is typed after a refusal
   globals_.databaseName = nameinput.Text();
   QString candidate = titleCase(globals_.databaseName);
   globals_.workItem = dataFolder();
@@ -265,6 +275,7 @@ std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionM
   globals_.workItem = dataFolder();
   if (refuseLinkedDataFolder()) return nullptr;
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
+    control<ui::ListBox>("launchbox").setFocus();
     ui::Message(noSelectionMessage);
     return nullptr;
   }
@@ -388,6 +399,8 @@ void Window1::showPanel(const QString& caption, int mode) {
   control<ui::StaticText>("mesagetxt").SetCaption(caption);
   globals_.confirmMode = mode;
   setPanelShown(true);
+  // A rename waits for the new name; a delete for the answer.
+  control<QWidget>(mode == 2 ? "nameinput" : "reallydelete").setFocus();
 }
 
 void Window1::setPanelShown(bool shown) {
@@ -397,6 +410,7 @@ void Window1::setPanelShown(bool shown) {
   launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
   for (const char* name : {"launchbox", "new1", "name1", "delete"})
     control<QWidget>(name).setEnabled(!shown);
+  if (!shown) launchbox.setFocus();
 }
 
 std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {

@@ -20,6 +20,7 @@ void launch2::openRecord(int32_t number) {
   record.text = withLineFeeds(record.text);
   globals_.pageText = record.text;
   showRecord(record);
+  keywordsBeforeSearch_.reset();
   enterEditingState();
   field("page").setFocus();
 }
