@@ -328,6 +328,24 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
   }
 }
 
+// When the system cannot tell whether a journal lies beside the file, the file may need it:
+// opening fails as an I/O error, never as a file some other program left half changed.
+TEST_F(JournalTest, AJournalThatCannotBeLookedForFailsTheOpeningAsAnIoError) {
+  std::string flagSet = committed_;
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderOpenFlag, 1);
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  for (const std::string* bytes : {&committed_, &flagSet}) {
+    dbtest::writeFile(path_, *bytes);
+    faulty.failAt(FaultyFileSystem::kLookUp, 1);
+    db::OpenError error;
+    EXPECT_FALSE(DatabaseFile::open(path_, error));
+    EXPECT_EQ(error.reason, db::OpenFailure::IoError);
+    EXPECT_NE(error.detail.find("journal"), std::string::npos) << error.detail;
+    EXPECT_TRUE(dbtest::readFile(path_) == *bytes);
+  }
+}
+
 // Something put at the journal's name — a link to a file elsewhere, a FIFO — is never
 // written through or waited on: a commit replaces it, before the first commit of an opening
 // or in place of the journal kept between commits, and opening refuses a FIFO there.

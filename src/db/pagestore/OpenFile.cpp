@@ -38,7 +38,9 @@ enum class JournalVerdict { None, Stale, RollBack, Unusable };
 Status judgeJournal(FileSystem& fs, const std::string& journalPath, const uint8_t* fileHeader,
                     JournalVerdict* verdict, std::unique_ptr<File>& journal, JournalHeader* recorded) {
   *verdict = JournalVerdict::None;
-  if (!fs.exists(journalPath)) return Status::ok();
+  bool found = false;
+  DB_RETURN_IF_ERROR(fs.exists(journalPath, &found));
+  if (!found) return Status::ok();
   DB_RETURN_IF_ERROR(fs.open(journalPath, OpenMode::ReadOnly, journal));
   bool complete = false;
   DB_RETURN_IF_ERROR(readJournalHeader(*journal, &complete, recorded));
