@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
@@ -140,11 +141,13 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
       steps = faulty.changingCount();
     }
     ASSERT_GT(steps, 5u) << c.name;
+    std::set<int> outcomes;
     for (uint64_t k = 1; k <= steps; ++k) {
       auto file = changedFile();
       faulty.reset();
       faulty.failAt(FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
       db::Status status = file->commit();
+      outcomes.insert(status.code());
       file->abandon();  // the process ends here
       faulty.reset();
       // Reported as saved means saved; reported as not saved means as it was; when the
@@ -152,13 +155,14 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
       std::vector<int32_t> found = keysOnNextOpen();
       if (status) {
         EXPECT_EQ(found, c.after) << c.name << ", crash at step " << k;
-      } else if (status.message().find("either") == std::string::npos) {
-        EXPECT_EQ(found, c.before) << c.name << ", crash at step " << k << ": " << status.message();
-      } else {
+      } else if (status.code() == db::code::kWriteUncertain) {
         EXPECT_TRUE(found == c.before || found == c.after) << c.name << ", crash at step " << k;
+      } else {
+        EXPECT_EQ(found, c.before) << c.name << ", crash at step " << k << ": " << status.message();
+        EXPECT_TRUE(status.code() == db::code::kWrite || status.code() == db::code::kWriteClosed) << status.code();
       }
-      EXPECT_TRUE(status || status.code() == db::code::kWrite);
     }
+    EXPECT_EQ(outcomes, (std::set<int>{db::code::kWrite, db::code::kWriteClosed, db::code::kWriteUncertain})) << c.name;
   }
 }
 
@@ -202,8 +206,7 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   faulty.reset();
   faulty.failAt(FaultyFileSystem::kAnyChange, 5, /*sticky=*/true);
   db::Status status = file->commit();
-  EXPECT_EQ(status.code(), db::code::kWrite);
-  EXPECT_NE(status.message().find("puts it back as it was"), std::string::npos) << status.message();
+  EXPECT_EQ(status.code(), db::code::kWriteClosed) << status.message();
   EXPECT_FALSE(file->isOpen());
   EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
   EXPECT_TRUE(dbtest::fileExists(journal()));

@@ -20,18 +20,25 @@ namespace db::pagestore {
 constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
 constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
 
-enum class Access {
-  Normal,      // read and write
-  ReadOnly,    // the file system refused writing
+// The states of DatabaseFile.h's drawing.
+enum class State {
+  Closed,      // no file: never opened, closed, or let go by abandon()
+  Broken,      // closed by a commit that could not put the file back; the journal stays for the next opening
+  ReadOnly,    // the file system refused writing: pages are read, nothing changes
   Inspection,  // opened to be checked; only the open-transaction flag may be cleared
+  Reading,     // open for reading and writing, no write transaction
+  Writing,     // in a write transaction: changed pages wait in memory for the commit
 };
+
+inline bool isOpen(State state) { return state >= State::ReadOnly; }
+// Whether reading a page may change it (the purge of its first read) and pages can be changed.
+inline bool takesChanges(State state) { return state == State::Reading || state == State::Writing; }
 
 struct DatabaseFile::Impl {
   FileSystem* fs = nullptr;
   std::unique_ptr<File> file;
   std::string path;
-  Access access = Access::Normal;
-  bool open = false;
+  State state = State::Closed;
 
   // What the file holds now (the state of the last commit).
   uint8_t diskHeader[format::kHeaderSize] = {};
@@ -43,7 +50,6 @@ struct DatabaseFile::Impl {
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
-  bool inTransaction = false;
   uint32_t firstRowIdOfTransaction = 1;
 
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
@@ -63,7 +69,7 @@ struct DatabaseFile::Impl {
   void flipEntriesOfTransaction();
   void endTransaction();
   void announceClosing();
-  void closeFile();
+  void closeFile(State closed);  // to Closed or Broken
 };
 
 }  // namespace db::pagestore
