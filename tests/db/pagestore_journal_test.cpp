@@ -220,8 +220,8 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
-// A transaction whose only changes were purges the cache let go of writes no page; the
-// commit after it must still be one the next open can undo.
+// A transaction whose only changes were purges the cache let go writes those pages, made
+// again from the file; the commit after it must still be one the next open can undo.
 TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen) {
   {
     auto file = reopenCommitted();
@@ -244,10 +244,10 @@ TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen
   EXPECT_TRUE(file->inWriteTransaction());
   ASSERT_TRUE(file->commit());
   ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1, "new"));
-  // The journal is written (create, write, flush, folder flush) and the flag set; the page
-  // write fails, and so does everything after it.
+  // The journal is written; the first write to the database is torn, and everything after
+  // it fails.
   faulty.reset();
-  faulty.failAt(FaultyFileSystem::kAnyChange, 6, /*sticky=*/true, /*tornWrite=*/true);
+  faulty.failAt(FaultyFileSystem::kWrite, 2, /*sticky=*/true, /*tornWrite=*/true);
   EXPECT_FALSE(file->commit());
   file.reset();
   faulty.reset();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <numeric>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFileImpl.h"
@@ -182,25 +183,66 @@ Status DatabaseFile::commit() {
   return impl_->commitChanges();
 }
 
-Status DatabaseFile::Impl::commitChanges() {
-  std::vector<CachedPage*> pages = cache->changedPages();
-  if (pages.empty()) {
-    // Only purges were made, and eviction dropped them. The header still takes this
-    // transaction's number: the next commit's journal is known as its own by that number.
-    Status status = writeHeaderWords(0);
-    if (status) status = file->flush();
-    if (!status) return Status::error(code::kWrite, "The changes could not be saved (" + status.message() + ")");
-    recordCommit();
+// The pages the commit writes, in the order of their numbers: every changed page of the cache,
+// and every page whose purge went with it when the cache let it go. Their chain runs in the
+// order they were changed, the dropped purges last.
+std::vector<CommitPage> DatabaseFile::Impl::pagesToWrite() {
+  std::vector<CommitPage> pages;
+  for (CachedPage* cached : cache->changedPages()) pages.push_back({cached->number, kNoPage, cached});
+  for (uint32_t number : cache->droppedPurges()) {
+    const CachedPage* cached = cache->find(number);
+    if (!(cached && cached->changed)) pages.push_back({number, kNoPage, nullptr});  // read and purged again since: listed above
+  }
+  std::sort(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) {
+    return a.number < b.number || (a.number == b.number && a.cached);
+  });
+  pages.erase(std::unique(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) { return a.number == b.number; }),
+              pages.end());
+  std::vector<size_t> changeOrder(pages.size());
+  std::iota(changeOrder.begin(), changeOrder.end(), size_t(0));
+  std::stable_sort(changeOrder.begin(), changeOrder.end(), [&pages](size_t a, size_t b) {
+    const CachedPage *x = pages[a].cached, *y = pages[b].cached;
+    return x && (!y || x->changedIndex < y->changedIndex);
+  });
+  uint32_t previous = kNoPage;
+  for (size_t i : changeOrder) {
+    pages[i].previousChanged = previous;
+    previous = pages[i].number;
+    if (pages[i].cached) setChainFields(pages[i].cached->image, pages[i].previousChanged);
+  }
+  return pages;
+}
+
+void DatabaseFile::Impl::setChainFields(uint8_t* image, uint32_t previousChanged) const {
+  bytes::put32(image + kPageTransaction, transaction);
+  bytes::put32(image + kPageNextChanged, previousChanged);
+}
+
+// The image the commit writes for `page`: the cached one, or one made again from the file by
+// the purge of a first read, in `scratch`.
+Status DatabaseFile::Impl::imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image) {
+  if (page.cached) {
+    *image = page.cached->image;
     return Status::ok();
   }
-  // The chain of changed pages, in the order they were changed.
-  uint32_t previous = kNoPage;
-  for (CachedPage* page : pages) {
-    bytes::put32(page->image + kPageTransaction, transaction);
-    bytes::put32(page->image + kPageNextChanged, previous);
-    previous = page->number;
+  scratch.resize(kPageSize);
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(file->readAt(pageOffset(page.number), scratch.data(), kPageSize, &got));
+  if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(page.number) + " could not be read in full");
+  DB_RETURN_IF_ERROR(page::validate(scratch.data(), page.number, pageCount));
+  (void)page::purgeDeleted(scratch.data(), transaction);  // it was purged before, so it is again
+  setChainFields(scratch.data(), page.previousChanged);
+  *image = scratch.data();
+  return Status::ok();
+}
+
+Status DatabaseFile::Impl::commitChanges() {
+  const std::vector<CommitPage> pages = pagesToWrite();
+  if (pages.empty()) {  // nothing changed: nothing is written, and the number is used again
+    state = State::Reading;
+    firstRowIdOfTransaction = nextRowId;
+    return Status::ok();
   }
-  std::sort(pages.begin(), pages.end(), [](auto* a, auto* b) { return a->number < b->number; });
 
   JournalHeader old;
   old.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -208,8 +250,8 @@ Status DatabaseFile::Impl::commitChanges() {
   std::memcpy(old.header, diskHeader, kHeaderSize);
   if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
   Status status = journal->begin(old);
-  for (size_t i = 0; status && i < pages.size() && pages[i]->number < diskPageCount; ++i)
-    status = journal->addPageFrom(*file, pages[i]->number);
+  for (size_t i = 0; status && i < pages.size() && pages[i].number < diskPageCount; ++i)
+    status = journal->addPageFrom(*file, pages[i].number);
   if (status) status = journal->finish();
   if (!status) {
     journal->remove();  // the database was not touched; a leftover journal would be stale
@@ -236,12 +278,17 @@ void DatabaseFile::Impl::recordCommit() {
 
 // *flagCleared tells whether the write that clears the flag (the moment of commit) was
 // made: after it, a failure leaves it open whether the commit reached the disk.
-Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared) {
+Status DatabaseFile::Impl::writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared) {
   *flagCleared = false;
   DB_RETURN_IF_ERROR(writeHeaderWords(1));
   // Every page allocated since the last commit is among the changed pages, so these writes
   // also extend the file to its new length.
-  for (CachedPage* page : pages) DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page->number), page->image, kPageSize));
+  std::vector<uint8_t> scratch;
+  for (const CommitPage& page : pages) {
+    const uint8_t* image = nullptr;
+    DB_RETURN_IF_ERROR(imageToWrite(page, scratch, &image));
+    DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page.number), image, kPageSize));
+  }
   DB_RETURN_IF_ERROR(file->flush());
   *flagCleared = true;
   DB_RETURN_IF_ERROR(writeHeaderWords(0));

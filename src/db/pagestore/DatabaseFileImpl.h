@@ -20,6 +20,14 @@ namespace db::pagestore {
 constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
 constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
 
+// A page a commit writes (see DatabaseFile.cpp): changed in the cache, or, when `cached` is
+// nullptr, a page whose only change, the purge of its first read, the cache let go.
+struct CommitPage {
+  uint32_t number;
+  uint32_t previousChanged;  // the page changed before it in this transaction (kNoPage: none)
+  CachedPage* cached;
+};
+
 // The states of DatabaseFile.h's drawing.
 enum class State {
   Closed,      // no file: never opened, closed, or let go by abandon()
@@ -63,8 +71,11 @@ struct DatabaseFile::Impl {
   void markChanged(CachedPage* page, bool purgeOnly);
   Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
+  std::vector<CommitPage> pagesToWrite();
+  void setChainFields(uint8_t* image, uint32_t previousChanged) const;
+  Status imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image);
   void recordCommit();
-  Status writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared);
+  Status writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared);
   Status recoverAfterFailedCommit(const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();
   void endTransaction();
