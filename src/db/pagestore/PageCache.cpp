@@ -44,7 +44,9 @@ void PageCache::use(CachedPage* page) {
 }
 
 void PageCache::release(CachedPage* page) {
-  if (--page->useCount != 0 || !evictable(page)) return;
+  if (--page->useCount != 0) return;
+  if (page->doomed) return delete page;
+  if (!evictable(page)) return;
   if (page->fresh)
     lruPrepend(page);
   else
@@ -85,6 +87,19 @@ void PageCache::clearChanged() {
   changed_.clear();
   changedCount_ = 0;
   trim();
+}
+
+void PageCache::forget(CachedPage* page, bool asUnread) {
+  if (page->inLru) lruRemove(page);
+  if (page->changed) forgetChange(page);
+  if (asUnread && page->number < readSinceOpen_.size()) readSinceOpen_[page->number] = false;
+  index_[page->number] = nullptr;
+  --size_;
+  if (page->useCount == 0) {
+    delete page;
+  } else {
+    page->doomed = true;
+  }
 }
 
 void PageCache::setReadSinceOpen(uint32_t number) {

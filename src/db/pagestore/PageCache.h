@@ -6,8 +6,9 @@
 // its only change is the purge of its first read (that purge may be dropped: the page is
 // then counted as not yet read, so its next read purges it the same way); a page that was
 // read since the file was opened, and kept, is never purged again; a page with a use count
-// above 0 is never evicted, so its image stays where a holder sees it. Eviction starts only
-// once the cache holds more than its limit.
+// above 0 is never evicted, so its image stays where a holder sees it (a page forgotten while
+// held leaves the index at once and is freed at its last release). Eviction starts only once
+// the cache holds more than its limit.
 //
 // Evictable pages sit in one list, taken from its head. A page used again since it was read
 // joins at the tail (least recently used first); a page read from the file and not used
@@ -32,6 +33,8 @@ struct CachedPage {
   bool purgeOnly = false;  // changed, but only by the purge at its first read
   bool inLru = false;
   bool fresh = false;  // read from the file and not used again since
+  bool doomed = false;  // forgotten while held: freed at its last release
+  uint64_t savepoint = 0;  // the statement savepoint that keeps this page's earlier state
   size_t changedIndex = 0;  // position in the changed list while changed
   CachedPage* lruPrev = nullptr;
   CachedPage* lruNext = nullptr;
@@ -65,6 +68,12 @@ class PageCache {
   void markChanged(CachedPage* page, bool purgeOnly);
   std::vector<CachedPage*> changedPages() const;  // in the order they were first changed
   void clearChanged();                            // after they have been written
+  bool hasChanges() const { return changedCount_ > 0; }
+
+  // Takes a page out of the cache, change and all, as eviction does (`asUnread`: its next
+  // read purges it again). A page still held stays where its holders see it until the last
+  // of them lets go.
+  void forget(CachedPage* page, bool asUnread);
 
   bool readSinceOpen(uint32_t number) const { return number < readSinceOpen_.size() && readSinceOpen_[number]; }
   void setReadSinceOpen(uint32_t number);

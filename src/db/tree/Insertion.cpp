@@ -180,8 +180,8 @@ Walker::Split Walker::beginSplit(size_t fromBottom, uint32_t a, std::string_view
 // A new page of the split page's kind and lineage holding `first`, then `second`.
 pagestore::PageRef Walker::newPage(const Split& split, std::string_view first, std::string_view second) {
   pagestore::PageRef fresh = file_->allocatePage(split.kind, split.lineage);
-  std::memcpy(fresh.data(), first.data(), first.size());
-  std::memcpy(fresh.data() + first.size(), second.data(), second.size());
+  first.copy(reinterpret_cast<char*>(fresh.data()), first.size());
+  second.copy(reinterpret_cast<char*>(fresh.data()) + first.size(), second.size());
   page::setUsed(fresh.image(), uint32_t(first.size() + second.size()));
   return fresh;
 }
