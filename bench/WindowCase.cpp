@@ -10,7 +10,7 @@
 #include "Files.h"
 #include "Work.h"
 #include "chooser/Window1.h"
-#include "records/Characters.h"
+#include "recordmodel/Characters.h"
 #include "records/launch2.h"
 #include "shell/Application.h"
 #include "ui/Choices.h"

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "records/RecordModel.h"
-
+#include "recordmodel/RecordModel.h"
 #include "ui/Window.h"
 
 namespace shell {
@@ -83,12 +82,17 @@ class launch2 : public ui::Window {
   void enterDeleteConfirmationState() const;
   void enterSearchState() const;
 
-  // Puts a record's id, TEXT and URL into idfield, page and urlfield.
-  void showRecord(const RecordFields& record) const;
+  // Tells why a record could not be read (if so), then puts its id, TEXT and URL into
+  // idfield, page and urlfield.
+  void showRecord(const Result<RecordFields>& record) const;
+  // Stores a planned page as "Save Record!" and "Update Record!" do: a refused plan is told, a
+  // chain is announced before it is stored, and a failure to store is told. True when stored.
+  bool storePlanned(const Result<PagePlan>& plan);
   // Opens the record of that number as the two lists do: shown, pageText holding its text,
   // the editing state, the focus on the page.
   void openRecord(int32_t number);
-  // Lists every record number into idlist2 (bold "id" row first), in engine order.
+  // Lists every record number into idlist2 (bold "id" row first), in engine order; a list
+  // that could not be read completely is left empty and told.
   void listRecordNumbers();
   // The search of "Continue!" in the search state.
   void searchRecords();
@@ -105,9 +109,7 @@ class launch2 : public ui::Window {
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user
   // whether it was copied; nothing is copied when the commit before it failed.
-  void backUpDatabase(bool committed);
-  // Updates and closes the current cursor, then commits; false when the commit failed.
-  bool putCursorAway();
+  void backUpDatabase(const Outcome& committed);
 
   shell::Application& app_;
   shell::AppGlobals& globals_;

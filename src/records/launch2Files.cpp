@@ -5,13 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "recordmodel/BackupName.h"
 #include "records/Backup.h"
-#include "records/Numbers.h"
-#include "records/Segments.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Segments.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
+#include "shell/Tell.h"
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
@@ -43,25 +45,13 @@ std::optional<QString> launch2::chooseTextFile() {
   return std::nullopt;
 }
 
-bool launch2::putCursorAway() {
-  if (globals_.currentCursor) {
-    globals_.currentCursor->Update();
-    globals_.currentCursor->Close();
-  }
-  if (!globals_.currentDatabase) return true;
-  db::Database& open = *globals_.currentDatabase;
-  const unsigned long errorsBefore = open.errorCount();
-  open.Commit();
-  return open.errorCount() == errorsBefore;
-}
-
 // A backup follows a commit, which writes every changed page and clears the file's
 // open-transaction flag, so the copy is a whole database. After a failed commit the file may
 // not be one: no copy is made then.
-void launch2::backUpDatabase(bool committed) {
+void launch2::backUpDatabase(const Outcome& committed) {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   globals_.timeStamp = ui::Date::Now();
-  const QString name = backupName(globals_.databaseName, *globals_.timeStamp);
+  const QString name = backupName(globals_.databaseName, globals_.timeStamp->moment());
   const auto destination = globals_.workItem->Child(name);
   const auto source = globals_.workItem->Child(globals_.databaseName);
   if (!committed) {
@@ -94,7 +84,7 @@ void launch2::backUpDatabase(bool committed) {
 }
 
 void launch2::Close() {
-  backUpDatabase(putCursorAway());
+  backUpDatabase(putCursorAway(globals_));
   // The scratch database takes the place of the record file, which nothing refers to then.
   QDir().mkpath(ui::PreferencesFolder());
   globals_.scratchDatabaseFile =
@@ -124,7 +114,7 @@ void launch2::export_Action() {
   field("page").setFocus();
 }
 
-void launch2::backup_Action() { backUpDatabase(putCursorAway()); }
+void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
@@ -143,7 +133,7 @@ void launch2::launch_Action() {
 }
 
 void launch2::newdb_Action() {
-  putCursorAway();
+  shell::tell(putCursorAway(globals_));
   close();
   app_.sharedWindow1();
 }

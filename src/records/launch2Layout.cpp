@@ -1,7 +1,7 @@
 // Geometry, captions, text sizes, colours and help texts of the record window's controls.
 #include "records/launch2Layout.h"
 
-#include "records/Segments.h"
+#include "recordmodel/Segments.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"

@@ -1,11 +1,12 @@
 // The confirmation panel shared by deleting and searching: "Delete Current Record!" asks,
 // "Search Text!" prepares a search, "Continue!" deletes or searches as confirmMode says, and
 // "Cancel!" goes back to the page.
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/Search.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Search.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
+#include "shell/Tell.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
@@ -50,7 +51,7 @@ void launch2::cancel_Action() {
 void launch2::deleteRecord() {
   globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
   if (globals_.targetRecordNumber > 1)
-    removeRecord(globals_, globals_.targetRecordNumber);
+    shell::tell(removeRecord(globals_, globals_.targetRecordNumber));
   else
     ui::Message(QStringLiteral("You may not delete record one!"));
   listRecordNumbers();
@@ -78,8 +79,10 @@ void launch2::searchRecords() {
   std::vector<int32_t> listed;
   for (int row = 0; row < numbers.ListCount(); ++row)
     listed.push_back(truncated(numericValue(numbers.Cell(row, 0))));
-  const auto hits = findRecords(database(globals_), listed, field("urlfield").Text(), column);
-  for (const SearchHit& hit : hits) {
+  const Result<std::vector<SearchHit>> hits =
+      findRecords(database(globals_), listed, field("urlfield").Text(), column);
+  shell::tell(hits.outcome);
+  for (const SearchHit& hit : hits.value) {
     found.AddRow(decimalText(hit.listIndex));
     const int row = found.LastIndex();
     found.SetCell(row, 1, hit.date);
@@ -87,7 +90,7 @@ void launch2::searchRecords() {
     found.SetCell(row, 3, hit.textExtract);
     found.SetCell(row, 4, hit.keyExtract);
   }
-  database(globals_).Commit();
+  shell::tell(putCursorAway(globals_));
   setPanelCaption(QStringLiteral("Doubleclick in the box above to load the record!"));
 }
 

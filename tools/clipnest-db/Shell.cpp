@@ -45,8 +45,8 @@ void Shell::run(const std::string& input) {
   runStatement(text);
 }
 
-bool Shell::reportNewError(unsigned long errorsBefore) {
-  if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
+bool Shell::reportNewError(const db::ErrorWatch& watch) {
+  if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
   if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
   return true;
@@ -59,9 +59,9 @@ void Shell::dropUnsavedChanges() {
     err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
     return;
   }
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   database_.Rollback();
-  if (database_.errorCount() == errorsBefore) {
+  if (!watch.errorAdded()) {
     err_ << "clipnest-db: the changes that could not be saved were rolled back\n";
   } else {
     err_ << "clipnest-db: the changes that could not be saved could not be rolled back either ("
@@ -70,15 +70,15 @@ void Shell::dropUnsavedChanges() {
 }
 
 void Shell::runStatement(const std::string& statement) {
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   if (!isSelect(statement)) {
     database_.SQLExecute(statement);
-    if (!reportNewError(errorsBefore)) writeOk();
+    if (!reportNewError(watch)) writeOk();
     return;
   }
   auto cursor = database_.SQLSelect(statement);
   if (!cursor) {
-    if (!reportNewError(errorsBefore)) writeError(kCommandError, "The statement gave no result");
+    if (!reportNewError(watch)) writeError(kCommandError, "The statement gave no result");
     return;
   }
   writeCursor(*cursor);
@@ -154,7 +154,7 @@ void Shell::runBackups(const std::string& arguments) {
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -165,7 +165,7 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
-  if (reportNewError(errorsBefore)) return;  // the rows read are not all there are
+  if (reportNewError(watch)) return;  // the rows read are not all there are
   writeResult(fields, rows);
 }
 

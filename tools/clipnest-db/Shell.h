@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/sql/Database.h"
+#include "db/sql/ErrorWatch.h"
 
 namespace clipnest_db {
 
@@ -39,7 +40,7 @@ class Shell {
   void writeOk();
   void writeError(int code, const std::string& message);
   // The error the last call set, when it set one (an older error still standing is not).
-  bool reportNewError(unsigned long errorsBefore);
+  bool reportNewError(const db::ErrorWatch& watch);
   // After a failed save: rolls the unsaved changes back and tells what became of them.
   void dropUnsavedChanges();
 

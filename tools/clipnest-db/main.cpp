@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Shell.h"
 #include "db/sql/Database.h"
+#include "db/sql/ErrorWatch.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ int main(int argc, char** argv) {
   } else {
     for (const std::string& statement : options.statements) shell.run(statement);
   }
-  unsigned long errorsBefore = database->errorCount();
+  const db::ErrorWatch watch(*database);
   database->Close();
-  if (database->errorCount() != errorsBefore) {
+  if (watch.errorAdded()) {
     std::cerr << "clipnest-db: the changes could not be saved: " << database->ErrorMessage() << '\n';
     return clipnest_db::kExitFailed;
   }

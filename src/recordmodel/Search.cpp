@@ -1,16 +1,18 @@
 // One scan of allpagestore that keeps, per record number asked for, what its first seven rows
 // can give to the search list, and the number of its rows.
-#include "records/Search.h"
+#include "recordmodel/Search.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
-#include "ui/Services.h"
+#include "db/sql/ErrorWatch.h"
+#include "db/sql/PeriodicTask.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/EngineReason.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 
 namespace records {
 
@@ -96,15 +98,17 @@ QString cell(const RowShare* row, std::string RowShare::*extract) {
 
 }  // namespace
 
-std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int32_t>& numbers,
-                                   const QString& words, SearchColumn column) {
+Result<std::vector<SearchHit>> findRecords(db::Database& database,
+                                           const std::vector<int32_t>& numbers,
+                                           const QString& words, SearchColumn column) {
   std::vector<SearchHit> hits;
-  if (words.isEmpty()) return hits;  // an empty text never occurs
+  if (words.isEmpty()) return {};  // an empty text never occurs
   std::unordered_map<int32_t, NumberShare> byNumber;
   byNumber.reserve(numbers.size());
   for (int32_t number : numbers) byNumber.try_emplace(number);
 
   const CaseFreeFinder finder(words);
+  const db::ErrorWatch watch(database);
   if (auto cursor = database.SQLSelect(searchedColumnsStatement)) {
     for (; !cursor->eof(); cursor->MoveNext()) {
       const auto number = numberOf(fieldView(*cursor, idField));
@@ -114,10 +118,14 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
         if (share.count == 0) share.date = firstCharacters(decoded(fieldView(*cursor, dateField)), 15).toStdString();
         if (RowShare* row = share.add()) fillShare(*cursor, finder, column, *row);
       }
-      ui::Yield();
+      db::runPeriodicTask();
     }
     cursor->Close();
   }
+  if (watch.errorAdded())
+    return {{}, Outcome::failure(QStringLiteral("The search could not read every record, so no "
+                                                "hits are shown! Nothing stored was changed. ") +
+                                 engineReason(database))};
 
   for (int index = 0; index < int(numbers.size()); ++index) {
     const NumberShare& share = byNumber.at(numbers[index]);
@@ -127,7 +135,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
                     share.afterMoves(2) ? decimalText(numbers[index]) : QString(),
                     QString::fromStdString(tested->textExtract), cell(share.afterMoves(6), &RowShare::keyExtract)});
   }
-  return hits;
+  return {std::move(hits), {}};
 }
 
 }  // namespace records
