@@ -11,9 +11,10 @@ PageCache::~PageCache() {
 CachedPage* PageCache::evictOldest() {
   CachedPage* victim = lruHead_;
   lruRemove(victim);
-  if (victim->changed) {  // only its purge: the page is purged again when it is read again
+  if (victim->changed) {  // only its purge: made again at the commit, or when the page is read again
     forgetChange(victim);
     readSinceOpen_[victim->number] = false;
+    droppedPurges_.push_back(victim->number);
   }
   index_[victim->number] = nullptr;
   --size_;
@@ -86,13 +87,17 @@ void PageCache::clearChanged() {
   }
   changed_.clear();
   changedCount_ = 0;
+  droppedPurges_.clear();
   trim();
 }
 
-void PageCache::forget(CachedPage* page, bool asUnread) {
+void PageCache::forget(CachedPage* page, bool purgeDropped) {
   if (page->inLru) lruRemove(page);
   if (page->changed) forgetChange(page);
-  if (asUnread && page->number < readSinceOpen_.size()) readSinceOpen_[page->number] = false;
+  if (purgeDropped) {
+    readSinceOpen_[page->number] = false;
+    droppedPurges_.push_back(page->number);
+  }
   index_[page->number] = nullptr;
   --size_;
   if (page->useCount == 0) {
