@@ -17,6 +17,7 @@
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
+#include "recordmodel/TextFiles.h"
 #include "ui/TextFile.h"
 
 namespace records {
@@ -24,11 +25,6 @@ namespace records {
 namespace {
 
 const ui::FileType exportFiles{QStringLiteral("plain/text"), {QStringLiteral("*.txt")}};
-
-// A text of more characters than a page takes has more bytes than this (a character takes at
-// most four, a byte order mark three), and so does any start of it that is this long: reading
-// a file stops there, so a huge file is refused without being read whole.
-constexpr qint64 textFileBytesRead = 4 * qint64(pageCharacters + 1) + 3;
 
 QString notBackedUp(const QString& reason) {
   return QStringLiteral("Clipnest has not been backed up! ") + reason;
@@ -39,7 +35,7 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto file = globals_.workItem->OpenAsTextFile(textFileBytesRead)) return file->ReadAll();
+  if (auto text = readTextFile(globals_.workItem->AbsolutePath())) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;
