@@ -7,6 +7,7 @@
 
 #include "recordmodel/BackupName.h"
 #include "recordmodel/EngineReason.h"
+#include "recordmodel/PageFile.h"
 #include "records/Backup.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
@@ -26,11 +27,6 @@ namespace {
 
 const ui::FileType exportFiles{QStringLiteral("plain/text"), {QStringLiteral("*.txt")}};
 
-// A text of more characters than a page takes has more bytes than this (a character takes at
-// most four, a byte order mark three), and so does any start of it that is this long: reading
-// a file stops there, so a huge file is refused without being read whole.
-constexpr qint64 textFileBytesRead = 4 * qint64(pageCharacters + 1) + 3;
-
 QString notBackedUp(const QString& reason) {
   return QStringLiteral("Clipnest has not been backed up! ") + reason;
 }
@@ -40,7 +36,7 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto file = globals_.workItem->OpenAsTextFile(textFileBytesRead)) return file->ReadAll();
+  if (auto text = readTextFile(globals_.workItem->AbsolutePath(), pageFileBytes)) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;
@@ -124,11 +120,9 @@ void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
-    if (characterCount(*text) > pageCharacters) {
-      ui::Message(QStringLiteral("The incoming text will make the length of the current page too "
-                                 "long! Please edit the incoming text and try again!"));
-    } else {
-      globals_.pageText = withLineFeeds(*text);
+    const Result<QString> page = loadedPage(*text);
+    if (shell::tell(page.outcome)) {
+      globals_.pageText = page.value;
       field("page").SetText(globals_.pageText);
       field("urlfield").SetText(globals_.workItem->Name());
     }

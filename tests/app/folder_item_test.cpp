@@ -84,17 +84,8 @@ TEST_F(FolderItemTest, CopyReplacesTheDestinationOnlyWhenItSucceeds) {
   EXPECT_EQ(QDir(data->AbsolutePath()).entryList(QDir::Files).size(), 2);  // no leftovers
 }
 
-TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {
-  writeFile(dataPath("utf8.txt"), "gr\xc3\xbc\xc3\x9f\r\nline");
-  writeFile(dataPath("old.txt"), "\x93quoted\x94 caf\xe9");
-  EXPECT_EQ(data->Child("utf8.txt")->OpenAsTextFile()->ReadAll(),
-            QString::fromUtf8("gr\xc3\xbc\xc3\x9f\r\nline"));
-  EXPECT_EQ(data->Child("old.txt")->OpenAsTextFile()->ReadAll(),
-            QString::fromUtf8("\xe2\x80\x9cquoted\xe2\x80\x9d caf\xc3\xa9"));
-  EXPECT_EQ(data->Child("old.txt")->OpenAsTextFile(7)->ReadAll(), QString::fromUtf8("\xe2\x80\x9cquoted"));
-  EXPECT_EQ(data->Child("missing.txt")->OpenAsTextFile(), nullptr);
-  EXPECT_EQ(data->OpenAsTextFile(), nullptr);  // a folder is no text file
-
+// Reading a text file into the page is the record model's (records_page_file_test.cpp).
+TEST_F(FolderItemTest, TextFilesAreWrittenAsUtf8) {
   writeFile(dataPath("export.txt"), "previous contents");
   auto out = data->Child("export.txt")->CreateTextFile();
   ASSERT_NE(out, nullptr);
