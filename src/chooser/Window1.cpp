@@ -143,9 +143,13 @@ void Window1::Open() {
   control<ui::PushButton>("cancel").hide();
   control<ui::StaticText>("mesagetxt").hide();
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
-  if (refuseLinkedDataFolder()) return;
-  globals_.workItem->CreateAsFolder();
-  if (globals_.workItem->Exists()) listDataFolder();
+  if (!refuseLinkedDataFolder()) {
+    globals_.workItem->CreateAsFolder();
+    if (globals_.workItem->Exists()) listDataFolder();
+  }
+  // The keys choose a database, or name the first one when there is none.
+  const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
+  control<QWidget>(listed ? "launchbox" : "nameinput").setFocus();
 }
 
 bool Window1::refuseLinkedDataFolder() {
@@ -187,6 +191,7 @@ void Window1::quit_Action() { app_.quit(); }
 void Window1::new1_Action() {
   const ChosenDatabase before(globals_);
   auto& nameinput = control<ui::EditField>("nameinput");
+  nameinput.setFocus();  // where another name is typed after a refusal
   globals_.databaseName = nameinput.Text();
   QString candidate = titleCase(globals_.databaseName);
   globals_.workItem = dataFolder();
@@ -244,6 +249,7 @@ std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionM
   globals_.workItem = dataFolder();
   if (refuseLinkedDataFolder()) return nullptr;
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
+    control<ui::ListBox>("launchbox").setFocus();
     ui::Message(noSelectionMessage);
     return nullptr;
   }
@@ -374,6 +380,8 @@ void Window1::showPanel(const QString& caption, int mode) {
   control<ui::StaticText>("mesagetxt").SetCaption(caption);
   globals_.confirmMode = mode;
   setPanelShown(true);
+  // A rename waits for the new name; a delete for the answer.
+  control<QWidget>(mode == renameEntryMode ? "nameinput" : "reallydelete").setFocus();
 }
 
 void Window1::setPanelShown(bool shown) {
@@ -383,6 +391,7 @@ void Window1::setPanelShown(bool shown) {
   launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
   for (const char* name : {"launchbox", "new1", "name1", "delete"})
     control<QWidget>(name).setEnabled(!shown);
+  if (!shown) launchbox.setFocus();
 }
 
 std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {

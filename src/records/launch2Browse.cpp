@@ -24,6 +24,7 @@ void launch2::openRecord(int32_t number) {
   record.value.text = withLineFeeds(record.value.text);
   globals_.pageText = record.value.text;
   showRecord(record);
+  keywordsBeforeSearch_.reset();
   enterEditingState();
   field("page").setFocus();
 }

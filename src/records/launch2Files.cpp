@@ -125,8 +125,10 @@ void launch2::launch_Action() {
       globals_.pageText = page.value;
       field("page").SetText(globals_.pageText);
       field("urlfield").SetText(globals_.workItem->Name());
+      keywordsBeforeSearch_.reset();
     }
   }
+  giveKeywordsBack();  // when nothing was loaded in their place
   enterEditingState();
   field("idfield").SetText(QString::number(globals_.nextRecordNumber));
   field("page").setFocus();

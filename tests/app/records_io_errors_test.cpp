@@ -5,6 +5,7 @@
 // error, and after the program has let go of the file, the next opening finds exactly what
 // the file held before that commit.
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 
@@ -123,7 +124,11 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
         const QString reason = told.last();
         EXPECT_TRUE(reason.contains(" could not be stored! ") || reason.contains(" could not be deleted! "))
             << reason.toStdString();
-        EXPECT_TRUE(reason.contains("(error 102)")) << reason.toStdString();
+        // The message ends with the engine's code, which says what became of the commit.
+        const QRegularExpressionMatch shown = QRegularExpression("\\(error (\\d+)\\)$").match(reason);
+        ASSERT_TRUE(shown.hasMatch()) << reason.toStdString();
+        const int code = shown.captured(1).toInt();
+        EXPECT_TRUE(code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) << code;
         // What the file held before the failed commit — the state before the step, and the
         // segments of a chain whose own commits had been made — and what it holds with it.
         const bool chain = failed == 2;
@@ -136,7 +141,7 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
         const std::vector<FileRow> expected = chain ? withSegments(stored) : before[size_t(failed)];
         const std::vector<FileRow> withTheCommit = chain ? withSegments(stored + 1) : reference[size_t(failed) + 1];
         const std::vector<FileRow> found = sorted(fileRows(path()));
-        if (reason.contains("either as it was before them or with all of them")) {
+        if (code == db::code::kWriteUncertain) {
           // The disk stopped just as the commit was made: the file holds one or the other.
           EXPECT_TRUE(found == expected || found == withTheCommit);
         } else {

@@ -48,7 +48,8 @@ void Shell::run(const std::string& input) {
 bool Shell::reportNewError(const db::ErrorWatch& watch) {
   if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
-  if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
+  const int code = database_.ErrorCode();
+  if (code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) dropUnsavedChanges();
   return true;
 }
 
