@@ -258,6 +258,21 @@ Outcome storePage(RecordState& state, const PagePlan& plan) {
   return {};
 }
 
+Outcome storeWholePage(RecordState& state, const PagePlan& plan) {
+  if (plan.records.empty()) return {};
+  const db::ErrorWatch watch(database(state));
+  const auto insertAll = [&] {
+    for (const PageRecord& record : plan.records) {
+      state.pageText = record.pageText;
+      insertRow(state, record.row);
+      if (watch.errorAdded()) return;  // the rest would be rolled back with it
+    }
+  };
+  if (Outcome stored = commitChange(state, insertAll, notStored(plan.records.front().row.id)); !stored) return stored;
+  state.nextRecordNumber += int32_t(plan.records.size());
+  return {};
+}
+
 Outcome savePage(RecordState& state, const QString& page, const QString& keywords,
                  const Stamp& stamp) {
   const Result<PagePlan> plan = planSave(state, page, keywords, stamp);

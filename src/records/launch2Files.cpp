@@ -7,7 +7,6 @@
 
 #include "recordmodel/BackupName.h"
 #include "recordmodel/EngineReason.h"
-#include "recordmodel/PageFile.h"
 #include "records/Backup.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
@@ -19,6 +18,7 @@
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
+#include "recordmodel/TextFiles.h"
 #include "ui/TextFile.h"
 
 namespace records {
@@ -36,7 +36,7 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto text = readTextFile(globals_.workItem->AbsolutePath(), pageFileBytes)) return text;
+  if (auto text = readTextFile(globals_.workItem->AbsolutePath())) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The replacing text writer.
 #include "ui/TextFile.h"
 
+
 namespace ui {
 
 TextOutputStream::TextOutputStream(const QString& path) : file_(path) {

@@ -1,8 +1,7 @@
-// Text files written whole, as UTF-8 (reading a text file into the page is the record
-// model's, recordmodel/PageFile.h).
+// Text files written whole, as UTF-8. (Reading text files is the record model's:
+// recordmodel/TextFiles.h.)
 #pragma once
 
-#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 

@@ -6,6 +6,11 @@
 #include <sstream>
 
 #include "Backups.h"
+#include "Export.h"
+#include "Import.h"
+#include "Words.h"
+#include "recordmodel/Chains.h"
+#include "recordmodel/RecordModel.h"
 #include "JsonText.h"
 #include "db/Status.h"
 #include "TableText.h"
@@ -36,6 +41,19 @@ bool isSelect(const std::string& statement) {
     word += char(std::toupper(uint8_t(statement[i])));
   }
   return word == "SELECT";
+}
+
+Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
+    : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
+
+Shell::~Shell() = default;
+
+records::RecordState& Shell::recordState() {
+  if (!recordState_) {
+    recordState_ = std::make_unique<records::RecordState>();
+    recordState_->currentDatabase = database_.shared_from_this();
+  }
+  return *recordState_;
 }
 
 void Shell::run(const std::string& input) {
@@ -109,8 +127,13 @@ void Shell::runCommand(const std::string& command) {
     }
   } else if (name == ".backups") {
     runBackups(table);
+  } else if (name == ".export") {
+    runExport(table);
+  } else if (name == ".import") {
+    runImport(table);
   } else {
-    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE, .check or .backups)");
+    writeError(kCommandError, "Unknown command " + command +
+                                  " (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)");
   }
 }
 
@@ -155,7 +178,6 @@ void Shell::runBackups(const std::string& arguments) {
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
-  const db::ErrorWatch watch(database_);
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -166,7 +188,8 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
-  if (reportNewError(watch)) return;  // the rows read are not all there are
+  // A walk stopped by an error has not read every row: the error is the answer.
+  if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
   writeResult(fields, rows);
 }
 
@@ -187,6 +210,67 @@ void Shell::writeError(int code, const std::string& message) {
     out_ << "{\"error\":{\"code\":" << code << ",\"message\":" << jsonString(message) << "}}\n";
   } else {
     err_ << "Error " << code << ": " << message << '\n';
+  }
+}
+
+}  // namespace clipnest_db
+
+namespace clipnest_db {
+
+void Shell::runExport(const std::string& arguments) {
+  const auto words = splitWords(arguments);
+  const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
+  if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
+  const auto rows = records::readAllRecords(recordState());
+  if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
+  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
+  if (auto error = writeExport(pages, *format, words->back(), title)) return writeError(kCommandError, *error);
+  size_t broken = 0;
+  for (const auto& page : pages) broken += page.isBroken();
+  if (json_) {
+    out_ << "{\"ok\":true,\"pages\":" << pages.size() << ",\"records\":" << rows.value.size()
+         << ",\"broken\":" << broken << "}\n";
+  } else {
+    out_ << pages.size() << " pages of " << rows.value.size() << " records written to " << words->back();
+    if (broken > 0) out_ << " (" << broken << " of them segments of broken chains)";
+    out_ << '\n';
+  }
+}
+
+void Shell::runImport(const std::string& arguments) {
+  const auto paths = splitWords(arguments);
+  if (!paths || paths->empty()) return writeError(kCommandError, "Use .import PATH... (quote a PATH with blanks)");
+  const auto progress = [&](size_t done, size_t all, const std::string& path) {
+    if (progress_) err_ << "\rimporting " << done + 1 << " of " << all << ": " << path << "\x1b[K" << std::flush;
+  };
+  const ImportResult result = importFiles(recordState(), *paths, progress);
+  if (progress_) err_ << "\r\x1b[K" << std::flush;
+  if (!result.error.empty()) return writeError(kCommandError, result.error);
+  size_t stored = 0, records = 0;
+  for (const ImportedFile& file : result.files) {
+    stored += file.skipped.empty();
+    records += file.records.size();
+    if (!file.skipped.empty()) failed_ = true;  // not everything came in: a script can tell
+  }
+  if (json_) {
+    std::string storedList, skippedList;
+    for (const ImportedFile& file : result.files) {
+      if (file.skipped.empty()) {
+        std::string numbers;
+        for (int32_t number : file.records) numbers += (numbers.empty() ? "" : ",") + std::to_string(number);
+        storedList += std::string(storedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) + ",\"records\":[" + numbers + "]}";
+      } else {
+        skippedList += std::string(skippedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) +
+                       ",\"reason\":" + jsonString(file.skipped) + "}";
+      }
+    }
+    out_ << "{\"stored\":[" << storedList << "],\"skipped\":[" << skippedList << "]}\n";
+    return;
+  }
+  out_ << "stored " << stored << " of " << result.files.size() << " files as " << records << " records\n";
+  for (const ImportedFile& file : result.files) {
+    if (!file.skipped.empty()) out_ << "skipped " << file.path << ": " << file.skipped << '\n';
   }
 }
 

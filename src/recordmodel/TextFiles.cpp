@@ -1,5 +1,5 @@
-// Reading and decoding text files for the page.
-#include "recordmodel/PageFile.h"
+// Reading and decoding text files; see TextFiles.h.
+#include "recordmodel/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 namespace records {
 
-QString decodeTextFile(const QByteArray& bytes) {
+QString decodeText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(bytes);
   if (!utf8.hasError()) return text;
@@ -20,11 +20,10 @@ QString decodeTextFile(const QByteArray& bytes) {
 
 std::optional<QString> readTextFile(const QString& path, qint64 byteLimit) {
   QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential())
-    return std::nullopt;
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential()) return std::nullopt;
   const QByteArray bytes = byteLimit < 0 ? file.readAll() : file.read(byteLimit);
   if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return decodeTextFile(bytes);
+  return decodeText(bytes);
 }
 
 QString withLineFeeds(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
