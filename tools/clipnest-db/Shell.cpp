@@ -65,19 +65,19 @@ void Shell::run(const std::string& input) {
 
 bool Shell::reportNewError(const db::ErrorWatch& watch) {
   if (!watch.errorAdded() || !database_.Error()) return false;
-  writeError(database_.ErrorCode(), database_.ErrorMessage());
   const int code = database_.ErrorCode();
-  if (code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) dropUnsavedChanges();
+  writeError(code, database_.ErrorMessage());
+  if (code == db::code::kWrite) dropUnsavedChanges();
+  // The file could not be put back and was closed: its next opening decides (the message says
+  // how), and nothing more reaches it from this run.
+  if (code == db::code::kWriteClosed || code == db::code::kWriteUncertain)
+    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
   return true;
 }
 
-// Only a commit writes the file (a rollback commits the undone state), so a write error means
-// the changes of the transaction are not in the file.
+// Only a commit writes the file (a rollback commits the undone state), so a failed commit
+// leaves the changes of the transaction out of the file, pending: they are dropped here.
 void Shell::dropUnsavedChanges() {
-  if (!database_.isOpen()) {
-    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
-    return;
-  }
   const db::ErrorWatch watch(database_);
   database_.Rollback();
   if (!watch.errorAdded()) {
