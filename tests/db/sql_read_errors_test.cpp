@@ -176,6 +176,33 @@ TEST_F(ReadErrors, ACursorUpdateCutShortPutsBackItsRow) {
   EXPECT_GT(failures, 2u);
 }
 
+// A walk reads a leaf through its summary, made from the mapped file; the change needs the
+// whole row, and its page cannot be read: the change fails, and the row keeps every column.
+TEST_F(ReadErrors, ARowWhosePageCannotBeReadIsNotChanged) {
+  execute(*db_, {"CREATE TABLE t (id INTEGER, note VARCHAR, body VARCHAR)"});
+  for (int id = 1; id <= 3; ++id)  // the long body is left out of the leaf's summary
+    execute(*db_, {"INSERT INTO t (id, note, body) VALUES (" + std::to_string(id) + ", 'n', '" + std::string(2000, 'b') + "')"});
+  db_->Commit();
+  faulty_.allowMappings(true);
+  reopen();
+  auto cursor = db_->SQLSelect("SELECT note FROM t WHERE id = 2");
+  ASSERT_TRUE(cursor);
+  cursor->Edit();
+  cursor->Field("note")->StringValue("changed");
+  failAtRead(1);
+  cursor->Update();
+  EXPECT_TRUE(faulty_.hasFailed());
+  EXPECT_EQ(cursor->ErrorCode(), code::kRead);
+  faulty_.reset();
+  cursor->Close();
+  db_->Commit();
+  reopen();
+  const Rows expected = {{"1", "n", "2000"}, {"2", "n", "2000"}, {"3", "n", "2000"}};
+  Rows rows = selectAll(*db_, "SELECT id, note, body FROM t").rows;
+  for (auto& row : rows) row[2] = std::to_string(row[2].size());
+  EXPECT_EQ(rows, expected);
+}
+
 TEST_F(ReadErrors, RowsHeldBackThatCannotBeWrittenRefuseTheCommitUntilARollback) {
   fill("t", "CREATE TABLE t (id INTEGER, body VARCHAR)");
   const std::vector<std::string> original = contents("t");

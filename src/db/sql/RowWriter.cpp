@@ -123,7 +123,8 @@ Status checkValues(const TableInfo& table, const PendingValues& pending) {
 
 Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
                         const PendingValues& pending, bool* replaced) {
-  const std::string oldImage(cursor.rowImage());
+  std::string oldImage;
+  DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage));  // never a part of it: every column is kept
   std::vector<uint32_t> replacedLongValues;
   NewRow row;
   for (const ColumnInfo& column : table.columns) {

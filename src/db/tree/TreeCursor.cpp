@@ -280,6 +280,12 @@ std::string_view TreeCursor::rowImage() const {
   return s.walker.entry();
 }
 
+Status TreeCursor::readRowImage(std::string& image) {
+  DB_RETURN_IF_ERROR(state_->requireEntry());
+  image.assign(state_->walker.entry());
+  return Status::ok();
+}
+
 uint32_t TreeCursor::rowId() const {
   const State& s = *state_;
   if (!s.detached) return s.onEntry() ? s.walker.currentRowId() : 0;
