@@ -10,6 +10,10 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -32,6 +36,26 @@ std::string utf8Text(int length) {
 
 // What Load File! puts into the page of a file's text: carriage returns become line feeds.
 QString loaded(const QString& text) { return QString(text).replace('\r', '\n'); }
+
+// While it lives, the calling thread lacks the superuser's power to read and search every folder
+// (a no-op for others), so that a folder's mode stops it as it stops every user.
+class FolderModesHold {
+ public:
+  FolderModesHold() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    held_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~FolderModesHold() {
+    if (held_) EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool held_ = false;
+};
 
 class ToolExportImport : public ::testing::Test {
  protected:
@@ -168,6 +192,21 @@ TEST_F(ToolExportImport, AProgressLineNamesEachFileAndIsClearedAtTheEnd) {
                            "/c-old.txt\x1b[K\r\x1b[K");
   EXPECT_EQ(out.str(), "stored 2 of 2 files as 4 records\n");
   EXPECT_FALSE(shell.failed());
+}
+
+TEST_F(ToolExportImport, AFolderThatCannotBeListedIsAnErrorNotAnEmptyFolder) {
+  auto database = db::Database::Open(database_);
+  ASSERT_TRUE(database);
+  std::ostringstream out, err;
+  clipnest_db::Shell shell(*database, database_, true, out, err);
+  ASSERT_EQ(::chmod(notes_.c_str(), 0311), 0);  // its files can be opened, but not listed
+  {
+    FolderModesHold modes;
+    shell.run(".import '" + notes_ + "'");
+  }
+  ASSERT_EQ(::chmod(notes_.c_str(), 0755), 0);
+  EXPECT_TRUE(shell.failed());
+  EXPECT_EQ(out.str(), "{\"error\":{\"code\":1,\"message\":\"The folder " + notes_ + " cannot be read: Permission denied\"}}\n");
 }
 
 TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
