@@ -1,5 +1,5 @@
 // .import and .export through a round trip: a folder with a page over 7,500 characters, a page
-// of 55,000, a Windows-1252 file, an empty file, one over the limit and a hidden one comes in
+// of 55,000, a Windows-1252 file, an empty file, two over the limit (one longer than is read of a file) and a hidden one comes in
 // exactly as "Load File!" and "Save Record!" store files; every format gives back the pages
 // that came in, chains joined with their numbers; a broken chain's segments stay, marked; a
 // failed export leaves nothing at its place; on a terminal a progress line names each file.
@@ -69,6 +69,7 @@ class ToolExportImport : public ::testing::Test {
               {"c-old.txt", "caf\xE9 \x93quoted\x94\r\nsecond line\rthird"},
               {"d-empty.txt", ""},
               {"e-huge.txt", std::string(55001, 'y')},
+              {"f-huger.txt", std::string(300000, 'z')},  // more than is read of a file
               {".hidden", "not imported"}};
     for (const auto& [name, bytes] : files_) writeFile(notes_ + "/" + name, bytes);
   }
@@ -88,14 +89,15 @@ class ToolExportImport : public ::testing::Test {
 
 TEST_F(ToolExportImport, ImportedFilesComeBackAsTheirPagesInEveryFormat) {
   ToolRun imported = runTool({"--json", database_, ".import \"" + notes_ + "\""});
-  EXPECT_EQ(imported.status, 1);  // two files were skipped
+  EXPECT_EQ(imported.status, 1);  // three files were skipped
   const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(imported.out)).object();
   const QJsonArray stored = summary["stored"].toArray(), skipped = summary["skipped"].toArray();
   ASSERT_EQ(stored.size(), 3) << imported.out;
-  ASSERT_EQ(skipped.size(), 2) << imported.out;
+  ASSERT_EQ(skipped.size(), 3) << imported.out;
   EXPECT_TRUE(skipped[0].toObject()["file"].toString().endsWith("d-empty.txt"));
   EXPECT_TRUE(skipped[1].toObject()["file"].toString().endsWith("e-huge.txt"));
   EXPECT_NE(skipped[1].toObject()["reason"].toString().indexOf("55001 characters"), -1);
+  EXPECT_EQ(skipped[2].toObject()["reason"].toString(), "it has 300000 bytes, more than a page takes (55000 characters)");
   // In name order from record 2 on; line ends count twice in the page, as the page field gives them.
   EXPECT_EQ(stored[0].toObject()["records"].toArray(), QJsonArray({2, 3, 4}));  // 20,000 + 285 line ends
   EXPECT_EQ(stored[1].toObject()["records"].toArray(), QJsonArray({5, 6, 7, 8, 9, 10, 11, 12}));

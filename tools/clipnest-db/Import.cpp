@@ -77,8 +77,10 @@ ImportedFile importOne(records::RecordState& state, const QString& path) {
   }
   const int characters = records::characterCount(*text);
   if (characters > records::pageCharacters) {
-    file.skipped = "it has " + std::to_string(characters) + " characters, more than a page takes (" +
-                   std::to_string(records::pageCharacters) + ")";
+    // Only the start of a file longer than textFileBytes was read: its bytes are told instead.
+    const qint64 bytes = QFileInfo(path).size();
+    file.skipped = "it has " + (bytes > records::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
+                   ", more than a page takes (" + std::to_string(records::pageCharacters) + " characters)";
     return file;
   }
   if (text->isEmpty()) {
