@@ -1,8 +1,9 @@
 // .import and .export through a round trip: a folder with a page over 7,500 characters, a page
-// of 55,000, a Windows-1252 file, an empty file, two over the limit (one longer than is read of a file) and a hidden one comes in
-// exactly as "Load File!" and "Save Record!" store files; every format gives back the pages
-// that came in, chains joined with their numbers; a broken chain's segments stay, marked; a
-// failed export leaves nothing at its place; on a terminal a progress line names each file.
+// of 55,000, a Windows-1252 file, an empty file, two over the limit (one longer than is read of
+// a file) and a hidden one comes in exactly as "Load File!" and "Save Record!" store files;
+// every format gives back the pages that came in, chains joined with their numbers; a broken
+// chain's segments stay, marked; a failed export leaves nothing at its place; a folder that
+// cannot be listed is an error; on a terminal a progress line names each file.
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
