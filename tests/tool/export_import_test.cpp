@@ -184,6 +184,17 @@ TEST_F(ToolExportImport, ABrokenChainIsExportedAsItsMarkedSegments) {
             QStringList({"1.txt", "2-broken.txt", "4-broken.txt"}));
 }
 
+// An empty record table gives the first page stored the number 0, as the record window does.
+TEST_F(ToolExportImport, AChainFromRecordZeroComesBackWhole) {
+  ASSERT_EQ(runTool({database_, "delete from allpagestore where id = '1'", ".import \"" + notes_ + "/a-long.txt\""}).status, 0);
+  ASSERT_EQ(runTool({database_, ".export json " + folder_.file("pages.json")}).status, 0);
+  const QJsonArray pages = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder_.file("pages.json")))).array();
+  ASSERT_EQ(pages.size(), 1) << readFile(folder_.file("pages.json")).substr(0, 300);
+  EXPECT_EQ(pages[0].toObject()["segments"].toArray(), QJsonArray({0, 1, 2}));
+  EXPECT_EQ(pages[0].toObject()["text"].toString(), decoded("a-long.txt"));
+  EXPECT_FALSE(pages[0].toObject().contains("broken"));
+}
+
 TEST_F(ToolExportImport, AProgressLineNamesEachFileAndIsClearedAtTheEnd) {
   auto database = db::Database::Open(database_);
   ASSERT_TRUE(database);
