@@ -289,15 +289,15 @@ Status DatabaseFile::Impl::writeJournal(const std::vector<CommitPage>& pages, co
 
 // Pages made ahead when the file grows, so that the next commits write over blocks the file
 // already has: a flush of a file that grows costs about twice one that does not. An eighth of
-// the pages in use, at most kMostPagesAhead (2 MB), so a copy taken while the file is open
-// carries little more than its pages; the first growth of an opening makes none, so a file
-// created, or saved once, is exactly its pages.
+// the pages in use, at least 16 (128 KB) and at most kMostPagesAhead (2 MB), so a copy taken
+// while the file is open carries little more than its pages; the first growth of an opening
+// makes none, so a file created, or saved once, is exactly its pages.
 uint32_t DatabaseFile::Impl::pagesAhead() {
   if (!grownSinceOpen) {
     grownSinceOpen = true;
     return 0;
   }
-  return std::clamp<uint32_t>(pageCount / 8, 1, kMostPagesAhead);
+  return std::clamp<uint32_t>(pageCount / 8, 16, kMostPagesAhead);
 }
 
 // Writes the commit into the file and flushes it, all at once: zero pages ahead of the pages
