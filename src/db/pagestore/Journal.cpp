@@ -169,7 +169,12 @@ Status readJournalChecksums(File& journal, const JournalHeader& header, std::vec
   *complete = false;
   sums->clear();
   if (!header.describesCommit) return Status::ok();
-  std::vector<uint8_t> list(size_t(header.checksums) * kChecksumSize + 4);
+  // The counts come from the file: a list that would end past it is torn, and is not read.
+  uint64_t journalLength = 0;
+  DB_RETURN_IF_ERROR(journal.size(&journalLength));
+  const uint64_t listLength = uint64_t(header.checksums) * kChecksumSize + 4;
+  if (checksumListOffset(header) + listLength > journalLength) return Status::ok();
+  std::vector<uint8_t> list(listLength);
   size_t got = 0;
   DB_RETURN_IF_ERROR(journal.readAt(checksumListOffset(header), list.data(), list.size(), &got));
   const size_t size = list.size() - 4;
@@ -201,7 +206,11 @@ Status restoreFromJournal(File& journal, const JournalHeader& header, File& data
     DB_RETURN_IF_ERROR(database.writeAt(pageOffset(number), record.data() + 4, kPageSize));
   }
   DB_RETURN_IF_ERROR(database.writeAt(0, header.header, kHeaderSize));
-  DB_RETURN_IF_ERROR(database.resize(header.fileLength));
+  // A commit only makes the file longer, so putting it back only cuts it (a length read from a
+  // damaged journal never makes it longer).
+  uint64_t length = 0;
+  DB_RETURN_IF_ERROR(database.size(&length));
+  if (length > header.fileLength) DB_RETURN_IF_ERROR(database.resize(header.fileLength));
   return database.flush();
 }
 

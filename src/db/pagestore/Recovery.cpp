@@ -27,6 +27,7 @@ bool mixOf(const uint8_t* header, const uint8_t* before, const uint8_t* after) {
 Status pagesMatch(File& journal, const JournalHeader& recorded, File& database, bool* listed, bool* match) {
   std::vector<PageChecksum> sums;
   DB_RETURN_IF_ERROR(readJournalChecksums(journal, recorded, &sums, listed));
+  *listed = *listed && !sums.empty();  // every commit writes a page
   *match = *listed;
   std::vector<uint8_t> image(kPageSize);
   for (size_t i = 0; *match && i < sums.size(); ++i) {
@@ -83,7 +84,7 @@ Status settleJournal(const FoundJournal& found, File& database) {
   // Pages made ahead of a whole commit, torn or not, go: they hold nothing.
   uint64_t length = 0;
   DB_RETURN_IF_ERROR(database.size(&length));
-  if (length == found.recorded.newLength) return Status::ok();
+  if (length <= found.recorded.newLength) return Status::ok();
   DB_RETURN_IF_ERROR(database.resize(found.recorded.newLength));
   return database.flush();
 }

@@ -56,7 +56,8 @@ struct FoundJournal {
 Status judgeJournal(FileSystem& fs, const std::string& journalPath, File& database, const uint8_t* fileHeader,
                     FoundJournal* found);
 
-// Acts on a RollBack or Complete verdict (the others need nothing of the file) and flushes it.
+// Acts on a RollBack or Complete verdict (the others need nothing of the file) and flushes it;
+// either only ever makes the file shorter.
 Status settleJournal(const FoundJournal& found, File& database);
 
 }  // namespace db::pagestore
