@@ -27,6 +27,12 @@ uint32_t saltedChecksum(uint32_t salt, const uint8_t* record, size_t size) {
   return crc32(crc32(0, seed, 4), record, size);
 }
 
+// The checksum of a page record: CRC-32 in the first layout, the page checksum in this one.
+uint32_t recordChecksum(const JournalHeader& header, const uint8_t* record) {
+  constexpr size_t kSummed = 4 + kPageSize;
+  return header.describesCommit ? pageChecksum(header.salt, record, kSummed) : saltedChecksum(header.salt, record, kSummed);
+}
+
 size_t headerRecordSize(const JournalHeader& header) {
   return header.describesCommit ? kHeaderRecordSize : kFirstHeaderRecordSize;
 }
@@ -101,7 +107,7 @@ Status JournalWriter::addPageFrom(File& database, uint32_t number) {
   DB_RETURN_IF_ERROR(database.readAt(pageOffset(number), record + 4, kPageSize, &got));
   if (got != kPageSize)
     return Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
-  bytes::put32(record + 4 + kPageSize, saltedChecksum(header_.salt, record, 4 + kPageSize));
+  bytes::put32(record + 4 + kPageSize, recordChecksum(header_, record));
   return Status::ok();
 }
 
@@ -109,7 +115,7 @@ void JournalWriter::addChecksum(uint32_t number, const uint8_t* image) {
   const size_t start = checksums_.size();
   checksums_.resize(start + kChecksumSize);
   bytes::put32(checksums_.data() + start, number);
-  bytes::put32(checksums_.data() + start + 4, crc32(0, image, kPageSize));
+  bytes::put32(checksums_.data() + start + 4, pageChecksum(0, image, kPageSize));
 }
 
 Status JournalWriter::writeBuffer() {
@@ -202,7 +208,7 @@ Status restoreFromJournal(File& journal, const JournalHeader& header, File& data
     if (got != kPageRecordSize) break;
     uint32_t number = bytes::get32(record.data());
     uint32_t sum = bytes::get32(record.data() + 4 + kPageSize);
-    if (sum != saltedChecksum(header.salt, record.data(), 4 + kPageSize) || number >= recordedPages) break;
+    if (sum != recordChecksum(header, record.data()) || number >= recordedPages) break;
     DB_RETURN_IF_ERROR(database.writeAt(pageOffset(number), record.data() + 4, kPageSize));
   }
   DB_RETURN_IF_ERROR(database.writeAt(0, header.header, kHeaderSize));

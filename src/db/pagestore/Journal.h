@@ -5,14 +5,14 @@
 // Layout: a header record — magic "CNJ2", salt, the database's length and its 64 header bytes
 // before the commit and after it, the number of page records and of page checksums, CRC-32 —
 // then one page record per page the commit overwrites (page number, the page's old 8192 bytes,
-// CRC-32 over salt and record), then the checksum list: page number and CRC-32 of the new image
-// of every page the commit writes, and a CRC-32 over salt and list. A record counts only when it
+// page checksum seeded with the salt, Checksum.h), then the checksum list: page number and page
+// checksum of the new image of every page the commit writes, and a CRC-32 over salt and list. A record counts only when it
 // is complete and its checksum matches; page records are read up to the first that does not.
 // The journal is complete and flushed before the database is touched, so a record that does
 // not count belongs to a journal whose commit never reached the database.
 //
 // Journals of the first layout ("CNJ1": the length and header before the commit, then page
-// records) are read too, so that a commit cut short under an earlier version of the program is
+// records with CRC-32) are read too, so that a commit cut short under an earlier version of the program is
 // still put back; they tell nothing of the commit's outcome.
 //
 // The file stays beside the open database from its first commit until it is closed, and each
@@ -51,7 +51,7 @@ struct JournalHeader {
 
 struct PageChecksum {
   uint32_t page;
-  uint32_t sum;  // CRC-32 of the page's 8192 bytes
+  uint32_t sum;  // pageChecksum(0, …) of the page's 8192 bytes
 };
 
 // Writes the journals of one open database: for each commit begin, add the old image of each

@@ -33,7 +33,7 @@ Status pagesMatch(File& journal, const JournalHeader& recorded, File& database, 
   for (size_t i = 0; *match && i < sums.size(); ++i) {
     size_t got = 0;
     DB_RETURN_IF_ERROR(database.readAt(pageOffset(sums[i].page), image.data(), kPageSize, &got));
-    *match = got == kPageSize && crc32(0, image.data(), kPageSize) == sums[i].sum;
+    *match = got == kPageSize && pageChecksum(0, image.data(), kPageSize) == sums[i].sum;
   }
   return Status::ok();
 }
