@@ -11,6 +11,7 @@
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
 #include "db/pagestore/Journal.h"
+#include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
 #include "records/ListingView.h"
 #include "shell/AppGlobals.h"
@@ -45,28 +46,25 @@ std::shared_ptr<ui::FolderItem> dataFolder() {
   return ui::FolderItem::forPath(shell::dataFolderName);
 }
 
+// How a clash changes the candidate name: "New!" empties it at the first clash, so that the
+// entries after it are compared with an empty name; a rename keeps comparing the name typed.
+enum class AfterClash { EmptyCandidate, KeepCandidate };
+
 // Whether an entry of the folder has, in title case, the title-cased candidate name with
 // ".rdb". Every entry that clashes is told; nameinput is emptied then. Yields per entry.
-bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
-                 ui::EditField& nameinput) {
+bool nameClashes(const ui::FolderItem& folder, QString candidate, ui::EditField& nameinput,
+                 AfterClash afterClash) {
   bool clashes = false;
   for (const QString& name : folder.EntryNames()) {
     if (titleCase(name) == candidate + QLatin1String(".rdb")) {
       ui::Message(nameTaken);
       nameinput.SetText(QString());
+      if (afterClash == AfterClash::EmptyCandidate) candidate.clear();
       clashes = true;
     }
     ui::Yield();
   }
   return clashes;
-}
-
-std::string filePath(const ui::FolderItem& item) {
-  return QFile::encodeName(item.AbsolutePath()).toStdString();
-}
-
-QString openReason(const db::OpenError& error) {
-  return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
 }
 
 // Before a file is renamed or deleted. The journal of a change cut short lies beside the
@@ -81,20 +79,23 @@ QString openReason(const db::OpenError& error) {
 // format version) nothing may be done: the reason, or empty when the entry may be renamed or
 // deleted.
 QString settleCutShortChange(const ui::FolderItem& entry) {
-  if (entry.IsFolder() || isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
   db::OpenError error;
-  if (db::Database::Open(filePath(entry), &error)) return {};
+  if (db::Database::Open(entry.NativePath(), &error, db::Links::Refuse)) return {};
   switch (error.reason) {
     case db::OpenFailure::NotADatabase:
     case db::OpenFailure::Damaged:
       return {};
+    case db::OpenFailure::CannotOpen:  // a link is not followed; a folder or special file fails
+      if (isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
+      break;
     case db::OpenFailure::InterruptedTransaction:
-      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(filePath(entry)).c_str())))
+      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(entry.NativePath()).c_str())))
         return {};
-      [[fallthrough]];
+      break;
     default:
-      return QLatin1Char(' ') + openReason(error);
+      break;
   }
+  return QLatin1Char(' ') + records::openReason(error);
 }
 
 }  // namespace
@@ -147,9 +148,13 @@ void Window1::Open() {
   control<ui::PushButton>("cancel").hide();
   control<ui::StaticText>("mesagetxt").hide();
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
-  if (refuseLinkedDataFolder()) return;
-  globals_.workItem->CreateAsFolder();
-  if (globals_.workItem->Exists()) listDataFolder();
+  if (!refuseLinkedDataFolder()) {
+    globals_.workItem->CreateAsFolder();
+    if (globals_.workItem->Exists()) listDataFolder();
+  }
+  // The keys choose a database, or name the first one when there is none.
+  const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
+  control<QWidget>(listed ? "launchbox" : "nameinput").setFocus();
 }
 
 bool Window1::refuseLinkedDataFolder() {
@@ -191,6 +196,7 @@ void Window1::quit_Action() { app_.quit(); }
 void Window1::new1_Action() {
   const ChosenDatabase before(globals_);
   auto& nameinput = control<ui::EditField>("nameinput");
+  nameinput.setFocus();  // where another name is typed after a refusal
   globals_.databaseName = nameinput.Text();
   QString candidate = titleCase(globals_.databaseName);
   globals_.workItem = dataFolder();
@@ -199,7 +205,8 @@ void Window1::new1_Action() {
     ui::Message(folderMissing);
     return;
   }
-  if (nameClashes(*globals_.workItem, candidate, nameinput)) candidate.clear();
+  if (nameClashes(*globals_.workItem, candidate, nameinput, AfterClash::EmptyCandidate))
+    candidate.clear();
   if (candidate.isEmpty()) {
     ui::Message(enterName);
     return;
@@ -221,8 +228,8 @@ void Window1::new1_Action() {
 QString Window1::createDatabase(const records::Stamp& stamp) {
   if (!canWriteIn(*globals_.workItem)) return unwritableFolderReason;
   db::OpenError error;
-  globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
-  if (!globals_.currentDatabase) return openReason(error);
+  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error);
+  if (!globals_.currentDatabase) return records::openReason(error);
   if (const records::Outcome made = records::createRecordTable(globals_); !made)
     return made.reason();
   // The refused record is told first, with the engine's reason.
@@ -248,6 +255,7 @@ std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionM
   globals_.workItem = dataFolder();
   if (refuseLinkedDataFolder()) return nullptr;
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
+    control<ui::ListBox>("launchbox").setFocus();
     ui::Message(noSelectionMessage);
     return nullptr;
   }
@@ -267,7 +275,8 @@ void Window1::reallydelete_Action() {
   if (globals_.confirmMode == renameEntryMode && !linked && !globals_.workItem->Exists())
     ui::Message(folderMissing);  // the panel closing in silence would pass for a rename
   if (globals_.confirmMode == renameEntryMode && !linked && globals_.workItem->Exists()) {
-    nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
+    nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput,
+                AfterClash::KeepCandidate);
     const QString newName = nameinput.Text();
     const QString refused = refusedNameMessage(newName);
     if (newName.isEmpty()) {
@@ -308,10 +317,14 @@ void Window1::launchbox_DoubleClick() {
     return;
   }
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
-  if (isLink(*globals_.databaseFile))
-    return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
+  // The entry itself is opened, never what a link there points to (no check beforehand that
+  // the entry could be swapped against in between).
   db::OpenError error;
-  globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  globals_.currentDatabase =
+      db::Database::Open(globals_.databaseFile->NativePath(), &error, db::Links::Refuse);
+  if (!globals_.currentDatabase && error.reason == db::OpenFailure::CannotOpen &&
+      isLink(*globals_.databaseFile))
+    return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
   const bool repairOffered =
       !globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction;
   if (repairOffered) {
@@ -320,9 +333,10 @@ void Window1::launchbox_DoubleClick() {
       refillListIfChanged();
       return;
     }
-    globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+    globals_.currentDatabase =
+        db::Database::Open(globals_.databaseFile->NativePath(), &error, db::Links::Refuse);
   }
-  finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
+  finishChoosing(before, globals_.currentDatabase ? QString() : records::openReason(error),
                  openFailureMessage, false);
   if (repairOffered && isVisible()) refillListIfChanged();
 }
@@ -373,6 +387,8 @@ void Window1::showPanel(const QString& caption, int mode) {
   control<ui::StaticText>("mesagetxt").SetCaption(caption);
   globals_.confirmMode = mode;
   setPanelShown(true);
+  // A rename waits for the new name; a delete for the answer.
+  control<QWidget>(mode == renameEntryMode ? "nameinput" : "reallydelete").setFocus();
 }
 
 void Window1::setPanelShown(bool shown) {
@@ -382,6 +398,7 @@ void Window1::setPanelShown(bool shown) {
   launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
   for (const char* name : {"launchbox", "new1", "name1", "delete"})
     control<QWidget>(name).setEnabled(!shown);
+  if (!shown) launchbox.setFocus();
 }
 
 std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {

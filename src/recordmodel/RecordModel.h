@@ -123,6 +123,13 @@ Result<PagePlan> planUpdate(const RecordState& state, int32_t number, const QStr
 // the last record tried.
 Outcome storePage(RecordState& state, const PagePlan& plan);
 
+// Stores a plan of new records made just before (planSave's) in one commit: every record of
+// the page or none. nextRecordNumber grows by the number of records stored; when the engine
+// refuses one, the transaction is rolled back, nothing of the page stays, and nextRecordNumber
+// is as it was. (The command-line tool's import stores each file so; Save Record! commits
+// each segment on its own, as storePage does.)
+Outcome storeWholePage(RecordState& state, const PagePlan& plan);
+
 // planSave, then storePage; the split is not told (the windows tell it between the two).
 Outcome savePage(RecordState& state, const QString& page, const QString& keywords,
                  const Stamp& stamp);

@@ -28,6 +28,12 @@ QString timeFormatWithoutZone(const QString& format) {
 Stamp::Stamp(const QDateTime& moment)
     : text_(shortDate(moment) + QLatin1Char(' ') + longTime(moment)) {}
 
+Stamp Stamp::ofText(QString text) {
+  Stamp stamp;
+  stamp.text_ = std::move(text);
+  return stamp;
+}
+
 QString Stamp::savedLine() const { return QStringLiteral("\nSAVED: ") + text_; }
 
 QString Stamp::updatedLine() const { return QStringLiteral("\nUPDATED: ") + text_; }

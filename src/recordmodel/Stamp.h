@@ -11,6 +11,8 @@ namespace records {
 class Stamp {
  public:
   explicit Stamp(const QDateTime& moment);
+  // The stamp whose text is `text`, as a record's DATE column holds it.
+  static Stamp ofText(QString text);
 
   // The stamp text, stored in the DATE column: short date, a blank, long time.
   const QString& text() const { return text_; }
@@ -25,6 +27,7 @@ class Stamp {
   static QString longTime(const QDateTime& moment);
 
  private:
+  Stamp() = default;
   QString text_;
 };
 

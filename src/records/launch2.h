@@ -82,6 +82,8 @@ class launch2 : public ui::Window {
   void enterDeleteConfirmationState() const;
   void enterSearchState() const;
 
+  // Back from the search state to the page: puts back the keywords "Search Text!" took.
+  void giveKeywordsBack();
   // Tells why a record could not be read (if so), then puts its id, TEXT and URL into
   // idfield, page and urlfield.
   void showRecord(const Result<RecordFields>& record) const;
@@ -103,8 +105,6 @@ class launch2 : public ui::Window {
   // Lets the user choose a text file (kept in workItem) and reads all of it; nothing when the
   // user cancels or the file cannot be read (then a message says so).
   std::optional<QString> chooseTextFile();
-  // Every carriage return replaced by a line feed.
-  static QString withLineFeeds(QString text);
   // A numeric value as decimal text: 12 is "12", 12.5 is "12.5".
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user
@@ -115,6 +115,9 @@ class launch2 : public ui::Window {
   shell::AppGlobals& globals_;
   bool placed_ = false;            // centred on the screen when first shown
   bool sortedAscending_ = false;  // idlist2 was last sorted by a click on its heading
+  // The keywords "Search Text!" took from urlfield for the search words, which "Cancel!"
+  // gives back; none once a record, a file or a delete has changed them.
+  std::optional<QString> keywordsBeforeSearch_;
 };
 
 // Registers launch2 as the record window class of the application.

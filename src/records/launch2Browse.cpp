@@ -1,6 +1,7 @@
 // Browsing: opening a record from the record number list or the search list, naming the
 // record that "Append Record!" adds, and "Append Record!" itself.
 #include "recordmodel/Numbers.h"
+#include "recordmodel/TextFiles.h"
 #include "records/ListingView.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
@@ -23,6 +24,7 @@ void launch2::openRecord(int32_t number) {
   record.value.text = withLineFeeds(record.value.text);
   globals_.pageText = record.value.text;
   showRecord(record);
+  keywordsBeforeSearch_.reset();
   enterEditingState();
   field("page").setFocus();
 }

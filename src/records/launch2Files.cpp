@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "recordmodel/BackupName.h"
+#include "recordmodel/EngineReason.h"
 #include "records/Backup.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
@@ -17,6 +18,7 @@
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
+#include "recordmodel/TextFiles.h"
 #include "ui/TextFile.h"
 
 namespace records {
@@ -24,11 +26,6 @@ namespace records {
 namespace {
 
 const ui::FileType exportFiles{QStringLiteral("plain/text"), {QStringLiteral("*.txt")}};
-
-// A text of more characters than a page takes has more bytes than this (a character takes at
-// most four, a byte order mark three), and so does any start of it that is this long: reading
-// a file stops there, so a huge file is refused without being read whole.
-constexpr qint64 textFileBytesRead = 4 * qint64(pageCharacters + 1) + 3;
 
 QString notBackedUp(const QString& reason) {
   return QStringLiteral("Clipnest has not been backed up! ") + reason;
@@ -39,7 +36,7 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto file = globals_.workItem->OpenAsTextFile(textFileBytesRead)) return file->ReadAll();
+  if (auto text = readTextFile(globals_.workItem->AbsolutePath())) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;
@@ -95,7 +92,12 @@ void launch2::Close() {
   // through (making the database would empty whatever file it points to).
   const QString scratchPath = globals_.scratchDatabaseFile->AbsolutePath();
   if (QFileInfo(scratchPath).isSymLink()) QFile::remove(scratchPath);
-  globals_.currentDatabase = db::Database::Create(scratchPath.toStdString());
+  db::OpenError error;
+  globals_.currentDatabase = db::Database::Create(globals_.scratchDatabaseFile->NativePath(), &error);
+  if (!globals_.currentDatabase)
+    ui::Message(QStringLiteral("The scratch database %1 could not be made! %2 The database %3 has "
+                               "been closed all the same; nothing was lost.")
+                    .arg(scratchPath, openReason(error), globals_.databaseName));
   globals_.pageText = field("page").Text();
 }
 
@@ -118,15 +120,15 @@ void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
-    if (characterCount(*text) > pageCharacters) {
-      ui::Message(QStringLiteral("The incoming text will make the length of the current page too "
-                                 "long! Please edit the incoming text and try again!"));
-    } else {
-      globals_.pageText = withLineFeeds(*text);
+    const Result<QString> page = loadedPage(*text);
+    if (shell::tell(page.outcome)) {
+      globals_.pageText = page.value;
       field("page").SetText(globals_.pageText);
       field("urlfield").SetText(globals_.workItem->Name());
+      keywordsBeforeSearch_.reset();
     }
   }
+  giveKeywordsBack();  // when nothing was loaded in their place
   enterEditingState();
   field("idfield").SetText(QString::number(globals_.nextRecordNumber));
   field("page").setFocus();

@@ -12,7 +12,8 @@ namespace records {
 
 namespace {
 
-constexpr int red = 16722214;  // RGB 255, 41, 38
+constexpr int red = 16722214;        // RGB 255, 41, 38
+constexpr int lightText = 16775156;  // RGB 255, 247, 244, as the about window's notice
 
 void addButton(ui::Window& window, const char* name, QRect at, const char* caption,
                int textSize, const char* help) {
@@ -27,9 +28,14 @@ void buildLaunch2Layout(ui::Window& window) {
                      {.looks = {.textSize = 15}, .colour = 0, .multiLine = true});
   new ui::StaticText(window, {"explaintext", {191, 202, 198, 38}}, "test",
                      {.looks = {.textSize = 15}, .colour = red, .multiLine = true});
-  new ui::GroupBox(window, {"radiogroup", {25, 206, 159, 58}}, "Select search type!");
-  new ui::RadioButton(window, {"urlradio", {43, 236, 126, 25}}, "Search Keys!");
-  new ui::RadioButton(window, {"textradio", {43, 222, 124, 21}}, "Search Text!");
+  // The search type's captions, for which the layout names no colour, in the light colour of
+  // the program's other texts on the dark blue: black would hardly be read there.
+  new ui::GroupBox(window, {"radiogroup", {25, 206, 159, 58}}, "Select search type!",
+                   {.textColour = lightText});
+  new ui::RadioButton(window, {"urlradio", {43, 236, 126, 25}}, "Search Keys!",
+                      {.textColour = lightText});
+  new ui::RadioButton(window, {"textradio", {43, 222, 124, 21}}, "Search Text!",
+                      {.textColour = lightText});
   addButton(window, "savrec", {185, 311, 150, 25}, "Save Record!", 12,
             "Click this button to save the current record. It will be given a new record number. "
             "The date and time of the save will be added to the record. Records over 7,500 "
@@ -42,7 +48,8 @@ void buildLaunch2Layout(ui::Window& window) {
             "Click this button to begin the process of deleting the current record. You will be "
             "given the chance to cancel.");
   new ui::EditField(window, {"idfield", {434, 36, 60, 25}},
-                    {.looks = {.help = "This box displays the current record number!"},
+                    {.looks = {.help = "This box displays the current record number!",
+                               .spokenName = "Record number"},
                      .readOnly = true});
   addButton(window, "searchtext", {26, 311, 150, 25}, "Search Text!", 12,
             "Click this button to begin the search process. You will have your choice of full "
@@ -56,7 +63,8 @@ void buildLaunch2Layout(ui::Window& window) {
       {.looks = {.help = "This box lists all record numbers. Any record may be opened by double "
                          "clicking on it. Clicking the header will re-sort the list! Selecting a "
                          "record will change the number on the \"Append\" button. That will "
-                         "select the record number to \"Append\"!"},
+                         "select the record number to \"Append\"!",
+                 .spokenName = "Records"},
        .hasHeading = true});
   addButton(window, "launch", {147, 4, 110, 25}, "Load File!", 12,
             "Click this button to load a text file into the edit window below. Most word "
@@ -77,11 +85,12 @@ void buildLaunch2Layout(ui::Window& window) {
       window, {"urlfield", {26, 270, 370, 25}},
       {.looks = {.help = "This is where you put keywords you wish to save with a record. The "
                          "choice of these words can help you when you search for the record! "
-                         "This is also where you will enter search words!"}});
+                         "This is also where you will enter search words!",
+                 .spokenName = "Keywords"}});
   addButton(window, "reallydelete", {298, 243, 90, 22}, "Continue!", 12, "");
-  addButton(window, "cancel", {190, 243, 90, 22}, "Cancel!", 12, "");
+  new ui::PushButton(window, {"cancel", {190, 243, 90, 22}}, "Cancel!", {.pressedByEscape = true});
   new ui::ListBox(window, {"idlist", {26, 36, 370, 162}},
-                  {.looks = {.textSize = 10, .visible = false},
+                  {.looks = {.textSize = 10, .visible = false, .spokenName = "Search results"},
                    .columnCount = 5,
                    .hasHeading = true,
                    .columnWidths = "10"});
@@ -91,7 +100,8 @@ void buildLaunch2Layout(ui::Window& window) {
   new ui::EditField(
       window, {"page", {26, 36, 370, 228}},
       {.looks = {.help = "This is the main edit window. Records and files will open in this "
-                         "window and may then be edited, updated, or resaved!"},
+                         "window and may then be edited, updated, or resaved!",
+                 .spokenName = "Page"},
        .multiLine = true,
        .limitText = pageCharacters});
 }

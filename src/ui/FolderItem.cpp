@@ -36,6 +36,8 @@ std::shared_ptr<FolderItem> FolderItem::forPath(const QString& path) {
   return atAbsolutePath(QDir(ProgramFolder()).filePath(path));
 }
 
+std::string FolderItem::NativePath() const { return QFile::encodeName(path_).toStdString(); }
+
 QString FolderItem::Name() const { return QFileInfo(path_).fileName(); }
 
 bool FolderItem::Exists() const {
@@ -96,15 +98,6 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
     if (bytes.isEmpty() || copy.write(bytes) != bytes.size()) return false;  // discards the copy
   }
   return copy.commit();
-}
-
-std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile(qint64 byteLimit) const {
-  QFile file(path_);
-  if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential())
-    return nullptr;
-  QByteArray bytes = byteLimit < 0 ? file.readAll() : file.read(byteLimit);
-  if (file.error() != QFileDevice::NoError) return nullptr;
-  return std::make_unique<TextInputStream>(decodeText(bytes));
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {

@@ -13,7 +13,6 @@
 
 namespace ui {
 
-class TextInputStream;
 class TextOutputStream;
 
 class FolderItem {
@@ -22,6 +21,8 @@ class FolderItem {
   static std::shared_ptr<FolderItem> forPath(const QString& path);
 
   QString AbsolutePath() const { return path_; }
+  // The absolute path in the file system's encoding of names, as the database engine takes it.
+  std::string NativePath() const;
   // The last component of the path, extension included.
   QString Name() const;
   bool Exists() const;
@@ -49,10 +50,6 @@ class FolderItem {
   // destination as it was. True on success.
   bool CopyFileTo(const FolderItem& destination) const;
 
-  // Reads the file as text, or only its first byteLimit bytes when a limit is given; nil
-  // when it cannot be read or is no regular file (a pipe or a device would keep the reader
-  // waiting, or never end).
-  std::unique_ptr<TextInputStream> OpenAsTextFile(qint64 byteLimit = -1) const;
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when
   // the file cannot be created.
   std::unique_ptr<TextOutputStream> CreateTextFile() const;

@@ -2,20 +2,16 @@
 #include "Shell.h"
 
 #include <cctype>
-#include <ctime>
 #include <sstream>
 
-#include "Backups.h"
 #include "JsonText.h"
-#include "db/Status.h"
 #include "TableText.h"
+#include "db/Status.h"
+#include "recordmodel/RecordState.h"
 
 namespace clipnest_db {
 
 namespace {
-
-// Tool errors that are not the engine's (an unknown or incomplete dot command).
-constexpr int kCommandError = 1;
 
 std::string trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r\n");
@@ -38,6 +34,19 @@ bool isSelect(const std::string& statement) {
   return word == "SELECT";
 }
 
+Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
+    : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
+
+Shell::~Shell() = default;
+
+records::RecordState& Shell::recordState() {
+  if (!recordState_) {
+    recordState_ = std::make_unique<records::RecordState>();
+    recordState_->currentDatabase = database_.shared_from_this();
+  }
+  return *recordState_;
+}
+
 void Shell::run(const std::string& input) {
   std::string text = trimmed(input);
   if (text.empty()) return;
@@ -47,19 +56,19 @@ void Shell::run(const std::string& input) {
 
 bool Shell::reportNewError(const db::ErrorWatch& watch) {
   if (!watch.errorAdded() || !database_.Error()) return false;
-  writeError(database_.ErrorCode(), database_.ErrorMessage());
   const int code = database_.ErrorCode();
-  if (code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) dropUnsavedChanges();
+  writeError(code, database_.ErrorMessage());
+  if (code == db::code::kWrite) dropUnsavedChanges();
+  // The file could not be put back and was closed: its next opening decides (the message says
+  // how), and nothing more reaches it from this run.
+  if (code == db::code::kWriteClosed || code == db::code::kWriteUncertain)
+    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
   return true;
 }
 
-// Only a commit writes the file (a rollback commits the undone state), so a write error means
-// the changes of the transaction are not in the file.
+// Only a commit writes the file (a rollback commits the undone state), so a failed commit
+// leaves the changes of the transaction out of the file, pending: they are dropped here.
 void Shell::dropUnsavedChanges() {
-  if (!database_.isOpen()) {
-    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
-    return;
-  }
   const db::ErrorWatch watch(database_);
   database_.Rollback();
   if (!watch.errorAdded()) {
@@ -109,53 +118,17 @@ void Shell::runCommand(const std::string& command) {
     }
   } else if (name == ".backups") {
     runBackups(table);
+  } else if (name == ".export") {
+    runExport(table);
+  } else if (name == ".import") {
+    runImport(table);
   } else {
-    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE, .check or .backups)");
+    writeError(kCommandError, "Unknown command " + command +
+                                  " (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)");
   }
-}
-
-namespace {
-
-std::string localTime(const std::timespec& moment) {
-  std::tm parts{};
-  char text[32];
-  localtime_r(&moment.tv_sec, &parts);
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
-// A count of backups to keep: decimal digits only.
-std::optional<uint64_t> countOf(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoull(text);
-}
-
-}  // namespace
-
-void Shell::runBackups(const std::string& arguments) {
-  std::optional<uint64_t> keep;
-  if (!arguments.empty()) {
-    std::istringstream words(arguments);
-    std::string word, count, more;
-    words >> word >> count >> more;
-    keep = countOf(count);
-    if (word != "keep" || !keep || !more.empty())
-      return writeError(kCommandError, "Unknown command .backups " + arguments + " (use .backups or .backups keep N)");
-  }
-  BackupList list = listBackups(path_, database_, keep);
-  std::vector<std::string> fields = {"name", "bytes", "changed", "state"};
-  if (keep) fields.push_back("action");
-  std::vector<std::vector<std::string>> rows;
-  for (const Backup& backup : list.backups) {
-    rows.push_back({backup.name, std::to_string(backup.bytes), localTime(backup.changed), stateText(backup)});
-    if (keep) rows.back().push_back(backup.removed ? "removed" : backup.state == Backup::State::Sound ? "kept" : "left");
-  }
-  if (!list.error.empty()) return writeError(kCommandError, list.error);
-  writeResult(fields, rows);
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
-  const db::ErrorWatch watch(database_);
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -166,7 +139,8 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
-  if (reportNewError(watch)) return;  // the rows read are not all there are
+  // A walk stopped by an error has not read every row: the error is the answer.
+  if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
   writeResult(fields, rows);
 }
 

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     return clipnest_db::kExitFailed;
   }
   clipnest_db::Shell shell(*database, options.file, options.json, std::cout, std::cerr);
+  shell.showProgress(::isatty(STDERR_FILENO));
   if (options.statements.empty()) {
     runInput(shell);
   } else {
