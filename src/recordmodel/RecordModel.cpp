@@ -79,14 +79,14 @@ QString fieldText(db::DatabaseCursor& cursor, int index) {
 // How a walk over a cursor ended.
 enum class Walk {
   Whole,
-  CutShort,      // an error was set during the scan: the listing is not whole
+  CutShort,      // an operation of the cursor failed: the listing is not whole
   CommitFailed,  // the listing is whole; a commit made while or after walking failed
 };
 
 // The listing shared by the record number listing and by finding the next record number:
 // the rows of currentCursor; eachRow runs for each row once its cells are taken and the
 // cursor has moved on (idText still holds that row's id). The cursor is closed and the
-// database committed.
+// database committed. A walk cut short leaves its error on the cursor.
 Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<void()>& eachRow) {
   db::Database& open = database(state);
   db::DatabaseCursor& cursor = *state.currentCursor;
@@ -94,7 +94,6 @@ Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<
   for (int i = 1; i <= fields; ++i) listing.fieldNames << fieldName(cursor, i);
   bool committed = true;
   while (!cursor.eof()) {
-    const db::ErrorWatch scan(open);  // reading the row's fields and moving on
     state.idText = fieldText(cursor, 1);
     listing.cells << state.idText;
     for (int i = 2; i <= fields; ++i) {
@@ -102,22 +101,18 @@ Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<
       yield();
     }
     cursor.MoveNext();
-    if (scan.errorAdded()) {
-      cursor.Close();
-      return Walk::CutShort;
-    }
-    if (eachRow) {
+    if (eachRow && !cursor.Error()) {
       const db::ErrorWatch rowCommit(open);
       eachRow();
       committed = committed && !rowCommit.errorAdded();
     }
     yield();
   }
-  const db::ErrorWatch closing(open);
   cursor.Close();
-  if (closing.errorAdded()) return Walk::CutShort;
+  if (cursor.Error()) return Walk::CutShort;
+  const db::ErrorWatch commit(open);
   open.Commit();
-  return committed && !closing.errorAdded() ? Walk::Whole : Walk::CommitFailed;
+  return committed && !commit.errorAdded() ? Walk::Whole : Walk::CommitFailed;
 }
 
 }  // namespace
@@ -128,14 +123,13 @@ Outcome insertRecord(RecordState& state, const RecordRow& row) {
 
 Result<RecordFields> readRecord(RecordState& state, int32_t number) {
   db::Database& open = database(state);
-  const db::ErrorWatch watch(open);
   state.sqlText = recordStatement(number);
   state.currentCursor = open.SQLSelect(state.sqlText.toStdString());
-  const auto cannotRead = [&] {
-    return Outcome::failure(QStringLiteral("Record %1 could not be read! %2")
-                                .arg(decimalText(number), engineReason(open)));
+  const auto cannotRead = [&](const QString& reason) {
+    return Outcome::failure(
+        QStringLiteral("Record %1 could not be read! %2").arg(decimalText(number), reason));
   };
-  if (!state.currentCursor) return {{}, cannotRead()};
+  if (!state.currentCursor) return {{}, cannotRead(engineReason(open))};
   db::DatabaseCursor& cursor = *state.currentCursor;
   const auto valueAfterTwoMoves = [&cursor](const char* column) {
     cursor.MoveNext();
@@ -149,9 +143,10 @@ Result<RecordFields> readRecord(RecordState& state, int32_t number) {
   fields.keywords = valueAfterTwoMoves(keywordsColumn);
   cursor.Update();
   cursor.Close();
-  if (watch.errorAdded()) return {{}, cannotRead()};  // the moves met a read error
+  if (cursor.Error()) return {{}, cannotRead(engineReason(cursor))};  // the moves met an error
+  const db::ErrorWatch commit(open);
   open.Commit();
-  if (watch.errorAdded()) return {fields, unfinishedRead(open)};
+  if (commit.errorAdded()) return {fields, unfinishedRead(open)};
   return {fields, {}};
 }
 
@@ -173,7 +168,7 @@ Result<RecordListing> listCursor(RecordState& state) {
       return {{}, Outcome::failure(QStringLiteral("The record numbers could not be read "
                                                   "completely, so none are listed! Nothing "
                                                   "stored was changed. ") +
-                                   engineReason(open))};
+                                   engineReason(*state.currentCursor))};
     case Walk::CommitFailed:
       return {std::move(listing), unfinishedRead(open)};
   }
@@ -193,11 +188,11 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
   state.candidateNumber = 0;
   state.sqlText = QString::fromLatin1(allRecordNumbersStatement);
   state.currentCursor = open.SQLSelect(allRecordNumbersStatement);
-  const auto failed = [&](const QString& what) {
+  const auto failed = [&](const QString& what, const QString& reason) {
     state.nextRecordNumber = numberBefore;
-    return Result<RecordListing>{{}, Outcome::failure(what + engineReason(open))};
+    return Result<RecordListing>{{}, Outcome::failure(what + reason)};
   };
-  if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "));
+  if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "), engineReason(open));
   RecordListing listing;
   const Walk walk = walkCursor(state, listing, [&] {
     state.candidateNumber = truncated(numericValue(state.idText) + 1);
@@ -206,8 +201,10 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
     open.Commit();
   });
   if (walk == Walk::CutShort)
-    return failed(QStringLiteral("Its record numbers could not be read completely: "));
-  if (walk == Walk::CommitFailed) return failed(QStringLiteral("It could not be written: "));
+    return failed(QStringLiteral("Its record numbers could not be read completely: "),
+                  engineReason(*state.currentCursor));
+  if (walk == Walk::CommitFailed)
+    return failed(QStringLiteral("It could not be written: "), engineReason(open));
   return {std::move(listing), {}};
 }
 
@@ -305,22 +302,19 @@ Outcome putCursorAway(RecordState& state) {
 
 Result<std::vector<RecordRow>> readAllRecords(RecordState& state) {
   db::Database& open = database(state);
-  const db::ErrorWatch watch(open);
   state.sqlText = QString::fromLatin1(allRecordsStatement);
   state.currentCursor = open.SQLSelect(allRecordsStatement);
+  const QString failure = QStringLiteral("The records could not be read completely! ");
+  if (!state.currentCursor) return {{}, Outcome::failure(failure + engineReason(open))};
+  db::DatabaseCursor& cursor = *state.currentCursor;
   std::vector<RecordRow> rows;
-  if (state.currentCursor) {
-    db::DatabaseCursor& cursor = *state.currentCursor;
-    for (; !cursor.eof(); cursor.MoveNext()) {
-      rows.push_back({fieldText(cursor, 1), fieldText(cursor, 2), fieldText(cursor, 3),
-                      fieldText(cursor, 4)});
-      yield();
-    }
-    cursor.Close();
+  for (; !cursor.eof(); cursor.MoveNext()) {
+    rows.push_back({fieldText(cursor, 1), fieldText(cursor, 2), fieldText(cursor, 3),
+                    fieldText(cursor, 4)});
+    yield();
   }
-  if (watch.errorAdded())
-    return {{}, Outcome::failure(QStringLiteral("The records could not be read completely! ") +
-                                 engineReason(open))};
+  cursor.Close();
+  if (cursor.Error()) return {{}, Outcome::failure(failure + engineReason(cursor))};
   return {std::move(rows), {}};
 }
 

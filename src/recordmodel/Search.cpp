@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "db/sql/Database.h"
-#include "db/sql/ErrorWatch.h"
 #include "db/sql/PeriodicTask.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/EngineReason.h"
@@ -108,24 +107,22 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
   for (int32_t number : numbers) byNumber.try_emplace(number);
 
   const CaseFreeFinder finder(words);
-  const db::ErrorWatch watch(database);
-  if (auto cursor = database.SQLSelect(searchedColumnsStatement)) {
-    for (; !cursor->eof(); cursor->MoveNext()) {
-      const auto number = numberOf(fieldView(*cursor, idField));
-      const auto found = number ? byNumber.find(*number) : byNumber.end();
-      if (found != byNumber.end()) {
-        NumberShare& share = found->second;
-        if (share.count == 0) share.date = firstCharacters(decoded(fieldView(*cursor, dateField)), 15).toStdString();
-        if (RowShare* row = share.add()) fillShare(*cursor, finder, column, *row);
-      }
-      db::runPeriodicTask();
+  const auto cursor = database.SQLSelect(searchedColumnsStatement);
+  const QString failure = QStringLiteral("The search could not read every record, so no hits are "
+                                         "shown! Nothing stored was changed. ");
+  if (!cursor) return {{}, Outcome::failure(failure + engineReason(database))};
+  for (; !cursor->eof(); cursor->MoveNext()) {
+    const auto number = numberOf(fieldView(*cursor, idField));
+    const auto found = number ? byNumber.find(*number) : byNumber.end();
+    if (found != byNumber.end()) {
+      NumberShare& share = found->second;
+      if (share.count == 0) share.date = firstCharacters(decoded(fieldView(*cursor, dateField)), 15).toStdString();
+      if (RowShare* row = share.add()) fillShare(*cursor, finder, column, *row);
     }
-    cursor->Close();
+    db::runPeriodicTask();
   }
-  if (watch.errorAdded())
-    return {{}, Outcome::failure(QStringLiteral("The search could not read every record, so no "
-                                                "hits are shown! Nothing stored was changed. ") +
-                                 engineReason(database))};
+  cursor->Close();
+  if (cursor->Error()) return {{}, Outcome::failure(failure + engineReason(*cursor))};
 
   for (int index = 0; index < int(numbers.size()); ++index) {
     const NumberShare& share = byNumber.at(numbers[index]);
