@@ -17,7 +17,7 @@
 
 namespace db::pagestore {
 
-constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
+constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
 constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
 
 enum class Access {
