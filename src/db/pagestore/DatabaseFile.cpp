@@ -88,6 +88,25 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   return Status::ok();
 }
 
+PageRef DatabaseFile::cachedPage(uint32_t number) {
+  CachedPage* cached = impl_->open ? impl_->cache->find(number) : nullptr;
+  return cached ? PageRef(impl_->cache.get(), cached) : PageRef();
+}
+
+Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const {
+  const Impl& s = *impl_;
+  if (!s.open) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (uint64_t(first) + count > s.diskPageCount)
+    return page::damaged(first, "it lies beyond the end of the file as last saved");
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(s.file->readAt(pageOffset(first), into, size_t(count) * kPageSize, &got));
+  if (got != size_t(count) * kPageSize) {
+    const uint32_t cut = first + uint32_t(got / kPageSize);
+    return Status::error(code::kRead, "Page " + std::to_string(cut) + " could not be read in full");
+  }
+  return Status::ok();
+}
+
 PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
   uint32_t number = s.pageCount++;

@@ -106,6 +106,16 @@ class DatabaseFile {
   // checks it and tells what is wrong. `look` must not allocate or own anything.
   bool lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look);
 
+  // --- Pages for the threads of a parallel scan (see sql/ParallelScan.h) ---
+
+  // Holds page `number` when the cache has it, without reading it; empty otherwise.
+  PageRef cachedPage(uint32_t number);
+  // Reads `count` whole pages from page `first` on, as the file holds them since the last
+  // commit, into `into` (count × 8192 bytes), checking nothing. The one call that may run on
+  // several threads at once, while the thread that owns the file waits: it reads only the file
+  // and the page count of the last commit.
+  Status readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const;
+
   // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
   // the summary of a page (empty when none) and its stamp (0 when none). A summary offered for
   // a page changed in the current transaction is not kept.

@@ -182,6 +182,20 @@ std::unique_ptr<CursorState> Engine::select(std::string_view text, std::shared_p
                                                    plan, editScan));
 }
 
+std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPart, const TakePart& take) {
+  if (!isOpen()) return std::nullopt;
+  SelectStatement select;
+  std::shared_ptr<const SelectPlan> plan;
+  if (!Parser(text).parseSelect(select).isOk() || !SelectPlan::make(select, catalog_, plan).isOk()) return std::nullopt;
+  const auto rows = plan->tableRows();
+  if (!rows) return std::nullopt;
+  statementError_ = Status();
+  engineError_ = Status();
+  Status scanned = scanTable(*file_, *rows, newPart, take);
+  if (!scanned) setEngineError(scanned);
+  return scanned.isOk();
+}
+
 std::unique_ptr<CursorState> Engine::tableSchema(std::shared_ptr<Database> owner) {
   if (!isOpen()) return nullptr;
   engineError_ = Status();

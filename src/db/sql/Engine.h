@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "db/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
+#include "db/sql/ParallelScan.h"
 #include "db/sql/Statement.h"
 
 namespace db {
@@ -41,6 +43,10 @@ class Engine {
   void execute(std::string_view statement);
   // The cursor of a SELECT, on its first row; null when an error was set.
   std::unique_ptr<CursorState> select(std::string_view statement, std::shared_ptr<Database> owner);
+  // The rows of a SELECT that reads one table without ORDER BY, GROUP BY or an aggregate, by
+  // the parallel scan (see Database::ScanRows): true when they were all handed over, false
+  // when an error was set; none, with nothing set, for any other statement.
+  std::optional<bool> scanRows(std::string_view statement, const NewPart& newPart, const TakePart& take);
   void insertRecord(const std::string& table, const std::vector<std::pair<std::string, std::string>>& pairs);
   std::unique_ptr<CursorState> tableSchema(std::shared_ptr<Database> owner);
   std::unique_ptr<CursorState> fieldSchema(const std::string& table, std::shared_ptr<Database> owner);
