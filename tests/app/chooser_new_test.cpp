@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "db/pagestore/FaultInjection.h"
 #include "records/RecordTable.h"
 #include "shell/Maker.h"
 #include "support/Chooser.h"
-#include "ui/EditField.h"
 #include "support/Folders.h"
 #include "support/Records.h"
+#include "tests/support/FaultInjection.h"
+#include "ui/EditField.h"
 
 TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
   writeFile(dataPath("Notes.txt"), "not a database");  // no clash: another extension
@@ -83,12 +83,12 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
 
 TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
   start();
-  db::pagestore::FaultyFileSystem faulty;
-  db::pagestore::ScopedFileSystem installed(faulty);
+  testsupport::FaultyFileSystem faulty;
+  testsupport::ScopedFileSystem installed(faulty);
   for (uint64_t k = 1;; ++k) {
     SCOPED_TRACE(k);
     messages.clear();
-    faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, k, /*sticky=*/false);
+    faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/false);
     typeName("fresh");
     click("new1");
     const bool failed = faulty.hasFailed();

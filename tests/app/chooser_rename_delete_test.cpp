@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "db/pagestore/FaultInjection.h"
 #include "db/sql/Database.h"
 #include "records/RecordTable.h"
 #include "support/Chooser.h"
-#include "support/Records.h"
-#include "ui/EditField.h"
 #include "support/Folders.h"
+#include "support/Records.h"
+#include "tests/support/FaultInjection.h"
+#include "ui/EditField.h"
 #include "ui/StaticText.h"
 
 TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
@@ -181,8 +181,8 @@ namespace {
 // after it was made. False when the commit needs fewer than k operations.
 bool cutCommitShort(const QString& path, uint64_t k) {
   makeRecordDatabase(path, {"1", "2", "3"});
-  db::pagestore::FaultyFileSystem faulty;
-  db::pagestore::ScopedFileSystem installed(faulty);
+  testsupport::FaultyFileSystem faulty;
+  testsupport::ScopedFileSystem installed(faulty);
   auto database = db::Database::Open(QFile::encodeName(path).toStdString());
   EXPECT_TRUE(database);
   if (!database) return false;
@@ -195,7 +195,7 @@ bool cutCommitShort(const QString& path, uint64_t k) {
     database->InsertRecord(records::tableName, record);
   }
   faulty.reset();
-  faulty.failAt(db::pagestore::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
+  faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
   database->Commit();
   const bool cut = faulty.hasFailed();
   database.reset();

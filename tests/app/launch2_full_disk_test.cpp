@@ -1,13 +1,13 @@
 // A save, an update or a delete that the disk refuses (as when it is full) is told with the
 // engine's error and changes nothing; the page, its keywords and its number stay on screen,
 // so that nothing typed is lost, and an update never loses the record it would have replaced.
-#include "db/pagestore/FaultInjection.h"
 #include "support/RecordWindow.h"
+#include "tests/support/FaultInjection.h"
 #include "ui/EditField.h"
 
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 class FullDiskTest : public RecordWindowTest {
  protected:
@@ -37,7 +37,7 @@ class FullDiskTest : public RecordWindowTest {
   }
 
   FaultyFileSystem faulty;
-  db::pagestore::ScopedFileSystem installed{faulty};  // the window's database writes through it
+  testsupport::ScopedFileSystem installed{faulty};  // the window's database writes through it
 };
 
 }  // namespace

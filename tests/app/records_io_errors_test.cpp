@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <functional>
 
-#include "db/pagestore/FaultInjection.h"
 #include "db/sql/Database.h"
 #include "records/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Records.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 std::vector<FileRow> sorted(std::vector<FileRow> rows) {
   std::sort(rows.begin(), rows.end(), [](const FileRow& a, const FileRow& b) { return a.id < b.id; });
@@ -84,7 +84,7 @@ class IoErrorTest : public UiTest {
 
 TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothing) {
   FaultyFileSystem faulty;
-  db::pagestore::ScopedFileSystem installed(faulty);
+  testsupport::ScopedFileSystem installed(faulty);
   // The reference run: what each step leaves.
   std::vector<std::vector<FileRow>> reference;
   int stored = 0;

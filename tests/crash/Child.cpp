@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Protocol.h"
-#include "db/pagestore/FaultInjection.h"
 #include "records/RecordModel.h"
 #include "records/Segments.h"
 #include "shell/AppGlobals.h"
+#include "tests/support/FaultInjection.h"
 #include "ui/ListBox.h"
 #include "ui/Services.h"
 #include "ui/Window.h"
@@ -22,7 +22,7 @@
 namespace crash {
 namespace {
 
-using db::pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 class Reporter {
  public:
@@ -186,7 +186,7 @@ int runChild(const std::string& path, uint32_t seed, int pipeFd) {
   pausing.setBeforeChange([&pauses](FaultyFileSystem::Operation) {
     if (pauses() % 2) ::usleep(pauses() % 500);
   });
-  db::pagestore::ScopedFileSystem installed(pausing);
+  testsupport::ScopedFileSystem installed(pausing);
 
   Reporter report(pipeFd);
   ui::Services& services = ui::services();

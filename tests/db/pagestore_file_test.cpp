@@ -4,10 +4,10 @@
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(PagestoreFile, AFileThatCanOnlyBeReadOpensButRefusesChanges) {
   std::string before = dbtest::readFile(path);
 
   ReadOnlyFileSystem readOnly;
-  db::pagestore::ScopedFileSystem installed(readOnly);
+  testsupport::ScopedFileSystem installed(readOnly);
   db::OpenError error;
   auto file = DatabaseFile::open(path, error);
   ASSERT_TRUE(file) << error.detail;

@@ -15,19 +15,19 @@
 #include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Journal.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
 #include "db/tree/Tree.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
 using db::pagestore::DatabaseFile;
-using db::pagestore::FaultyFileSystem;
-using db::pagestore::ScopedFileSystem;
+using testsupport::FaultyFileSystem;
+using testsupport::ScopedFileSystem;
 using namespace db::format;
 
 std::vector<int32_t> keysIn(DatabaseFile& file) {

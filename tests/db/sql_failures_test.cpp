@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "db/Status.h"
-#include "db/pagestore/FaultInjection.h"
 #include "support/DatabaseHelpers.h"
+#include "tests/support/FaultInjection.h"
 
 namespace db::testing {
 namespace {
 
-using pagestore::FaultyFileSystem;
+using testsupport::FaultyFileSystem;
 
 class Failures : public DatabaseTest {};
 
 TEST_F(Failures, AFailedCommitIsReportedAndTheFileKeepsItsLastCommit) {
   FaultyFileSystem faulty;
-  pagestore::ScopedFileSystem installed(faulty);
+  testsupport::ScopedFileSystem installed(faulty);
   db_.reset();
   db_ = Database::Create(path());  // on the failing file system
   ASSERT_TRUE(db_);

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "Exercise.h"
-#include "MemoryFileSystem.h"
 #include "SmallDatabase.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/Format.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/MemoryFileSystem.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz::MemoryFileSystem files;
-  db::pagestore::ScopedFileSystem installed(files);
+  testsupport::MemoryFileSystem files;
+  testsupport::ScopedFileSystem installed(files);
   size_t mark = input.find(fuzz::kJournalMark);
   std::string_view file = input.substr(0, mark);
   files.put(kPath, std::vector<uint8_t>(file.begin(), file.end()));

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <functional>
 
-#include "MemoryFileSystem.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/sql/Database.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/MemoryFileSystem.h"
 
 namespace fuzz {
+
+using testsupport::MemoryFileSystem;
 namespace {
 
 constexpr const char* kPath = "/seed/seed.rdb";
@@ -68,13 +70,13 @@ void manyRecords(db::Database& database) {
 
 std::vector<uint8_t> smallDatabaseBytes() {
   MemoryFileSystem files;
-  db::pagestore::ScopedFileSystem installed(files);
+  testsupport::ScopedFileSystem installed(files);
   return made(files, typedTables);
 }
 
 std::vector<Seed> fileSeeds() {
   MemoryFileSystem files;
-  db::pagestore::ScopedFileSystem installed(files);
+  testsupport::ScopedFileSystem installed(files);
   std::vector<Seed> seeds;
   seeds.push_back({"records.rdb", made(files, [](db::Database& database) {
                      run(database, {kRecordTable});
@@ -85,13 +87,13 @@ std::vector<Seed> fileSeeds() {
   seeds.push_back({"many.rdb", made(files, manyRecords)});
 
   // A commit cut short after its journal was written and some pages reached the file.
-  db::pagestore::FaultyFileSystem faulty(files);
+  testsupport::FaultyFileSystem faulty(files);
   {
-    db::pagestore::ScopedFileSystem failing(faulty);
+    testsupport::ScopedFileSystem failing(faulty);
     auto database = db::Database::Open(kPath);
     for (int id = 121; id <= 160; ++id) insertRecord(*database, id, std::string(300, 'z'));
     run(*database, {"DELETE FROM allpagestore WHERE id = '3'"});
-    faulty.failAt(db::pagestore::FaultyFileSystem::kWrite, 6);
+    faulty.failAt(testsupport::FaultyFileSystem::kWrite, 6);
     database->Commit();
     std::vector<uint8_t> interrupted = files.get(kPath);
     interrupted.insert(interrupted.end(), kJournalMark.begin(), kJournalMark.end());

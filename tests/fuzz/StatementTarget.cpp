@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "Exercise.h"
-#include "MemoryFileSystem.h"
 #include "SmallDatabase.h"
-#include "db/pagestore/FaultInjection.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/MemoryFileSystem.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ void runLine(db::Database& database, std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> base = fuzz::smallDatabaseBytes();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz::MemoryFileSystem files;
-  db::pagestore::ScopedFileSystem installed(files);
+  testsupport::MemoryFileSystem files;
+  testsupport::ScopedFileSystem installed(files);
   files.put(kPath, base);
 
   auto database = db::Database::Open(kPath);

@@ -2,9 +2,12 @@
 #include "Shell.h"
 
 #include <cctype>
+#include <ctime>
 #include <sstream>
 
+#include "Backups.h"
 #include "JsonText.h"
+#include "db/Status.h"
 #include "TableText.h"
 
 namespace clipnest_db {
@@ -45,7 +48,25 @@ void Shell::run(const std::string& input) {
 bool Shell::reportNewError(unsigned long errorsBefore) {
   if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
+  if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
   return true;
+}
+
+// Only a commit writes the file (a rollback commits the undone state), so a write error means
+// the changes of the transaction are not in the file.
+void Shell::dropUnsavedChanges() {
+  if (!database_.isOpen()) {
+    err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
+    return;
+  }
+  unsigned long errorsBefore = database_.errorCount();
+  database_.Rollback();
+  if (database_.errorCount() == errorsBefore) {
+    err_ << "clipnest-db: the changes that could not be saved were rolled back\n";
+  } else {
+    err_ << "clipnest-db: the changes that could not be saved could not be rolled back either ("
+         << database_.ErrorMessage() << "); they are not written to the file\n";
+  }
 }
 
 void Shell::runStatement(const std::string& statement) {
@@ -77,6 +98,7 @@ void Shell::runCommand(const std::string& command) {
     writeCursor(*cursor);
   } else if (name == ".check" && table.empty()) {
     std::vector<std::string> problems = database_.Check();
+    if (!problems.empty()) failed_ = true;
     if (problems.empty()) {
       out_ << (json_ ? "{\"ok\":true}" : "ok") << '\n';
     } else if (json_) {
@@ -84,12 +106,55 @@ void Shell::runCommand(const std::string& command) {
     } else {
       for (const std::string& problem : problems) out_ << problem << '\n';
     }
+  } else if (name == ".backups") {
+    runBackups(table);
   } else {
-    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE or .check)");
+    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE, .check or .backups)");
   }
 }
 
+namespace {
+
+std::string localTime(const std::timespec& moment) {
+  std::tm parts{};
+  char text[32];
+  localtime_r(&moment.tv_sec, &parts);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// A count of backups to keep: decimal digits only.
+std::optional<uint64_t> countOf(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoull(text);
+}
+
+}  // namespace
+
+void Shell::runBackups(const std::string& arguments) {
+  std::optional<uint64_t> keep;
+  if (!arguments.empty()) {
+    std::istringstream words(arguments);
+    std::string word, count, more;
+    words >> word >> count >> more;
+    keep = countOf(count);
+    if (word != "keep" || !keep || !more.empty())
+      return writeError(kCommandError, "Unknown command .backups " + arguments + " (use .backups or .backups keep N)");
+  }
+  BackupList list = listBackups(path_, database_, keep);
+  std::vector<std::string> fields = {"name", "bytes", "changed", "state"};
+  if (keep) fields.push_back("action");
+  std::vector<std::vector<std::string>> rows;
+  for (const Backup& backup : list.backups) {
+    rows.push_back({backup.name, std::to_string(backup.bytes), localTime(backup.changed), stateText(backup)});
+    if (keep) rows.back().push_back(backup.removed ? "removed" : backup.state == Backup::State::Sound ? "kept" : "left");
+  }
+  if (!list.error.empty()) return writeError(kCommandError, list.error);
+  writeResult(fields, rows);
+}
+
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
+  unsigned long errorsBefore = database_.errorCount();
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -100,6 +165,11 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
+  if (reportNewError(errorsBefore)) return;  // the rows read are not all there are
+  writeResult(fields, rows);
+}
+
+void Shell::writeResult(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
   if (!json_) return writeTable(out_, fields, rows);
   out_ << "{\"fields\":" << jsonArray(fields) << ",\"rows\":[";
   for (size_t i = 0; i < rows.size(); ++i) out_ << (i > 0 ? "," : "") << jsonArray(rows[i]);
@@ -111,6 +181,7 @@ void Shell::writeOk() {
 }
 
 void Shell::writeError(int code, const std::string& message) {
+  failed_ = true;
   if (json_) {
     out_ << "{\"error\":{\"code\":" << code << ",\"message\":" << jsonString(message) << "}}\n";
   } else {

@@ -2,7 +2,12 @@
 // database and writes the answer: a table (or with --json one line per input) on the
 // output, errors on the error stream (with --json as an error line on the output).
 //
-// Dot commands: ".tables", ".schema TABLE", ".check".
+// Dot commands: ".tables", ".schema TABLE", ".check", ".backups", ".backups keep N".
+//
+// An answer is never shorter than the truth: a scan that meets an error (a page that cannot
+// be read) writes the error, not the rows it read before. A change the file did not take is
+// not kept for later: after a failed COMMIT the transaction is rolled back and the tool says
+// so, so that neither a later COMMIT nor the save at exit writes what was reported unsaved.
 #pragma once
 
 #include <ostream>
@@ -15,25 +20,35 @@ namespace clipnest_db {
 
 class Shell {
  public:
-  Shell(db::Database& database, bool json, std::ostream& out, std::ostream& err)
-      : database_(database), json_(json), out_(out), err_(err) {}
+  // `path` is the file the database was opened from (its backups lie beside it).
+  Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
+      : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
 
   void run(const std::string& input);
+  // Whether a statement or command failed, or .check found a problem, so far.
+  bool failed() const { return failed_; }
 
  private:
   void runStatement(const std::string& statement);
   void runCommand(const std::string& command);
+  void runBackups(const std::string& arguments);
   // Reads the cursor to its end and writes its fields and rows.
   void writeCursor(db::DatabaseCursor& cursor);
+  // Writes a result: an aligned table, or with --json one line of fields and rows.
+  void writeResult(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows);
   void writeOk();
   void writeError(int code, const std::string& message);
   // The error the last call set, when it set one (an older error still standing is not).
   bool reportNewError(unsigned long errorsBefore);
+  // After a failed save: rolls the unsaved changes back and tells what became of them.
+  void dropUnsavedChanges();
 
   db::Database& database_;
+  std::string path_;
   bool json_;
   std::ostream& out_;
   std::ostream& err_;
+  bool failed_ = false;
 };
 
 // Whether a statement is a SELECT: its first word, ignoring case.

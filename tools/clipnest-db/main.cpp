@@ -1,52 +1,18 @@
-// clipnest-db [--create] [--json] FILE [STATEMENT ...]
+// clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]
 //
 // Opens (or with --create makes anew) a database file and runs each STATEMENT given after
 // it, or else one statement per line of standard input, with a prompt on a terminal.
-// Exits with 0 when the file was opened or created and closed again, 1 otherwise.
+// Exit statuses: see Options.h and the help text.
 #include <unistd.h>
 
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "Options.h"
 #include "Shell.h"
 #include "db/sql/Database.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: clipnest-db [--create] [--json] FILE [STATEMENT ...]\n"
-    "  --create  make FILE a new empty database, replacing any file there\n"
-    "  --json    answer every statement with one line of JSON\n"
-    "Without statements they are read from standard input, one per line.\n"
-    "Dot commands: .tables, .schema TABLE, .check\n";
-
-struct Options {
-  bool create = false;
-  bool json = false;
-  std::string file;
-  std::vector<std::string> statements;
-};
-
-bool parseOptions(int argc, char** argv, Options& options) {
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--create") {
-      options.create = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument.rfind("--", 0) == 0) {
-      return false;
-    } else {
-      break;
-    }
-  }
-  if (i == argc) return false;
-  options.file = argv[i++];
-  options.statements.assign(argv + i, argv + argc);
-  return true;
-}
 
 void runInput(clipnest_db::Shell& shell) {
   bool prompt = ::isatty(STDIN_FILENO);
@@ -63,18 +29,28 @@ void runInput(clipnest_db::Shell& shell) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parseOptions(argc, argv, options)) {
-    std::cerr << kUsage;
-    return 1;
+  using clipnest_db::Options;
+  Options options = clipnest_db::parseOptions(argc, argv);
+  switch (options.action) {
+    case Options::Action::Help:
+      std::cout << clipnest_db::helpText();
+      return clipnest_db::kExitOk;
+    case Options::Action::Version:
+      std::cout << clipnest_db::versionLine();
+      return clipnest_db::kExitOk;
+    case Options::Action::UsageError:
+      std::cerr << clipnest_db::usageErrorText(options.error);
+      return clipnest_db::kExitUsage;
+    case Options::Action::Run:
+      break;
   }
   db::OpenError error;
   auto database = options.create ? db::Database::Create(options.file, &error) : db::Database::Open(options.file, &error);
   if (!database) {
     std::cerr << "clipnest-db: " << error.message << (error.detail.empty() ? "" : ": " + error.detail) << '\n';
-    return 1;
+    return clipnest_db::kExitFailed;
   }
-  clipnest_db::Shell shell(*database, options.json, std::cout, std::cerr);
+  clipnest_db::Shell shell(*database, options.file, options.json, std::cout, std::cerr);
   if (options.statements.empty()) {
     runInput(shell);
   } else {
@@ -84,7 +60,7 @@ int main(int argc, char** argv) {
   database->Close();
   if (database->errorCount() != errorsBefore) {
     std::cerr << "clipnest-db: the changes could not be saved: " << database->ErrorMessage() << '\n';
-    return 1;
+    return clipnest_db::kExitFailed;
   }
-  return 0;
+  return shell.failed() ? clipnest_db::kExitFailed : clipnest_db::kExitOk;
 }

@@ -9,9 +9,11 @@ namespace {
 
 class CountedFile final : public db::pagestore::File {
  public:
-  CountedFile(std::unique_ptr<File> file, uint64_t& reads) : file_(std::move(file)), reads_(reads) {}
+  CountedFile(std::unique_ptr<File> file, CountingFileSystem& owner) : file_(std::move(file)), owner_(owner) {}
   db::Status readAt(uint64_t offset, void* buffer, size_t size, size_t* got) override {
-    ++reads_;
+    ++owner_.reads;
+    if (owner_.failFromRead != 0 && owner_.reads >= owner_.failFromRead)
+      return db::Status::error(db::code::kRead, "Cannot read: Input/output error (injected)");
     return file_->readAt(offset, buffer, size, got);
   }
   db::Status writeAt(uint64_t offset, const void* data, size_t size) override { return file_->writeAt(offset, data, size); }
@@ -24,7 +26,7 @@ class CountedFile final : public db::pagestore::File {
 
  private:
   std::unique_ptr<File> file_;
-  uint64_t& reads_;
+  CountingFileSystem& owner_;
 };
 
 }  // namespace
@@ -33,7 +35,7 @@ db::Status CountingFileSystem::open(const std::string& path, db::pagestore::Open
                                     std::unique_ptr<db::pagestore::File>& out) {
   std::unique_ptr<db::pagestore::File> file;
   DB_RETURN_IF_ERROR(base_.open(path, mode, file));
-  out = std::make_unique<CountedFile>(std::move(file), reads);
+  out = std::make_unique<CountedFile>(std::move(file), *this);
   return db::Status::ok();
 }
 

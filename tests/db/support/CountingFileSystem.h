@@ -1,5 +1,6 @@
 // A file system that counts the reads of the files it opens (and passes every call on to the
-// POSIX one), so a test can tell how many pages an operation read from the file.
+// POSIX one), so a test can tell how many pages an operation read from the file. It can also
+// fail every read from a chosen one on, as a disk that stops giving its data does.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +8,16 @@
 #include <string>
 
 #include "db/pagestore/DatabaseFile.h"
-#include "db/pagestore/FaultInjection.h"
 #include "db/pagestore/FileLayer.h"
+#include "tests/support/FaultInjection.h"
 
 namespace dbtest {
 
 class CountingFileSystem final : public db::pagestore::FileSystem {
  public:
   uint64_t reads = 0;
+  // When not 0: the read counted as this one, and every later one, fail with code::kRead.
+  uint64_t failFromRead = 0;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;
@@ -32,7 +35,7 @@ class CountingFileSystem final : public db::pagestore::FileSystem {
 struct CountedDatabase {
   CountedDatabase(const std::string& path, size_t cachePages);
   CountingFileSystem counting;
-  db::pagestore::ScopedFileSystem installed{counting};
+  testsupport::ScopedFileSystem installed{counting};
   std::unique_ptr<db::pagestore::DatabaseFile> file;
 };
 

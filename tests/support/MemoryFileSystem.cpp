@@ -1,10 +1,10 @@
-// The in-memory file system of the fuzz targets (see MemoryFileSystem.h).
-#include "MemoryFileSystem.h"
+// The in-memory file system (see MemoryFileSystem.h).
+#include "tests/support/MemoryFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace fuzz {
+namespace testsupport {
 namespace {
 
 using db::Status;
@@ -104,4 +104,4 @@ bool MemoryFileSystem::exists(const std::string& path) { return files_.count(pat
 
 Status MemoryFileSystem::syncDirectoryOf(const std::string&) { return Status::ok(); }
 
-}  // namespace fuzz
+}  // namespace testsupport

@@ -1,6 +1,6 @@
-// A file system held in memory, for the fuzz targets: every database file, journal and
-// temporary file of one run lives in a map, so an input costs no disk traffic and leaves
-// nothing behind. Files grow to at most kMaxFileSize; a larger size fails as a full disk.
+// A file system held in memory, for the fuzz targets and for tests that run a workload many
+// times: every database file, journal and temporary file of one run lives in a map, so a run
+// costs no disk traffic and leaves nothing behind. Files grow to at most kMaxFileSize; a larger size fails as a full disk.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "db/pagestore/FileLayer.h"
 
-namespace fuzz {
+namespace testsupport {
 
 class MemoryFileSystem final : public db::pagestore::FileSystem {
  public:
@@ -39,4 +39,4 @@ class MemoryFileSystem final : public db::pagestore::FileSystem {
   std::map<std::string, std::shared_ptr<Contents>> files_;
 };
 
-}  // namespace fuzz
+}  // namespace testsupport

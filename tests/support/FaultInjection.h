@@ -7,15 +7,28 @@
 // failAt(kinds, k) for each k, and check what the next open finds. A hook that runs before
 // each changing operation lets a crash test pause there, so that a kill from outside lands
 // between the steps of a commit.
+//
+// In the power-loss mode the k-th changing operation is where the power fails: what was not
+// flushed is lost, all of it or a part (see DiskModel.h), the last write is torn, and nothing
+// more reaches the disk; restart() then puts that disk in place, as the next boot finds it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/pagestore/FileLayer.h"
+#include "tests/support/DiskModel.h"
 
-namespace db::pagestore {
+namespace testsupport {
+
+using db::Status;
+using db::pagestore::File;
+using db::pagestore::FileSystem;
+using db::pagestore::OpenMode;
 
 class FaultyFileSystem final : public FileSystem {
  public:
@@ -29,7 +42,7 @@ class FaultyFileSystem final : public FileSystem {
     kAnyChange = 31,
   };
 
-  explicit FaultyFileSystem(FileSystem& base = posixFileSystem());
+  explicit FaultyFileSystem(FileSystem& base = db::pagestore::posixFileSystem());
 
   // The k-th (counting from 1, from now on) operation of a kind in `kinds` fails. With
   // `sticky` every changing operation after it fails as well. With `tornWrite`, a failing
@@ -37,6 +50,18 @@ class FaultyFileSystem final : public FileSystem {
   void failAt(unsigned kinds, uint64_t k, bool sticky = true, bool tornWrite = false);
   // Stops failing and resets the counters.
   void reset();
+
+  // The power fails at the k-th changing operation (counting from 1, from now on); until then
+  // the disk is followed, so files must be opened after this call. `mode` and `seed` choose
+  // what of the unflushed writes the disk holds afterwards.
+  void losePowerAt(uint64_t k, Unflushed mode, uint32_t seed);
+  bool powerLost() const { return !lostDisk_.empty(); }
+  // After a power loss: puts the disk's files in place in the base file system and passes
+  // every call on again. The files handed out before must have been let go.
+  Status restart();
+  // A test of a protocol that forgets a flush: a flush of a file whose path ends with
+  // `suffix` is counted but does nothing.
+  void ignoreFlushesOf(std::string suffix) { ignoredFlushes_ = std::move(suffix); }
   // Runs before every changing operation (the hook stays across reset).
   void setBeforeChange(std::function<void(Operation)> hook) { beforeChange_ = std::move(hook); }
 
@@ -50,11 +75,17 @@ class FaultyFileSystem final : public FileSystem {
   bool exists(const std::string& path) override;
   Status syncDirectoryOf(const std::string& path) override;
 
-  enum class Outcome { Pass, Fail, FailTorn };
+  enum class Outcome { Pass, Fail, FailTorn, PowerLoss };
   // Called by the files it hands out: counts one operation and says what becomes of it
-  // (FailTorn only for the chosen write, when torn writes were asked for).
+  // (FailTorn only for the chosen write, when torn writes were asked for; PowerLoss for the
+  // operation at which the power fails: the caller tells the disk what it was about to do,
+  // then calls losePowerNow).
   Outcome decide(Operation kind);
-  bool fails(Operation kind) { return decide(kind) != Outcome::Pass; }
+  bool fails(Operation kind);
+  void losePowerNow();
+  // The disk followed in the power-loss mode; nullptr otherwise.
+  DiskModel* disk() { return disk_.get(); }
+  bool ignoresFlushOf(const std::string& path) const;
 
  private:
   FileSystem& base_;
@@ -67,6 +98,12 @@ class FaultyFileSystem final : public FileSystem {
   bool tornWrite_ = false;
   bool dead_ = false;       // every changing operation fails
   uint64_t failures_ = 0;
+  std::unique_ptr<DiskModel> disk_;
+  uint64_t powerAt_ = 0, powerSeen_ = 0;
+  Unflushed unflushed_ = Unflushed::DropAll;
+  uint32_t seed_ = 0;
+  std::map<std::string, std::optional<std::vector<uint8_t>>> lostDisk_;  // after the power loss
+  std::string ignoredFlushes_;
 };
 
 // Installs a file system for the lifetime of the object, then puts the previous one back.
@@ -81,4 +118,4 @@ class ScopedFileSystem {
   FileSystem* previous_;
 };
 
-}  // namespace db::pagestore
+}  // namespace testsupport

@@ -1,6 +1,7 @@
 // The command-line tool: creating and opening files, --json answers for every kind of
 // statement, errors caused by a statement (and not by an earlier one), escaping, text
-// tables, dot commands, statements from standard input and the exit status.
+// tables, dot commands, statements from standard input and the exit status of opening,
+// creating and saving.
 #include <gtest/gtest.h>
 
 #include "support/RunTool.h"
@@ -21,7 +22,7 @@ TEST_F(Tool, JsonAnswersOneLinePerStatement) {
                          "  select * from t", "insert into t (id) values (1)", "SELECT id FROM t WHERE name = 'a'",
                          "\xEF\xBB\xBFselect id from t where id = 2",
                          "DROP TABLE t", "select nothing from t", "COMMIT"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;  // two statements failed
   EXPECT_EQ(run.out,
             "{\"ok\":true}\n"
             "{\"ok\":true}\n"
@@ -80,10 +81,10 @@ TEST_F(Tool, TextTablesAndDotCommands) {
             "[\"TEXT\",\"5\",\"false\",\"false\"],[\"URL\",\"5\",\"false\",\"false\"]]}\n"
             "{\"ok\":true}\n"
             "{\"error\":{\"code\":2003,\"message\":\"Unknown table nothing\"}}\n"
-            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE or .check)\"}}\n");
+            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE, .check or .backups)\"}}\n");
   EXPECT_EQ(runTool({file(), ".check"}).out, "ok\n");
   ToolRun failed = runTool({file(), "select nothing from allpagestore"});
-  EXPECT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "Error 206: Unknown column: nothing\n");
 }
@@ -112,10 +113,6 @@ TEST_F(Tool, ExitStatus) {
   ToolRun uncreatable = runTool({"--create", folder_.file("no folder/x.rdb")});
   EXPECT_EQ(uncreatable.status, 1);
   EXPECT_NE(uncreatable.err.find("Unable to create database"), std::string::npos) << uncreatable.err;
-  ToolRun usage = runTool({});
-  EXPECT_EQ(usage.status, 1);
-  EXPECT_NE(usage.err.find("usage: clipnest-db"), std::string::npos);
-  EXPECT_EQ(runTool({"--jsn", file()}).status, 1);
 }
 
 }  // namespace

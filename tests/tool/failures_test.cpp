@@ -1,0 +1,138 @@
+// The tool when the disk fails, run in-process over failing file systems: a scan cut short by
+// a read error answers with the error, never with the rows read before it; a COMMIT that the
+// disk refused is rolled back, and nothing reported unsaved reaches the file later (neither a
+// later COMMIT nor the save at exit); a damaged file makes .check fail.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "Shell.h"
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/Format.h"
+#include "db/sql/Database.h"
+#include "db/tree/Tree.h"
+#include "support/CountingFileSystem.h"
+#include "support/Rows.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
+
+namespace dbtest {
+namespace {
+
+using testsupport::FaultyFileSystem;
+
+struct Answer {
+  std::string out, err;
+  bool failed = false;
+};
+
+// Runs the inputs through a JSON shell on an open database.
+Answer runShell(db::Database& database, const std::vector<std::string>& inputs) {
+  std::ostringstream out, err;
+  clipnest_db::Shell shell(database, "", true, out, err);
+  for (const std::string& input : inputs) shell.run(input);
+  return {out.str(), err.str(), shell.failed()};
+}
+
+std::string selectAll(const std::string& path) {
+  return runTool({"--json", path, "select n from t"}).out;
+}
+
+TEST(ToolFailures, AScanCutShortByAReadErrorAnswersWithTheError) {
+  TempDir folder;
+  const std::string path = folder.file("scan.rdb");
+  std::vector<std::string> fill = {"--create", path, "create table t (n integer, s varchar)"};
+  for (int n = 0; n < 300; ++n) fill.push_back("insert into t (n, s) values (" + std::to_string(n) + ", '" + std::string(400, 'x') + "')");
+  ASSERT_EQ(runTool(fill).status, 0);
+  const std::string whole = selectAll(path);
+  ASSERT_NE(whole.find("[\"299\"]"), std::string::npos);
+
+  int cut = 0;
+  for (uint64_t k = 1;; ++k) {
+    CountingFileSystem failing;
+    testsupport::ScopedFileSystem installed(failing);
+    auto database = db::Database::Open(path);
+    ASSERT_TRUE(database);
+    failing.failFromRead = failing.reads + k;
+    Answer answer = runShell(*database, {"select n from t"});
+    database->Close();
+    if (answer.out == whole) {
+      EXPECT_FALSE(answer.failed);
+      break;  // the scan read everything before the reads began to fail
+    }
+    ++cut;
+    EXPECT_EQ(answer.out.rfind("{\"error\":{\"code\":103,", 0), 0u) << "read " << k << ": " << answer.out;
+    EXPECT_EQ(answer.out.find('\n'), answer.out.size() - 1) << "read " << k << ": one line, no rows";
+    EXPECT_TRUE(answer.failed);
+  }
+  EXPECT_GT(cut, 10);  // the table spans many pages
+}
+
+// A commit the disk refuses, at every write and flush it makes: the tool reports it, rolls the
+// transaction back, and later work is saved as usual without what was refused.
+TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
+  TempDir folder;
+  const std::string path = folder.file("commit.rdb");
+  ASSERT_EQ(runTool({"--create", path, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
+  const std::string original = readFile(path);  // closed: no journal beside it
+  const std::vector<std::string> refused = {"insert into t (n) values (2)", "delete from t where n = 1", "COMMIT"};
+  for (bool laterCommit : {true, false}) {
+    for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush}) {
+      for (uint64_t k = 1;; ++k) {
+        writeFile(path, original);
+        std::remove((path + "-journal").c_str());
+        FaultyFileSystem faulty;
+        Answer answer;
+        bool refusedSome = false;
+        {
+          testsupport::ScopedFileSystem installed(faulty);
+          auto database = db::Database::Open(path);
+          ASSERT_TRUE(database);
+          faulty.failAt(kind, k, /*sticky=*/false);
+          answer = runShell(*database, refused);
+          refusedSome = faulty.hasFailed();
+          faulty.reset();
+          std::vector<std::string> later = {"insert into t (n) values (3)"};
+          if (laterCommit) later.push_back("COMMIT");
+          Answer after = runShell(*database, later);
+          EXPECT_FALSE(after.failed) << after.out << after.err;
+          database->Close();
+          EXPECT_EQ(database->ErrorCode(), 0) << database->ErrorMessage();
+        }
+        const std::string what = "failing " + std::to_string(kind) + " #" + std::to_string(k);
+        if (!refusedSome) {
+          EXPECT_FALSE(answer.failed) << what;
+          break;  // the commit made fewer operations of this kind
+        }
+        EXPECT_TRUE(answer.failed) << what;
+        EXPECT_NE(answer.out.find("{\"error\":{\"code\":102,"), std::string::npos) << what << ": " << answer.out;
+        EXPECT_EQ(answer.err, "clipnest-db: the changes that could not be saved were rolled back\n") << what;
+        EXPECT_EQ(selectAll(path), "{\"fields\":[\"n\"],\"rows\":[[\"1\"],[\"3\"]]}\n") << what;
+      }
+    }
+  }
+}
+
+TEST(ToolFailures, ACheckThatFindsDamageFails) {
+  TempDir folder;
+  const std::string path = folder.file("damaged.rdb");
+  {
+    auto file = newDatabase(path);
+    std::string value(4, '\0');
+    db::bytes::put32(reinterpret_cast<uint8_t*>(value.data()), db::format::kBlobIndex);
+    value.append(std::string("\0\x0F\x42\x3F\0\0\0\x01", 8));  // a long value's index naming row 999999
+    ASSERT_TRUE(db::tree::insertRow(*file, db::format::kBlobTree, row({{1, db::format::type::kRaw, value}}), {}, false));
+    ASSERT_TRUE(file->close());
+  }
+  ToolRun text = runTool({path, ".check"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("999999"), std::string::npos) << text.out;
+  ToolRun json = runTool({"--json", path, ".check"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out.rfind("{\"problems\":[", 0), 0u) << json.out;
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,50 @@
+// The backup copies of the open database in its folder: the files named as the record window
+// names its backups (the first two characters of the database's name, then the year's last two
+// digits, month, day, hour, minute and second without leading zeros, then ".rdb"), newest
+// first by their time of change, each opened and checked.
+//
+// Keeping the newest N removes only sound copies of this very database, each while it is held
+// open (so no one else can open it meanwhile). Never removed: the database itself (by name or
+// as the same file), a symbolic link, a file that does not open as a database of this program,
+// one that is in use, one that the check finds damaged, and a copy of another database whose
+// name starts alike (its record one, stamped when the database was made, differs).
+#pragma once
+
+#include <ctime>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace clipnest_db {
+
+// Whether `name` is a name the record window gives a backup of the database `databaseName`.
+bool isBackupName(const std::string& databaseName, const std::string& name);
+
+struct Backup {
+  enum class State { Sound, OtherDatabase, Damaged, DoesNotOpen, Link };
+  std::string name;
+  uint64_t bytes = 0;
+  std::timespec changed{};
+  State state = State::DoesNotOpen;
+  std::string detail;  // why it is not sound
+  bool removed = false;
+};
+
+struct BackupList {
+  std::vector<Backup> backups;  // newest first
+  std::string error;            // the folder could not be read, or a removal failed
+};
+
+// Lists the backups of the database open as `database` from `databasePath`; with `keep`,
+// removes every sound one after the newest `keep` sound ones.
+BackupList listBackups(const std::string& databasePath, db::Database& database, std::optional<uint64_t> keep);
+
+// The state in words: "sound", "another database: ...", "damaged: ...", "does not open: ...".
+std::string stateText(const Backup& backup);
+
+}  // namespace clipnest_db

@@ -1,0 +1,86 @@
+// Parsing the command line; see Options.h.
+#include "Options.h"
+
+#include <getopt.h>
+
+namespace clipnest_db {
+
+namespace {
+
+constexpr const char* kUsageLines =
+    "usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
+    "       clipnest-db --help | --version\n";
+
+constexpr const char* kDescription =
+    "Runs each STATEMENT on the database FILE or, without statements, one statement per\n"
+    "line of standard input.\n"
+    "  --create       make FILE a new empty database, replacing any file there\n"
+    "  --json         answer every statement with one line of JSON\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "  --             end of the options: FILE may then start with \"-\"\n"
+    "Dot commands:\n"
+    "  .tables            list the tables\n"
+    "  .schema TABLE      show the columns of TABLE\n"
+    "  .check             check the file's structure\n"
+    "  .backups           list the backup copies of FILE beside it, newest first, checked\n"
+    "  .backups keep N    remove all but the newest N sound backup copies of FILE\n"
+    "Exit status: 0 when every statement ran and the changes were saved; 1 when a\n"
+    "statement failed, .check found a problem, or the file could not be opened or saved;\n"
+    "2 when the command line is wrong.\n";
+
+enum LongOnly { kCreate = 256, kJson };
+
+const option kLongOptions[] = {
+    {"create", no_argument, nullptr, kCreate},
+    {"json", no_argument, nullptr, kJson},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+Options usageError(std::string message) {
+  Options options;
+  options.action = Options::Action::UsageError;
+  options.error = std::move(message);
+  return options;
+}
+
+}  // namespace
+
+std::string helpText() { return std::string(kUsageLines) + kDescription; }
+
+std::string usageErrorText(const std::string& error) {
+  return "clipnest-db: " + error + "\n" + kUsageLines + "Try 'clipnest-db --help' for more information.\n";
+}
+
+std::string versionLine() { return std::string("clipnest-db ") + CLIPNEST_VERSION + "\n"; }
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  // "+": the options end at the first word that is not one (the file), as POSIX has it;
+  // opterr 0: the tool words its own messages.
+  opterr = 0;
+  optind = 1;
+  int option;
+  while ((option = getopt_long(argc, argv, "+hV", kLongOptions, nullptr)) != -1) {
+    switch (option) {
+      case kCreate: options.create = true; break;
+      case kJson: options.json = true; break;
+      case 'h': options.action = Options::Action::Help; return options;
+      case 'V': options.action = Options::Action::Version; return options;
+      default: {
+        // A short option is named by optopt (its word may hold more of them); a long one by
+        // its word, which getopt has passed.
+        bool shortOption = optopt > 0 && optopt < kCreate;
+        return usageError("unknown option " + (shortOption ? std::string("-") + char(optopt) : std::string(argv[optind - 1])));
+      }
+    }
+  }
+  if (optind == argc) return usageError("no database file given");
+  options.file = argv[optind++];
+  options.statements.assign(argv + optind, argv + argc);
+  return options;
+}
+
+}  // namespace clipnest_db
