@@ -125,6 +125,7 @@ void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.en
 
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   inTransaction = true;
+  ++changes;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -133,11 +134,14 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
   return impl_->open ? impl_->summaries.find(page) : std::string_view();
 }
 
-uint64_t DatabaseFile::summaryStamp(uint32_t page) const { return impl_->open ? impl_->summaries.stamp(page) : 0; }
+uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
+
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
-  if (impl_->open && !(cached && cached->changed)) impl_->summaries.keep(page, summary);
+  if (!impl_->open || (cached && cached->changed)) return;
+  impl_->summaries.expectPages(impl_->pageCount);
+  impl_->summaries.keep(page, summary);
 }
 
 bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {

@@ -117,11 +117,13 @@ class DatabaseFile {
   Status readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const;
 
   // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
-  // the summary of a page (empty when none) and its stamp (0 when none). A summary offered for
-  // a page changed in the current transaction is not kept.
+  // the summary of a page (empty when none). A summary offered for a page changed in the
+  // current transaction is not kept.
   std::string_view summary(uint32_t page) const;
-  uint64_t summaryStamp(uint32_t page) const;
   void keepSummary(uint32_t page, std::string_view summary);
+  // How many times a page has been marked changed since the file was opened: what was read of
+  // a page while the count stood at some value is still true while it stays there.
+  uint64_t changeCount() const;
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

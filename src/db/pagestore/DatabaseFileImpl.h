@@ -44,6 +44,7 @@ struct DatabaseFile::Impl {
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
   bool inTransaction = false;
+  uint64_t changes = 0;  // pages marked changed since opening
   uint32_t firstRowIdOfTransaction = 1;
 
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
