@@ -5,7 +5,7 @@
 namespace db::pagestore {
 
 PageCache::~PageCache() {
-  for (CachedPage* page : index_) delete page;
+  for (const auto& [number, page] : index_) delete page;
 }
 
 CachedPage* PageCache::evictOldest() {
@@ -15,7 +15,7 @@ CachedPage* PageCache::evictOldest() {
     forgetChange(victim);
     readSinceOpen_[victim->number] = false;
   }
-  index_[victim->number] = nullptr;
+  index_.erase(victim->number);
   --size_;
   return victim;
 }
@@ -32,7 +32,6 @@ CachedPage* PageCache::obtain() {
 void PageCache::insert(CachedPage* page, uint32_t number, bool fromFile) {
   page->number = number;
   page->fresh = fromFile;
-  if (number >= index_.size()) index_.resize(size_t(number) + 1 + index_.size() / 2, nullptr);
   index_[number] = page;
   ++size_;
 }

@@ -2,7 +2,7 @@
 // pages changed in the current write transaction (in the order they were changed), and
 // eviction of pages nobody needs.
 //
-// Invariants: a page is in the index at most once; a changed page is never evicted unless
+// Invariants: a page is in the index at most once, and the index holds the cached pages only; a changed page is never evicted unless
 // its only change is the purge of its first read (that purge may be dropped: the page is
 // then counted as not yet read, so its next read purges it the same way); a page that was
 // read since the file was opened, and kept, is never purged again; a page with a use count
@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,8 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   CachedPage* find(uint32_t number) const {
-    return number < index_.size() ? index_[number] : nullptr;
+    const auto found = index_.find(number);
+    return found == index_.end() ? nullptr : found->second;
   }
   // A page entry to read or build a new image in (not yet in the index): the first evictable
   // page to go when the cache is full, a new one otherwise. Its image holds no meaning yet.
@@ -88,7 +90,7 @@ class PageCache {
 
   size_t limit_;
   size_t size_ = 0;
-  std::vector<CachedPage*> index_;           // by page number
+  std::unordered_map<uint32_t, CachedPage*> index_;  // by page number: as large as the cache, not the file
   std::vector<bool> readSinceOpen_;          // by page number
   std::vector<CachedPage*> changed_;         // change order; nullptr where a change was dropped
   size_t changedCount_ = 0;
