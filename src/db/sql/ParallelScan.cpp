@@ -177,17 +177,15 @@ void Scan::fill(size_t limit) {
     auto part = std::make_unique<Part>();
     while (part->leaves.size() < options_.leavesPerPart) {
       uint32_t number = 0;
-      pagestore::PageRef held;
       bool found = false;
-      Status next = leaves_.next(&number, &held, &found);
+      Status next = leaves_.next(&number, &found);
       if (!next || !found) {
         collectFailure_ = next;
         collected_ = true;
         break;
       }
-      if (!held) held = file_.cachedPage(number);
       part->leaves.push_back(number);
-      part->held.push_back(std::move(held));
+      part->held.push_back(file_.cachedPage(number));
     }
     if (part->leaves.empty()) break;
     part->sink = newPart_();
