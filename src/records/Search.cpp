@@ -5,7 +5,6 @@
 #include "records/Search.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +121,15 @@ class SearchPart final : public db::ScanPart {
 // it, whose words did not occur, are fetched by a second scan when the hit needs them.
 struct Kept {
   int first = 0;
-  std::array<std::optional<RowShare>, kReachable> rows;
+  std::vector<std::optional<RowShare>> rows;  // by row index, as far as rows were kept
+
+  void keep(int index, RowShare& share) {
+    if (size_t(index) >= rows.size()) rows.resize(size_t(index) + 1);
+    rows[size_t(index)] = std::move(share);
+  }
+  const RowShare* row(int index) const {
+    return size_t(index) < rows.size() && rows[size_t(index)] ? &*rows[size_t(index)] : nullptr;
+  }
 };
 
 // Runs the scan; hands every row of a wanted number to keep(slot, index, share) in scan order,
@@ -166,7 +173,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
           if (!share.found || index >= kTestable) return;
           at = kept.emplace(slot, Kept{index, {}}).first;
         }
-        if (index < kReachable) at->second.rows[size_t(index)] = std::move(share);
+        if (index < kReachable) at->second.keep(index, share);
       });
 
   // A hit whose date or key extract lies in a row before the first one kept (a number held by
@@ -175,7 +182,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
     const int count = counts[at->first];
     const int tested = rowAfter(4, count);
     const Kept& rows = at->second;
-    if (tested == count || tested < rows.first || !rows.rows[size_t(tested)]->found) {
+    if (tested == count || tested < rows.first || !rows.row(tested)->found) {
       at = kept.erase(at);
       continue;
     }
@@ -189,7 +196,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
         database, search, [&counted](uint32_t slot) { return counted[slot]++; },
         [&kept](uint32_t slot, int index, RowShare& share) {
           Kept& rows = kept.at(slot);
-          if (index < rows.first) rows.rows[size_t(index)] = std::move(share);
+          if (index < rows.first) rows.keep(index, share);
         });
   }
 
@@ -198,10 +205,11 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
     const auto at = kept.find(slot);
     if (at == kept.end()) continue;
     const int count = counts[slot];
-    const auto& rows = at->second.rows;
+    const Kept& rows = at->second;
     const auto cell = [&rows, count](int moves, std::string RowShare::*extract) {
-      const int row = rowAfter(moves, count);
-      return row == count || !rows[size_t(row)] ? QString() : QString::fromStdString((*rows[size_t(row)]).*extract);
+      const int index = rowAfter(moves, count);
+      const RowShare* row = index == count ? nullptr : rows.row(index);
+      return row ? QString::fromStdString(row->*extract) : QString();
     };
     hits.push_back({index, cell(0, &RowShare::date), rowAfter(2, count) == count ? QString() : decimalText(numbers[index]),
                     cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
