@@ -1,5 +1,9 @@
 // Status: the result of every fallible call inside the engine. Errors travel up as values
 // to the Database, where they become its error code and message; nothing is thrown.
+//
+// A Status is never dropped unseen: the type is [[nodiscard]] (and the build makes an ignored
+// one an error). The few places where nobody can act on an outcome hand it to ignoreStatus
+// with the reason.
 #pragma once
 
 #include <string>
@@ -16,7 +20,7 @@ constexpr int kRead = 103;          // a page could not be read in full
 constexpr int kRowTooLarge = 2006;  // a row image (or its key as a separator) does not fit in one page
 }  // namespace code
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status ok() { return Status(); }
@@ -32,6 +36,10 @@ class Status {
   int code_ = 0;
   std::string message_;
 };
+
+// Drops a Status on purpose. `why` tells the reader why no caller needs this outcome; it is
+// not used otherwise.
+inline void ignoreStatus(const Status& /*status*/, const char* /*why*/) {}
 
 // Propagates a failed Status to the caller.
 #define DB_RETURN_IF_ERROR(expr)              \

@@ -57,10 +57,10 @@ QWidget* EditField::editor() const {
   return line_;
 }
 
-QString EditField::displayed() const { return lines_ ? lines_->toPlainText() : line_->text(); }
+QString EditField::displayed() const { return lines_ ? lines_->keptText() : line_->text(); }
 
 QString EditField::displayedSelection() const {
-  return lines_ ? lines_->selectedPlainText() : line_->selectedText();
+  return lines_ ? lines_->keptSelection() : line_->selectedText();
 }
 
 int EditField::displayedSelectionStart() const {
@@ -68,28 +68,36 @@ int EditField::displayedSelectionStart() const {
   return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
 }
 
-QString EditField::Text() const { return toReportedLineEnds(displayed()); }
+// A single-line field makes no line breaks of its own: its text is reported as it stands.
+QString EditField::Text() const { return lines_ ? toReportedLineEnds(displayed()) : displayed(); }
 
 void EditField::SetText(const QString& text) {
-  const QString shown = toDisplayLineBreaks(text);
   if (lines_)
-    lines_->setPlainText(shown);
+    lines_->setKeptText(toDisplayLineBreaks(text));
   else
-    line_->setText(shown);
+    line_->setText(text);
 }
 
 int EditField::SelStart() const {
-  return toReportedPosition(displayed(), displayedSelectionStart());
+  const int start = displayedSelectionStart();
+  return lines_ ? toReportedPosition(displayed(), start) : start;
 }
 
-int EditField::SelLength() const { return reportedLength(displayedSelection()); }
+int EditField::SelLength() const {
+  const QString selected = displayedSelection();
+  return lines_ ? reportedLength(selected) : int(selected.size());
+}
 
-QString EditField::SelText() const { return toReportedLineEnds(displayedSelection()); }
+QString EditField::SelText() const {
+  return lines_ ? toReportedLineEnds(displayedSelection()) : displayedSelection();
+}
 
 void EditField::SetSelection(int start, int length) {
   const QString shown = displayed();
-  const int from = toDisplayedPosition(shown, std::max(start, 0));
-  const int to = toDisplayedPosition(shown, std::max(start, 0) + std::max(length, 0));
+  start = std::max(start, 0);
+  const int end = start + std::max(length, 0);
+  const int from = lines_ ? toDisplayedPosition(shown, start) : std::min(start, int(shown.size()));
+  const int to = lines_ ? toDisplayedPosition(shown, end) : std::min(end, int(shown.size()));
   if (lines_) {
     QTextCursor cursor = lines_->textCursor();
     cursor.setPosition(from);

@@ -1,6 +1,8 @@
-// Edit field, single- or multi-line. It reports its text with CR LF line ends and breaks lines
-// at CR LF, CR or LF when its text is set; selection positions and lengths count in the
-// reported text (a line break counts two). A length limit caps what the user types, pastes or
+// Edit field, single- or multi-line. A multi-line field reports its text with CR LF line ends
+// and breaks lines at CR LF, CR or LF when its text is set; selection positions and lengths
+// count in the reported text (a line break counts two). Every other character is reported as
+// the user or the program put it there. A single-line field makes no line breaks: it reports
+// its text as it was typed, pasted or set. A length limit caps what the user types, pastes or
 // drops (line breaks counting two); a text the program sets is never cut.
 //
 // Menu shortcuts (Ctrl with a key) are left to the window's menu bar rather than handled by the

@@ -1,26 +1,54 @@
-// Length limit of the multi-line editor.
+// The multi-line editor: what the user puts in, kept and held to the limit.
 #include "ui/LimitedTextEdit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "ui/KeptCharacters.h"
 #include "ui/LineEnds.h"
 
 namespace ui {
 
-QString LimitedTextEdit::selectedPlainText() const {
-  QString text = textCursor().selectedText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text;
+QString LimitedTextEdit::keptText() const { return ui::keptText(*document()); }
+
+QString LimitedTextEdit::keptSelection() const {
+  const QTextCursor cursor = textCursor();
+  return ui::keptText(*document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void LimitedTextEdit::setKeptText(const QString& text) {
+  setPlainText(text);
+  keepInserted(*document(), 0, text);
 }
 
 int LimitedTextEdit::room() const {
-  return limit_ - reportedCharacters(toPlainText()) + reportedCharacters(selectedPlainText());
+  return limit_ - reportedCharacters(keptText()) + reportedCharacters(keptSelection());
+}
+
+void LimitedTextEdit::insertKept(const QString& text) {
+  const QString fitted = limit_ > 0 ? fitReported(text, room()) : text;
+  QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart();
+  cursor.insertText(fitted);
+  keepInserted(*document(), start, fitted);
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
-  if (limit_ > 0 && !isReadOnly()) {
+  if (isReadOnly()) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  // The editor would make a line separator of Shift with Return, and would give the keys
+  // that type a character it turns into a line break no stand-in.
+  const bool lineSeparator = event->matches(QKeySequence::InsertLineSeparator);
+  if (lineSeparator || needsKeeping(event->text())) {
+    insertKept(lineSeparator ? QStringLiteral("\n") : event->text());
+    event->accept();
+    return;
+  }
+  if (limit_ > 0) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
     if (!typed.isEmpty() && (lineBreak || QChar::isPrint(typed.toUcs4().front())) &&
@@ -33,23 +61,31 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void LimitedTextEdit::insertFromMimeData(const QMimeData* source) {
-  if (limit_ <= 0 || !source->hasText()) {
+  if (!source->hasText()) {
     QPlainTextEdit::insertFromMimeData(source);
     return;
   }
-  textCursor().insertText(fitReported(toDisplayLineBreaks(source->text()), room()));
-  ensureCursorVisible();
+  insertKept(toDisplayLineBreaks(source->text()));
+}
+
+QMimeData* LimitedTextEdit::createMimeDataFromSelection() const {
+  auto* copied = new QMimeData;
+  copied->setText(keptSelection());
+  return copied;
 }
 
 void LimitedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (limit_ <= 0 || event->commitString().isEmpty()) {
+  if (event->commitString().isEmpty()) {
     QPlainTextEdit::inputMethodEvent(event);
     return;
   }
-  QInputMethodEvent fitted(event->preeditString(), event->attributes());
-  fitted.setCommitString(fitReported(toDisplayLineBreaks(event->commitString()), room()),
-                         event->replacementStart(), event->replacementLength());
-  QPlainTextEdit::inputMethodEvent(&fitted);
+  const QString commit = toDisplayLineBreaks(event->commitString());
+  const QString fitted = limit_ > 0 ? fitReported(commit, room()) : commit;
+  QInputMethodEvent kept(event->preeditString(), event->attributes());
+  kept.setCommitString(fitted, event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&kept);
+  // The committed text ends where the cursor stands after it.
+  keepInserted(*document(), textCursor().position() - int(fitted.size()), fitted);
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
-// Edit fields: CR LF reporting, selections in reported positions, the length limit on what
-// the user types or pastes, and what the Edit menu may do.
+// Edit fields: CR LF reporting, selections in reported positions, every other character kept
+// as it was put there, the length limit on what the user types or pastes, and what the Edit
+// menu may do.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "support/Fixture.h"
+#include "support/TouchyCharacters.h"
 #include "ui/EditField.h"
 
 namespace {
@@ -99,4 +101,89 @@ TEST_F(EditFieldTest, SingleLineLimitAndTheEditMenusChoices) {
   address.Paste();  // what a menu item or its key does anyway
   address.Cut();
   EXPECT_EQ(address.Text(), "https://clipnest.example.org/");
+}
+
+
+TEST_F(EditFieldTest, KeepsEveryCharacterSetPastedTypedOrCopied) {
+  ui::EditField& page = field({.multiLine = true, .limitText = 100});
+  activate(window);
+  page.setFocus();
+  for (const TouchyText& touchy : touchyTexts()) {
+    SCOPED_TRACE(touchy.what);
+    const QString text = "one\n" + touchy.text + "\ntwo";
+    const QString reported = "one\r\n" + touchy.text + "\r\ntwo";
+    page.SetText(text);
+    EXPECT_EQ(page.Text(), reported);
+
+    page.SetText("");
+    QGuiApplication::clipboard()->setText(text);
+    page.Paste();
+    EXPECT_EQ(page.Text(), reported);
+    page.Paste();  // and once more after the first: nothing carries over from it
+    EXPECT_EQ(page.Text(), reported + reported);
+
+    page.SetText("");
+    typeCharacters(page.editor(), touchy.text);
+    EXPECT_EQ(page.Text(), touchy.text);
+
+    page.SetText(text);
+    page.SetSelection(0, int(reported.size()));
+    EXPECT_EQ(page.SelText(), page.Text());
+    EXPECT_EQ(page.SelLength(), int(reported.size()));
+    page.SetSelection(5, int(touchy.text.size()));  // after "one" and its line break
+    EXPECT_EQ(page.SelText(), touchy.text);
+    page.Copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), touchy.text);
+  }
+}
+
+TEST_F(EditFieldTest, EveryCharacterOfTheBasicPlaneSurvivesSettingAndPasting) {
+  QString text;
+  for (char32_t c = 0; c <= 0xffff; ++c) {
+    if (c == '\r' || c == '\n' || QChar::isSurrogate(c)) continue;
+    text += QChar(char16_t(c));
+    if (c % 64 == 63) text += QLatin1Char('\n');  // short lines lay out quickly
+  }
+  text += QString::fromUtf8("\U0001F600\U0010FFFD");
+  const QString reported = QString(text).replace("\n", "\r\n");
+  ui::EditField& page = field({.multiLine = true});
+  page.SetText(text);
+  EXPECT_TRUE(page.Text() == reported);
+  page.SetText("");
+  QGuiApplication::clipboard()->setText(text);
+  page.Paste();
+  EXPECT_TRUE(page.Text() == reported);
+}
+
+TEST_F(EditFieldTest, StandInsOfLineBreakCharactersEditLikeCharacters) {
+  ui::EditField& page = field({.multiLine = true});
+  activate(window);
+  page.setFocus();
+  page.SetText(QString::fromUtf8("a\u2029"));
+  page.SetSelection(3, 0);
+  // A line separator typed after a paragraph separator stays one.
+  typeCharacters(page.editor(), QString::fromUtf8("\u2028b"));
+  EXPECT_EQ(page.Text(), QString::fromUtf8("a\u2029\u2028b"));
+  QTest::keyClick(page.editor(), Qt::Key_Backspace);
+  QTest::keyClick(page.editor(), Qt::Key_Backspace);
+  EXPECT_EQ(page.Text(), QString::fromUtf8("a\u2029"));
+  QTest::keyClick(page.editor(), Qt::Key_Return, Qt::ShiftModifier);  // the field's own break
+  QTest::keyClicks(page.editor(), "c");
+  EXPECT_EQ(page.Text(), QString::fromUtf8("a\u2029\r\nc"));
+  // Removing a line break from its start to the next line keeps the character before it.
+  page.SetText(QString::fromUtf8("x\u2029yy\nzz"));
+  page.SetSelection(2, 5);  // "yy", the break, "z"
+  QTest::keyClick(page.editor(), Qt::Key_Delete);
+  EXPECT_EQ(page.Text(), QString::fromUtf8("x\u2029z"));
+}
+
+TEST_F(EditFieldTest, SingleLineFieldReportsItsTextAsItStands) {
+  ui::EditField& keywords = field({});
+  const QString pasted = QString::fromUtf8("a\r\nb\nc\u2029d\u00a0e");
+  keywords.SetText(pasted);
+  EXPECT_EQ(keywords.Text(), pasted);
+  keywords.SetSelection(1, 3);
+  EXPECT_EQ(keywords.SelText(), "\r\nb");
+  EXPECT_EQ(keywords.SelStart(), 1);
+  EXPECT_EQ(keywords.SelLength(), 3);
 }

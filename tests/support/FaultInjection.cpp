@@ -3,6 +3,7 @@
 // tell the disk model what they change.
 #include "tests/support/FaultInjection.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace testsupport {
@@ -20,6 +21,10 @@ class FaultyFile final : public File {
       : base_(std::move(base)), owner_(owner), path_(std::move(path)), disk_(std::move(disk)) {}
 
   Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) override {
+    if (owner_.failsRead()) {
+      *bytesRead = 0;
+      return Status::error(code::kRead, "Cannot read: Input/output error (injected)");
+    }
     return base_->readAt(offset, buffer, size, bytesRead);
   }
   Status writeAt(uint64_t offset, const void* data, size_t size) override {
@@ -30,7 +35,7 @@ class FaultyFile final : public File {
     if (outcome == Outcome::PowerLoss) owner_.losePowerNow();
     if (outcome == Outcome::FailTorn && size > 1) {
       tell([&](DiskModel& disk) { disk.write(disk_, offset, bytes, size / 2); });
-      (void)base_->writeAt(offset, data, size / 2);  // the disk failed part-way: what it says does not matter
+      db::ignoreStatus(base_->writeAt(offset, data, size / 2), "the disk failed part-way: what it says does not matter");
     }
     if (outcome != Outcome::Pass) return injected("write");
     return base_->writeAt(offset, data, size);
@@ -67,7 +72,9 @@ class FaultyFile final : public File {
   DiskModel::Handle disk_;  // in the power-loss mode
 };
 
-int indexOf(FaultyFileSystem::Operation kind) { return std::countr_zero(unsigned(kind)); }
+constexpr int kKinds = 6;  // one counter per Operation bit
+
+int indexOf(FaultyFileSystem::Operation kind) { return std::min(std::countr_zero(unsigned(kind)), kKinds - 1); }
 
 // The whole content of a file of the base file system.
 Status readWhole(File& file, std::vector<uint8_t>& bytes) {
@@ -140,8 +147,21 @@ uint64_t FaultyFileSystem::count(Operation kind) const { return counts_[indexOf(
 
 uint64_t FaultyFileSystem::changingCount() const {
   uint64_t total = 0;
-  for (uint64_t c : counts_) total += c;
+  for (int i = 0; i < indexOf(kRead); ++i) total += counts_[i];
   return total;
+}
+
+// Reads are no changes: they never reach the power-loss count or the hook.
+bool FaultyFileSystem::failsRead() {
+  ++counts_[indexOf(kRead)];
+  if (!(armedKinds_ & kRead)) return false;
+  bool fail = dead_;
+  if (!dead_ && failAt_ != 0 && ++seen_ == failAt_) {
+    fail = true;
+    dead_ = sticky_;
+  }
+  failures_ += fail;
+  return fail;
 }
 
 FaultyFileSystem::Outcome FaultyFileSystem::decide(Operation kind) {

@@ -1,7 +1,8 @@
 // A file system that fails on demand, for tests of the failure paths: it passes every call to
-// another file system (POSIX by default) and counts the calls that change files. The k-th
-// counted call of the chosen kinds fails as on a full disk; in sticky mode every later
-// changing call fails too, which is what the disk sees when the process dies at that point.
+// another file system (POSIX by default) and counts the calls that change files, and reads.
+// The k-th counted call of the chosen kinds fails as on a full disk (a read as on a failing
+// disk); in sticky mode every later changing call fails too, which is what the disk sees when
+// the process dies at that point, and so does every later read when reads were chosen.
 //
 // Typical use: run a workload once to count its operations, then run it again with
 // failAt(kinds, k) for each k, and check what the next open finds. A hook that runs before
@@ -40,6 +41,7 @@ class FaultyFileSystem final : public FileSystem {
     kCreate = 8,   // opening with OpenMode::Create / CreateEmpty, createTemporary
     kRemove = 16,  // FileSystem::remove
     kAnyChange = 31,
+    kRead = 32,    // File::readAt: not a change; it fails only when armed (also when sticky)
   };
 
   explicit FaultyFileSystem(FileSystem& base = db::pagestore::posixFileSystem());
@@ -66,7 +68,7 @@ class FaultyFileSystem final : public FileSystem {
   void setBeforeChange(std::function<void(Operation)> hook) { beforeChange_ = std::move(hook); }
 
   uint64_t count(Operation kind) const;  // operations of that kind seen since the last reset
-  uint64_t changingCount() const;        // all changing operations since the last reset
+  uint64_t changingCount() const;        // all changing operations (not reads) since the last reset
   bool hasFailed() const { return failures_ > 0; }
 
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) override;
@@ -82,6 +84,7 @@ class FaultyFileSystem final : public FileSystem {
   // then calls losePowerNow).
   Outcome decide(Operation kind);
   bool fails(Operation kind);
+  bool failsRead();  // counts one read; true when it must fail
   void losePowerNow();
   // The disk followed in the power-loss mode; nullptr otherwise.
   DiskModel* disk() { return disk_.get(); }
@@ -90,7 +93,7 @@ class FaultyFileSystem final : public FileSystem {
  private:
   FileSystem& base_;
   std::function<void(Operation)> beforeChange_;
-  uint64_t counts_[5] = {};
+  uint64_t counts_[6] = {};  // by Operation bit
   uint64_t seen_ = 0;       // operations of the armed kinds since failAt
   unsigned armedKinds_ = 0;
   uint64_t failAt_ = 0;     // 0: not armed

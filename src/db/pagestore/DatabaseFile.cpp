@@ -23,7 +23,9 @@ using namespace db::format;
 
 DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-DatabaseFile::~DatabaseFile() { close(); }
+DatabaseFile::~DatabaseFile() {
+  ignoreStatus(close(), "a destructor has nobody to tell; callers that need the outcome close first");
+}
 
 void DatabaseFile::Impl::loadHeader() {
   transaction = bytes::get32(diskHeader + kHeaderTransaction) + 1;
@@ -229,7 +231,8 @@ Status DatabaseFile::Impl::commitChanges() {
     status = journal->addPageFrom(*file, pages[i]->number);
   if (status) status = journal->finish();
   if (!status) {
-    journal->remove();  // the database was not touched; a leftover journal would be stale
+    ignoreStatus(journal->remove(), "the database was not touched: a journal left behind is incomplete, "
+                                    "or holds the file's own images and puts back nothing new");
     return Status::error(code::kWrite, "The changes could not be saved (" + status.message() +
                                            "); the file is as it was before them");
   }
@@ -316,7 +319,8 @@ Status DatabaseFile::close() {
   }
   // Closed by a commit that could not put it back, the file needs its journal; otherwise
   // the journal is stale and goes with it.
-  if (s.open && s.journal) s.journal->remove();
+  if (s.open && s.journal)
+    ignoreStatus(s.journal->remove(), "the last commit finished: a journal left behind no longer matches the header");
   s.closeFile();
   return status;
 }

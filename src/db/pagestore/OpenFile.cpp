@@ -120,8 +120,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   }
   if (journal) journal->close();
   if (writable && (verdict == JournalVerdict::RollBack || verdict == JournalVerdict::Stale)) {
-    // A journal that stays (say, the folder is read-only) is harmless: it is stale now.
-    if (s.fs->remove(journalPath)) s.fs->syncDirectoryOf(journalPath);
+    // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
+    // one that comes back after a crash is stale too, or puts back the same images again.
+    if (s.fs->remove(journalPath))
+      ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
   }
 
   if (bytes::get32(s.diskHeader + kHeaderOpenFlag) != 0 && !inspection)

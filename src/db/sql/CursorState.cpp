@@ -36,8 +36,13 @@ int CursorState::fieldIndex(const std::string& name) const {
   return field == names_.end() ? 0 : int(field - names_.begin()) + 1;
 }
 
+void CursorState::report(const Status& status) const {
+  if (error_.isOk()) error_ = status;
+  if (engine_.isOpen()) engine_.setEngineError(status);
+}
+
 void CursorState::fail(const Status& status) {
-  engine_.setEngineError(status);
+  report(status);
   end();
 }
 
@@ -62,7 +67,7 @@ void CursorState::moveNext() {
 void CursorState::deleteRecord() {
   if (!editScan_ || !source_ || eof_) return;
   Status deleted = editScan_->cursor().deleteCurrent();
-  if (!deleted) return engine_.setEngineError(deleted);
+  if (!deleted) return report(deleted);
   rowGone_ = true;
 }
 
@@ -75,7 +80,7 @@ void CursorState::update() {
   // The table's columns as they are now: one added since the cursor was made keeps its value.
   const TableInfo& table = engine_.currentTable(editScan_->table());
   Status updated = updateCurrentRow(engine_.file(), table, editScan_->cursor(), values, &rowGone_);
-  if (!updated) engine_.setEngineError(updated);
+  if (!updated) report(updated);
 }
 
 void CursorState::close() {
@@ -89,7 +94,7 @@ void CursorState::end() {
   if (!source_) return;
   Status closed = source_->close();
   source_.reset();
-  if (!closed && engine_.isOpen()) engine_.setEngineError(closed);
+  if (!closed) report(closed);
 }
 
 const std::string* CursorState::pendingText(int index) const {
@@ -100,7 +105,14 @@ const std::string* CursorState::pendingText(int index) const {
 std::string CursorState::text(int index) const {
   if (!hasRow()) return {};
   if (const std::string* pending = pendingText(index)) return *pending;
-  return fieldText(engine_.file(), source_->value(size_t(index - 1)));
+  return textOf(source_->value(size_t(index - 1)));
+}
+
+std::string CursorState::textOf(const tree::ColumnView& value) const {
+  Status read;
+  std::string text = fieldText(engine_.file(), value, &read);
+  if (!read) report(read);
+  return text;
 }
 
 std::string_view CursorState::textView(int index) const {
@@ -109,7 +121,7 @@ std::string_view CursorState::textView(int index) const {
   const tree::ColumnView value = source_->value(size_t(index - 1));
   if (value.type == format::type::kVarchar || value.type == format::type::kRaw) return value.bytes;
   if (converted_.size() < names_.size()) converted_.resize(names_.size());
-  return converted_[size_t(index - 1)] = fieldText(engine_.file(), value);
+  return converted_[size_t(index - 1)] = textOf(value);
 }
 
 std::optional<tree::ColumnView> CursorState::stored(int index) const {

@@ -6,6 +6,9 @@
 // result deletes and updates rows, and a row deleted or rewritten through the cursor is not
 // written again before the cursor moves (a second Update would leave two copies of it).
 // After Close, or once the Database has been closed, the cursor stays at its end.
+//
+// The first error any operation of the cursor meets is kept (error()) until the cursor goes;
+// it is also set on the Database. A move that fails ends the cursor.
 #pragma once
 
 #include <memory>
@@ -63,10 +66,15 @@ class CursorState {
   std::optional<tree::ColumnView> stored(int index) const;
   void setText(int index, std::string text);  // only while editing
 
+  const Status& error() const { return error_; }
+
  private:
   bool hasRow() const { return source_ && !eof_ && !bof_; }
   const std::string* pendingText(int index) const;
-  void fail(const Status& status);
+  // Keeps the first error of the cursor and sets it on the Database.
+  void report(const Status& status) const;
+  void fail(const Status& status);  // reports, and ends the cursor
+  std::string textOf(const tree::ColumnView& value) const;
 
   std::shared_ptr<Database> owner_;  // keeps the Database open; released last
   Engine& engine_;
@@ -80,6 +88,7 @@ class CursorState {
   bool rowGone_ = false;  // the current row was deleted or rewritten through this cursor
   std::vector<std::pair<int, std::string>> pending_;  // (field index, text)
   mutable std::vector<std::string> converted_;         // by field index: texts textView made
+  mutable Status error_;                               // the first error met, kept
 };
 
 }  // namespace db::sql

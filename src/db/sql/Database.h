@@ -64,6 +64,17 @@ class DatabaseCursorField {
   int index_;  // counting from 1
 };
 
+// A cursor over the rows of a SELECT or a schema result.
+//
+// How a walk ends: EOF becomes true past the last row, and also when an error (a page that
+// cannot be read, a damaged tree, a long value that cannot be reassembled) stops the cursor
+// early. Error() tells the two apart: it is true once any operation of this cursor failed —
+// moving, reading a field, DeleteRecord, Update, Close — and stays true, with the first such
+// error's code and message, until the cursor is released. Commit, Rollback and later
+// statements clear the Database's error but never the cursor's, so a caller that walks
+// "while not EOF: read the fields, MoveNext" has read every row only when Error() is false
+// after the walk (and after Close, which writes the rows Update held back). A cursor stopped
+// by an error stays at its end; each error is also set on the Database, as before.
 class DatabaseCursor : public std::enable_shared_from_this<DatabaseCursor> {
  public:
   virtual ~DatabaseCursor();  // closes
@@ -78,6 +89,10 @@ class DatabaseCursor : public std::enable_shared_from_this<DatabaseCursor> {
   void Edit();
   void Update();
   void Close();
+
+  bool Error() const;            // an operation of this cursor failed (see above)
+  int ErrorCode() const;         // the first failure's code; 0 when none
+  std::string ErrorMessage() const;  // the first failure's message; empty when none
 
  protected:
   DatabaseCursor() = default;

@@ -20,6 +20,9 @@ void DatabaseCursor::DeleteRecord() { state_->deleteRecord(); }
 void DatabaseCursor::Edit() { state_->edit(); }
 void DatabaseCursor::Update() { state_->update(); }
 void DatabaseCursor::Close() { state_->close(); }
+bool DatabaseCursor::Error() const { return !state_->error().isOk(); }
+int DatabaseCursor::ErrorCode() const { return state_->error().code(); }
+std::string DatabaseCursor::ErrorMessage() const { return state_->error().message(); }
 
 std::optional<DatabaseCursorField> DatabaseCursor::Field(const std::string& name) {
   int index = state_->fieldIndex(name);

@@ -7,13 +7,16 @@
 
 namespace db::sql {
 
-std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value) {
+std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value, Status* failure) {
   bool isLong = value.type == format::type::kLongVarchar || value.type == format::type::kLongVarbinary;
   if (!isLong) return valueText(value);
-  if (value.bytes.size() < 4) return {};
+  Status read = value.bytes.size() < 4 ? Status::error(db::code::kDamaged, "A long value's reference is cut short")
+                                       : Status::ok();
   std::string bytes;
-  if (!tree::getLongValue(file, readU32(value.bytes), &bytes).isOk()) return {};
-  return bytes;
+  if (read) read = tree::getLongValue(file, readU32(value.bytes), &bytes);
+  if (read) return bytes;
+  if (failure) *failure = read;
+  return {};
 }
 
 }  // namespace db::sql

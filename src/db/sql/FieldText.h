@@ -1,5 +1,5 @@
 // The value-to-text rule for a stored value, long values included (reassembled from
-// sys$blob; empty when they cannot be read).
+// sys$blob; empty when they cannot be read, and then *failure, when given, says why).
 #pragma once
 
 #include <string>
@@ -9,6 +9,6 @@
 
 namespace db::sql {
 
-std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value);
+std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value, Status* failure = nullptr);
 
 }  // namespace db::sql

@@ -9,13 +9,16 @@ JoinSource::JoinSource(pagestore::DatabaseFile& file, std::vector<std::unique_pt
                        std::vector<FieldRef> fields, std::vector<LiteralBinding> bindings)
     : file_(file), levels_(std::move(levels)), fields_(std::move(fields)), bindings_(std::move(bindings)) {}
 
-void JoinSource::bindFrom(size_t level) {
+Status JoinSource::bindFrom(size_t level) {
   for (const LiteralBinding& binding : bindings_) {
     if (binding.source.level != level) continue;
     std::string text;
-    if (binding.sourceExists) text = fieldText(file_, levels_[level]->column(binding.source.column));
+    Status read;
+    if (binding.sourceExists) text = fieldText(file_, levels_[level]->column(binding.source.column), &read);
+    DB_RETURN_IF_ERROR(read);
     levels_[binding.target]->filter().predicate(binding.predicate).literal.assign(std::move(text));
   }
+  return Status::ok();
 }
 
 Status JoinSource::next(bool* found) {
@@ -27,7 +30,7 @@ Status JoinSource::next(bool* found) {
     bool moved = false;
     DB_RETURN_IF_ERROR(levels_[depth]->next(&moved));
     if (moved) {
-      bindFrom(depth);
+      DB_RETURN_IF_ERROR(bindFrom(depth));
       if (depth + 1 == levels_.size()) {
         *found = true;
         return Status::ok();

@@ -36,7 +36,7 @@ class JoinSource final : public RowSource {
   Status close() override;
 
  private:
-  void bindFrom(size_t level);
+  Status bindFrom(size_t level);  // fails when a long value cannot be read
 
   pagestore::DatabaseFile& file_;
   std::vector<std::unique_ptr<TableScan>> levels_;

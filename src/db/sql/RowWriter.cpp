@@ -59,7 +59,9 @@ class NewRow {
 
   // Deletes the long values stored for a row that was not written after all.
   void dropLongValues(pagestore::DatabaseFile& file) {
-    for (uint32_t rowId : stored_) tree::deleteLongValue(file, rowId);
+    for (uint32_t rowId : stored_)
+      ignoreStatus(tree::deleteLongValue(file, rowId),
+                   "a long value left behind is unused space only; the caller hears the row's own failure");
     stored_.clear();
   }
 

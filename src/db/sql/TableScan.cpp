@@ -7,7 +7,9 @@ TableScan::TableScan(pagestore::DatabaseFile& file, std::shared_ptr<const TableI
                      std::vector<uint8_t> fieldColumns)
     : file_(file), table_(std::move(table)), filter_(std::move(filter)), fieldColumns_(std::move(fieldColumns)) {}
 
-TableScan::~TableScan() { close(); }
+TableScan::~TableScan() {
+  ignoreStatus(close(), "owners close the scan to hear the outcome; only a scan an error already ended is left");
+}
 
 Status TableScan::next(bool* found) {
   *found = false;
@@ -32,7 +34,9 @@ Status TableScan::next(bool* found) {
 
 Status TableScan::close() {
   Status closed;
-  if (cursor_ && !ended_) closed = cursor_->close();
+  // Also after an error ended the scan: rows its cursor still holds back are written now,
+  // and the caller hears whether they could be.
+  if (cursor_) closed = cursor_->close();
   ended_ = true;
   return closed;
 }

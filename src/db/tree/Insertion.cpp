@@ -8,6 +8,7 @@
 // (new separators must fit in a page; a split may not make the tree deeper than kMaxDepth;
 // the catalog entry that records a tree's root must be found); insertPrepared itself only works on pages it holds and pages it allocates.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "db/pagestore/Bytes.h"
@@ -133,7 +134,8 @@ void Walker::restorePathAbove(size_t fromBottom, const std::vector<Level>& saved
     if (i > 0) {
       pagestore::PageRef child;
       // A root grown during this insertion is a changed page, so it is in the cache.
-      file_->usePage(page::child(stack_[i - 1].page.data()), child);
+      [[maybe_unused]] Status held = file_->usePage(page::child(stack_[i - 1].page.data()), child);
+      assert(held.isOk());
       stack_[i].page = std::move(child);
     }
   }

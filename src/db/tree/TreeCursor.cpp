@@ -77,7 +77,9 @@ struct TreeCursor::State final : pagestore::PageObserver {
   }
   void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & 0xFFFFFF); }
   void fileClosing() override {
-    writeDeferred();  // the file is going; nobody is left to hear of a failure
+    // The statement layer ends its cursors before it closes the file, and hears the outcome
+    // there; only rows of a cursor nobody closed are written here.
+    ignoreStatus(writeDeferred(), "the file is going; nobody is left to hear of a failure");
     detachFromFile();
   }
 
@@ -180,7 +182,9 @@ void TreeCursor::State::markCurrentDeleted() {
 
 TreeCursor::TreeCursor(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-TreeCursor::~TreeCursor() { close(); }
+TreeCursor::~TreeCursor() {
+  ignoreStatus(close(), "owners close the cursor to hear the outcome; only a cursor an error already ended is left");
+}
 
 Status TreeCursor::open(pagestore::DatabaseFile& file, const std::string& name, KeyColumns keyColumns,
                         std::optional<std::string> keyPrefix, std::unique_ptr<TreeCursor>& out) {

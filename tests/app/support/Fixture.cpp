@@ -10,6 +10,17 @@
 #include "chooser/Window1.h"
 #include "records/launch2.h"
 
+void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"';
+  for (const char32_t c : text.toUcs4()) {
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+      *out << char(c);
+    else
+      *out << QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0')).toStdString();
+  }
+  *out << '"';
+}
+
 void UiTest::SetUp() {
   ASSERT_TRUE(program_.isValid() && preferences_.isValid() && elsewhere_.isValid());
   savedServices_ = ui::services();

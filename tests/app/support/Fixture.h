@@ -12,10 +12,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "shell/Application.h"
 #include "ui/Services.h"
 #include "ui/Window.h"
+
+// A text in a failure message: printable characters as they are, others as \uXXXX.
+void PrintTo(const QString& text, std::ostream* out);
 
 class UiTest : public ::testing::Test {
  protected:
