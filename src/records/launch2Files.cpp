@@ -12,6 +12,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
+#include "ui/BusyCursor.h"
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
@@ -69,6 +70,7 @@ void launch2::backUpDatabase(bool committed) {
                             QString::fromStdString(globals_.currentDatabase->ErrorMessage())));
     return;
   }
+  ui::busy::workFollows();  // a large file takes a while to copy
   switch (copyDatabaseFile(*source, *destination)) {
     case CopyOutcome::Copied:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));
