@@ -114,7 +114,8 @@ TEST_F(ParallelScanTest, KeepsTheOrderOfAPrimaryKey) {
 }
 
 // A long value lives in sys$blob: a worker leaves the row to the calling thread, which goes on
-// with a cursor from there; no row is lost or given twice.
+// with a cursor from there; no row is lost or given twice. The row's tag is a long value where
+// the others' are short: a summary of its leaf holds the reference, which stops the worker too.
 TEST_F(ParallelScanTest, ALongValueInTheMiddleIsReadWhereItLies) {
   makeTable(300);
   db_->Close();
@@ -126,8 +127,8 @@ TEST_F(ParallelScanTest, ALongValueInTheMiddleIsReadWhereItLies) {
     ASSERT_TRUE(db::tree::putLongValue(*file, std::string(9000, 'L'), &blob));
     std::string reference(4, '\0');
     db::bytes::put32(reinterpret_cast<uint8_t*>(reference.data()), blob);
-    ASSERT_TRUE(db::tree::insertRow(*file, "4",
-                                    dbtest::row({dbtest::integer(0, 300), {1, db::format::type::kLongVarchar, reference}}),
+    const db::tree::Item longValue{1, db::format::type::kLongVarchar, reference};
+    ASSERT_TRUE(db::tree::insertRow(*file, "4", dbtest::row({dbtest::integer(0, 300), longValue, {2, longValue.type, reference}}),
                                     {}, false));
     ASSERT_TRUE(file->close());
   }
@@ -136,7 +137,10 @@ TEST_F(ParallelScanTest, ALongValueInTheMiddleIsReadWhereItLies) {
   db_->Commit();
   reopen();
   expectSameRows("select n, body from t", 2);
-  EXPECT_EQ(selectAll(*db_, "select body from t where n = 300").rows, Rows({{std::string(9000, 'L')}}));
+  expectSameRows("select tag, n from t", 2);
+  expectSameRows("select tag, n from t", 2);  // now from the leaves' summaries
+  EXPECT_EQ(selectAll(*db_, "select body, tag from t where n = 300").rows,
+            Rows({{std::string(9000, 'L'), std::string(9000, 'L')}}));
 }
 
 TEST_F(ParallelScanTest, ADamagedPageEndsTheScanAsItEndsTheCursor) {

@@ -1,7 +1,7 @@
 // Conditions as they are tested on rows: predicates bound to a column id of one table, with
 // their literal read once in every form a stored type may need, and the right-nested chain
 // of AND and OR in which a predicate that does not concern the table counts as true.
-// Testing reads the columns of the cursor's row in place and allocates nothing.
+// Testing reads the columns of the row in place and allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,13 @@ class Filter {
   template <typename Row>
   bool accepts(const Row& row) const;
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
+  // The columns the predicates read.
+  std::vector<uint8_t> columns() const {
+    std::vector<uint8_t> read;
+    for (const BoundPredicate& predicate : predicates_)
+      if (!predicate.absent) read.push_back(predicate.column);
+    return read;
+  }
 
  private:
   struct Step {

@@ -22,6 +22,7 @@
 #include "db/tree/Keys.h"
 #include "db/tree/LeafPages.h"
 #include "db/tree/RowItems.h"
+#include "db/tree/Summaries.h"
 #include "db/tree/Walker.h"
 
 namespace db::sql {
@@ -72,6 +73,11 @@ struct Part {
   // For each leaf, the cached image the calling thread holds for the worker, or none. Made and
   // released by the calling thread only; a worker only reads the images.
   std::vector<pagestore::PageRef> held;
+  // For each leaf, the summary the file keeps of it, copied (empty when none): where it holds
+  // every column the scan reads, the leaf is read from it instead of from its page.
+  std::vector<std::string> summaries;
+  // Summaries the worker made of leaves it read from their pages, for the file to keep.
+  std::vector<std::pair<uint32_t, std::string>> made;
   std::unique_ptr<ScanPart> sink;
   Status status;         // a read or check that failed; the rows before it are in the sink
   bool stopped = false;  // stopped before a row only the calling thread can give
@@ -89,12 +95,11 @@ struct Scratch {
   FieldTexts texts;
 };
 
-// A row of a page image, its columns as the filter asks for them.
+// A row read in place, its columns as the filter asks for them (every one it reads is wanted).
 struct InPlaceRow {
-  std::string_view entry;
   const std::array<int16_t, 256>& slotOf;
   const tree::ColumnView* values;
-  tree::ColumnView column(uint8_t id) const { return slotOf[id] >= 0 ? values[slotOf[id]] : tree::columnOf(entry, id); }
+  tree::ColumnView column(uint8_t id) const { return values[slotOf[id]]; }
 };
 
 class Scan {
@@ -102,12 +107,14 @@ class Scan {
   Scan(pagestore::DatabaseFile& file, const SelectPlan::TableRows& rows, uint32_t root, const NewPart& newPart,
        const TakePart& take, const ScanOptions& options)
       : file_(file), rows_(rows), leaves_(file, root), newPart_(newPart), take_(take), options_(options),
-        pageCount_(file.pageCount()) {
+        pageCount_(file.pageCount()), transaction_(file.transactionNumber()) {
     slotOf_.fill(-1);
-    for (uint8_t column : rows_.fieldColumns) {
-      if (slotOf_[column] < 0) {
-        slotOf_[column] = int16_t(wanted_.size());
-        wanted_.push_back(column);
+    for (const std::vector<uint8_t>& columns : {rows_.fieldColumns, rows_.filter.columns(), rows_.table->key}) {
+      for (uint8_t column : columns) {
+        if (slotOf_[column] < 0) {
+          slotOf_[column] = int16_t(wanted_.size());
+          wanted_.push_back(column);
+        }
       }
     }
   }
@@ -127,6 +134,11 @@ class Scan {
   Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size()); }
   void readPart(Part& part, Scratch& scratch);
   bool readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& scratch);
+  bool summaryServes(std::string_view summary) const;
+  bool readSummary(std::string_view summary, Part& part, Scratch& scratch);
+  // Hands the row `entry` (an entry of a page, or the short image of a summary) to the part
+  // when it is live and the filter accepts it; false when the part stops before it.
+  bool readRow(std::string_view entry, Part& part, Scratch& scratch);
   Status goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr<ScanPart> sink);
   std::string keyOf(const std::optional<RowMark>& mark) const;
 
@@ -137,6 +149,7 @@ class Scan {
   const TakePart& take_;
   const ScanOptions options_;
   const uint32_t pageCount_;
+  const uint32_t transaction_;
   std::array<int16_t, 256> slotOf_;  // column id → its place in wanted_, or -1
   std::vector<uint8_t> wanted_;
 
@@ -186,6 +199,7 @@ void Scan::fill(size_t limit) {
       }
       part->leaves.push_back(number);
       part->held.push_back(file_.cachedPage(number));
+      part->summaries.emplace_back(file_.summary(number));
     }
     if (part->leaves.empty()) break;
     part->sink = newPart_();
@@ -258,6 +272,11 @@ void Scan::readPart(Part& part, Scratch& scratch) {
   uint8_t* buffer = scratch.buffer.data();
   for (size_t i = 0; i < part.leaves.size();) {
     if (stopping_) return;
+    if (summaryServes(part.summaries[i])) {
+      if (!readSummary(part.summaries[i], part, scratch)) return;
+      ++i;
+      continue;
+    }
     if (part.held[i]) {
       if (!readLeaf(part.held[i].image(), part.leaves[i], part, scratch)) return;
       ++i;
@@ -265,7 +284,7 @@ void Scan::readPart(Part& part, Scratch& scratch) {
     }
     size_t run = 1;
     while (i + run < part.leaves.size() && run < kRunPages && !part.held[i + run] &&
-           part.leaves[i + run] == part.leaves[i] + run)
+           !summaryServes(part.summaries[i + run]) && part.leaves[i + run] == part.leaves[i] + run)
       ++run;
     if (!file_.readCommittedPages(part.leaves[i], uint32_t(run), buffer)) {
       run = 1;  // page by page, so that the pages before the one that fails are read
@@ -280,6 +299,8 @@ void Scan::readPart(Part& part, Scratch& scratch) {
 
 // Hands the live rows of one leaf that the filter accepts to the part; false when the part
 // ends here (failed, or stopped before a row).
+// Hands the live rows of one leaf that the filter accepts to the part; false when the part
+// ends here (failed, or stopped before a row).
 bool Scan::readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& scratch) {
   part.status = page::validate(image, number, pageCount_);
   if (!part.status) return false;
@@ -292,37 +313,67 @@ bool Scan::readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& 
     part.status = page::damaged(number, "its kind does not belong in its tree");
     return false;
   }
-  std::vector<tree::ColumnView>& values = scratch.values;
-  std::vector<bool>& seen = scratch.seen;
-  FieldTexts& texts = scratch.texts;
   const uint8_t* area = page::data(image);
   for (uint32_t offset = 0, used = page::used(image); offset < used; offset += page::entryLength(area + offset)) {
     const uint8_t* bytes = area + offset;
-    if (page::status(bytes) != kLive) continue;
-    const std::string_view entry(reinterpret_cast<const char*>(bytes), page::entryLength(bytes));
-    std::fill(values.begin(), values.end(), tree::ColumnView{});
-    std::fill(seen.begin(), seen.end(), false);
-    tree::ItemReader items(entry);
-    for (tree::ItemView item; items.next(item);) {
-      const int slot = slotOf_[item.column];
-      if (slot < 0 || seen[size_t(slot)]) continue;  // the first item of a column is its value
-      seen[size_t(slot)] = true;
-      values[size_t(slot)] = {item.type, entry.substr(item.valueStart, item.end - item.valueStart)};
-    }
-    if (!rows_.filter.accepts(InPlaceRow{entry, slotOf_, values.data()})) continue;
-    for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
-      const tree::ColumnView& value = values[size_t(slotOf_[rows_.fieldColumns[field]])];
-      if (isLong(value.type)) {
-        part.stopped = true;
-        return false;
-      }
-      texts.set(field, value);
-    }
-    part.sink->Add(texts);
-    RowMark& mark = part.last ? *part.last : part.last.emplace();
-    mark.rowId = page::rowId(bytes);
-    if (!rows_.table->key.empty()) tree::leafKey(kTableLeaf, rows_.table->key, entry, mark.key);
+    if (!readRow(std::string_view(reinterpret_cast<const char*>(bytes), page::entryLength(bytes)), part, scratch))
+      return false;
   }
+  // A page whose first read purges nothing is what the file gives it as; its summary is kept
+  // for the scans to come (a page the first read would purge is summarised once purged).
+  if (!page::hasPurgeable(image, transaction_)) {
+    char made[tree::kLargestSummary];
+    if (const size_t size = tree::summarizeInto(image, made, sizeof made); size > 0)
+      part.made.emplace_back(number, std::string(made, size));
+  }
+  return true;
+}
+
+// Whether a summary gives every column the scan reads, of every entry.
+bool Scan::summaryServes(std::string_view summary) const {
+  if (summary.empty()) return false;
+  for (size_t i = 0, entries = tree::summarizedEntries(summary); i < entries; ++i) {
+    const tree::SummaryEntry entry(summary, i);
+    for (uint8_t column : wanted_)
+      if (entry.leftOut(column)) return false;
+  }
+  return true;
+}
+
+bool Scan::readSummary(std::string_view summary, Part& part, Scratch& scratch) {
+  for (size_t i = 0, entries = tree::summarizedEntries(summary); i < entries; ++i)
+    if (!readRow(tree::SummaryEntry(summary, i).image(), part, scratch)) return false;
+  return true;
+}
+
+bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+  if (page::status(bytes) != kLive) return true;
+  std::vector<tree::ColumnView>& values = scratch.values;
+  std::vector<bool>& seen = scratch.seen;
+  std::fill(values.begin(), values.end(), tree::ColumnView{});
+  std::fill(seen.begin(), seen.end(), false);
+  tree::ItemReader items(entry);
+  for (tree::ItemView item; items.next(item);) {
+    const int slot = slotOf_[item.column];
+    if (slot < 0 || seen[size_t(slot)]) continue;  // the first item of a column is its value
+    seen[size_t(slot)] = true;
+    values[size_t(slot)] = {item.type, entry.substr(item.valueStart, item.end - item.valueStart)};
+  }
+  if (!rows_.filter.accepts(InPlaceRow{slotOf_, values.data()})) return true;
+  FieldTexts& texts = scratch.texts;
+  for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
+    const tree::ColumnView& value = values[size_t(slotOf_[rows_.fieldColumns[field]])];
+    if (isLong(value.type)) {
+      part.stopped = true;
+      return false;
+    }
+    texts.set(field, value);
+  }
+  part.sink->Add(texts);
+  RowMark& mark = part.last ? *part.last : part.last.emplace();
+  mark.rowId = page::rowId(bytes);
+  if (!rows_.table->key.empty()) tree::leafKey(kTableLeaf, rows_.table->key, entry, mark.key);
   return true;
 }
 
@@ -419,6 +470,7 @@ Status Scan::run() {
       return goOnWithCursor(after, std::move(sink));
     }
     if (front.last) lastHanded_ = std::move(front.last);
+    for (const auto& [page, summary] : front.made) file_.keepSummary(page, summary);
     take_(*front.sink);
     runPeriodicTask();
     ahead_.pop_front();
