@@ -3,12 +3,14 @@
 //
 // How it goes. The calling thread finds the table's leaf pages from its interior pages
 // (tree/LeafPages.h) and cuts them, in key order, into parts of consecutive leaves. Worker
-// threads take the parts in that order; for each leaf a worker uses the page cache's image
-// when the cache holds the page (changed pages included), and otherwise reads the page as the
-// file holds it since the last commit — one read for each run of consecutive pages — and
-// checks it as a first read checks it. It hands every live row that the filter accepts to the
-// part's sink, with the texts of its fields as a cursor gives them. The calling thread waits
-// for the parts in key order, hands each one over as soon as it is finished, and runs the
+// threads take the parts in that order. For each leaf a worker reads the summary the file
+// keeps of it when that holds every column the scan reads (a copy the calling thread made for
+// the part), else the page cache's image when the cache holds the page (changed pages
+// included), and else the page as the file holds it since the last commit — one read for each
+// run of consecutive pages — checked as a first read checks it, and summarised for the file
+// to keep. It hands every live row that the filter accepts to the part's sink, with the texts
+// of its fields as a cursor gives them. The calling thread waits for the parts in key order,
+// keeps their summaries and hands each part over as soon as it is finished, and runs the
 // periodic task while it waits.
 //
 // Invariants:
@@ -18,7 +20,8 @@
 //   commit), the images of the cached pages the calling thread holds for them, the file through
 //   DatabaseFile::readCommittedPages, and their own part; never the page cache, the summaries
 //   or any other state of the file. A page a worker reads is not cached and not purged, so a
-//   scan writes nothing.
+//   scan writes nothing; it is summarised only when its first read would purge nothing, so the
+//   summary is what the page stays.
 // - Each part is used by one thread at a time: its worker until it is finished, then the
 //   calling thread. At most `partsAhead` parts per thread are read ahead of the one handed over
 //   next, so what a scan holds stays bounded whatever the table's size.
