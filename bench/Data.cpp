@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/Maker.h"
 
 namespace bench {

@@ -10,7 +10,7 @@
 
 #include "Sqlite.h"
 #include "db/sql/Database.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 
 namespace bench {
 

@@ -13,8 +13,8 @@
 #include "Sqlite.h"
 #include "Work.h"
 #include "db/sql/Database.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 
 namespace bench {
@@ -51,7 +51,7 @@ Medians saveOneMore(Context& context, const FilePair& files, int64_t count) {
           const Record record = context.data.record(ourNext++);
           const records::RecordRow row{QString::fromStdString(record.id), QString::fromStdString(record.text),
                                        QString::fromStdString(record.keywords), QString::fromStdString(record.date)};
-          return seconds([&] { require(records::insertRecord(globals, row), "save " + record.id); });
+          return seconds([&] { require(records::insertRecord(globals, row).done(), "save " + record.id); });
         },
         [&] {
           const Record record = context.data.record(theirNext++);

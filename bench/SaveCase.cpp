@@ -10,8 +10,8 @@
 #include "Cases.h"
 #include "Files.h"
 #include "Sqlite.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
 
 namespace bench {
@@ -34,12 +34,12 @@ class OurSaves {
   OurSaves(const std::string& path, const std::vector<Record>& data) {
     removeDatabase(path);
     globals_.currentDatabase = db::Database::Create(path);
-    require(globals_.currentDatabase && records::createRecordTable(globals_), "cannot make " + path);
+    require(globals_.currentDatabase && records::createRecordTable(globals_).done(), "cannot make " + path);
     for (const Record& record : data) rows_.push_back(rowOf(record));
     save(0);
   }
   ~OurSaves() { globals_.currentDatabase->Close(); }
-  void save(size_t index) { require(records::insertRecord(globals_, rows_[index]), "save " + rows_[index].id.toStdString()); }
+  void save(size_t index) { require(records::insertRecord(globals_, rows_[index]).done(), "save " + rows_[index].id.toStdString()); }
 
  private:
   shell::AppGlobals globals_;

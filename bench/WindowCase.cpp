@@ -17,7 +17,7 @@
 #include "Fresh.h"
 #include "Work.h"
 #include "chooser/Window1.h"
-#include "records/Characters.h"
+#include "recordmodel/Characters.h"
 #include "records/launch2.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"

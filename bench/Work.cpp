@@ -5,9 +5,9 @@
 #include "Sqlite.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 
 namespace bench {
 
@@ -50,7 +50,9 @@ std::vector<records::SearchHit> ourSearch(db::Database& database, const QString&
     numbers.push_back(records::truncated(records::numericValue(QString::fromStdString(cursor->IdxField(1)->StringValue()))));
   cursor->Close();
   database.Commit();
-  return records::findRecords(database, numbers, words, records::SearchColumn::Text);
+  auto hits = records::findRecords(database, numbers, words, records::SearchColumn::Text);
+  require(hits.outcome.done(), "our search: " + hits.outcome.reason().toStdString());
+  return std::move(hits.value);
 }
 
 namespace {

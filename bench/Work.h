@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Data.h"
-#include "records/Search.h"
+#include "recordmodel/Search.h"
 
 namespace db {
 class Database;

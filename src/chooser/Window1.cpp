@@ -1,5 +1,5 @@
-// Layout of the chooser and its handlers: opening and closing the window, the menus,
-// quitting, and the commands on the entries of the data folder.
+// The chooser's handlers: opening and closing the window, the menus, quitting, and the
+// commands on the entries of the data folder (its layout is in Window1Layout.cpp).
 #include "chooser/Window1.h"
 
 #include <QAction>
@@ -9,11 +9,16 @@
 #include "chooser/DataFolder.h"
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
-#include "records/RecordModel.h"
+#include "chooser/Window1Layout.h"
+#include "db/pagestore/Journal.h"
+#include "recordmodel/RecordModel.h"
+#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
 #include "shell/Maker.h"
+#include "shell/Tell.h"
+#include "shell/TimeStamp.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
@@ -25,47 +30,14 @@ namespace chooser {
 
 namespace {
 
-// Creates the controls in their layout order (later ones lie on top).
-void buildLayout(ui::Window& window) {
-  new ui::StaticText(window, {"mesagetxt", {74, 120, 148, 95}}, "Label:",
-                     {.looks = {.textSize = 15}, .colour = 16722214, .multiLine = true});
-  new ui::PushButton(window, {"cancel", {66, 230, 80, 20}}, "Cancel!");
-  new ui::PushButton(window, {"reallydelete", {162, 230, 80, 20}}, "Continue!");
-  new ui::ListBox(window, {"idlist1", {336, 361, 58, 112}}, {.hasHeading = true});
-  new ui::PushButton(window, {"new1", {81, 316, 70, 20}}, "New!",
-                     {.looks = {.help = "Click to create and name a new database!"}});
-  new ui::PushButton(window, {"quit", {7, 316, 70, 20}}, "Quit!",
-                     {.looks = {.help = "Click to quit the application!"}});
-  new ui::StaticText(window, {"StaticText1", {65, 341, 187, 25}}, shell::makerNotice,
-                     {.looks = {.textSize = 8},
-                      .colour = 0,
-                      .alignment = Qt::AlignHCenter,
-                      .multiLine = true});
-  new ui::PushButton(window, {"name1", {157, 316, 70, 20}}, "Rename!",
-                     {.looks = {.help = "Click to begin to rename the selected file you will be "
-                                        "given the chance to cancel!"}});
-  new ui::EditField(
-      window, {"nameinput", {81, 276, 146, 25}},
-      {.looks = {.help = "Use this box to type in the name of a new file or to rename an "
-                         "existing file! "},
-       .limitText = 10});
-  new ui::PushButton(window, {"delete", {237, 316, 70, 20}}, "Delete!",
-                     {.looks = {.help = "Click to begin to delete the selected record. You will "
-                                        "be given the chance to cancel!"}});
-  new ui::StaticText(window, {"instruct", {84, 10, 162, 33}},
-                     "Doubleclick below to\ropen the database!",
-                     {.looks = {.textSize = 15}, .colour = 0, .multiLine = true});
-  new ui::ListBox(window, {"launchbox", {44, 51, 226, 215}},
-                  {.looks = {.help = "This box will show the list of database files in the folder "
-                                     "called \"Put data files here!\" Double click on the file to "
-                                     "load it into the database. "}});
-}
-
 constexpr char folderMissing[] =
     "Error! Either the (Put data files here!) folder is missing or has been renamed!";
 constexpr char nameTaken[] = "That name is already being used! Please choose another name!";
 constexpr char enterName[] = "Enter a new name in the name field!";
 constexpr char openFailureMessage[] = "\"%1\" could not be opened as a database! %2";
+// What "Continue!" of the confirmation panel does.
+constexpr int deleteEntryMode = 1;
+constexpr int renameEntryMode = 2;
 constexpr int listHeight = 215;
 constexpr int listHeightWithPanel = 50;
 
@@ -93,29 +65,36 @@ std::string filePath(const ui::FolderItem& item) {
   return QFile::encodeName(item.AbsolutePath()).toStdString();
 }
 
-// Before a file is renamed or deleted. The journal of a change cut short lies beside the
-// file under the file's name; a renamed file would lose it and open with half-written pages.
-// Opening the database once puts its last commit back and removes the journal. A database
-// that another program or window has open is not to be touched: what it saves would go to
-// a deleted file, or its journal beside a name the file no longer has. The reason it is in
-// use, or empty when the entry may be renamed or deleted (a link is never opened; a file
-// that is no database fails to open and is renamed or deleted as it is).
-QString settleCutShortChange(const ui::FolderItem& entry) {
-  if (entry.IsFolder() || isLink(entry)) return {};
-  db::OpenError error;
-  if (db::Database::Open(filePath(entry), &error) || error.reason != db::OpenFailure::InUse)
-    return {};
-  return QLatin1Char(' ') + QString::fromStdString(error.detail);
-}
-
-QString engineReason(const db::Database& database) {
-  return QStringLiteral("%1 (error %2)")
-      .arg(QString::fromStdString(database.ErrorMessage()))
-      .arg(database.ErrorCode());
-}
-
 QString openReason(const db::OpenError& error) {
   return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
+}
+
+// Before a file is renamed or deleted. The journal of a change cut short lies beside the
+// file under the file's name; a renamed file would lose it and open with half-written pages.
+// Opening the database once puts its last commit back and removes the journal. So an entry
+// may be renamed or deleted only when that opening succeeded, or when it is no database of
+// this program (a folder, a link, a special file, a file without our header), one whose
+// journal was dealt with before it was found damaged, or one flagged as in the middle of a
+// change with no journal beside it (the flag goes with the file, and the repair needs a name
+// short enough for its copy). Otherwise (in use by another program or window, a journal that
+// cannot be put back or does not belong to the change, a file that cannot be read, another
+// format version) nothing may be done: the reason, or empty when the entry may be renamed or
+// deleted.
+QString settleCutShortChange(const ui::FolderItem& entry) {
+  if (entry.IsFolder() || isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
+  db::OpenError error;
+  if (db::Database::Open(filePath(entry), &error)) return {};
+  switch (error.reason) {
+    case db::OpenFailure::NotADatabase:
+    case db::OpenFailure::Damaged:
+      return {};
+    case db::OpenFailure::InterruptedTransaction:
+      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(filePath(entry)).c_str())))
+        return {};
+      [[fallthrough]];
+    default:
+      return QLatin1Char(' ') + openReason(error);
+  }
 }
 
 }  // namespace
@@ -152,7 +131,7 @@ Window1::Window1(shell::Application& app)
     : ui::Window("Select Database!", {315, 373}, ui::rgb(2177445), ui::Frame::Document),
       app_(app),
       globals_(app.globals()) {
-  buildLayout(*this);
+  buildWindow1Layout(*this);
   onAction("quit", [this] { quit_Action(); });
   onAction("new1", [this] { new1_Action(); });
   onAction("name1", [this] { name1_Action(); });
@@ -168,9 +147,13 @@ void Window1::Open() {
   control<ui::PushButton>("cancel").hide();
   control<ui::StaticText>("mesagetxt").hide();
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
-  if (refuseLinkedDataFolder()) return;
-  globals_.workItem->CreateAsFolder();
-  if (globals_.workItem->Exists()) listDataFolder();
+  if (!refuseLinkedDataFolder()) {
+    globals_.workItem->CreateAsFolder();
+    if (globals_.workItem->Exists()) listDataFolder();
+  }
+  // The keys choose a database, or name the first one when there is none.
+  const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
+  control<QWidget>(listed ? "launchbox" : "nameinput").setFocus();
 }
 
 bool Window1::refuseLinkedDataFolder() {
@@ -212,6 +195,7 @@ void Window1::quit_Action() { app_.quit(); }
 void Window1::new1_Action() {
   const ChosenDatabase before(globals_);
   auto& nameinput = control<ui::EditField>("nameinput");
+  nameinput.setFocus();  // where another name is typed after a refusal
   globals_.databaseName = nameinput.Text();
   QString candidate = titleCase(globals_.databaseName);
   globals_.workItem = dataFolder();
@@ -230,7 +214,7 @@ void Window1::new1_Action() {
     return;
   }
   globals_.databaseName += QLatin1String(".rdb");
-  const records::Stamp stamp = records::takeStamp(globals_);
+  const records::Stamp stamp = shell::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   // A creation that fails part-way can leave the file behind; unlisted, it would take the name.
   const QFileInfo target(globals_.databaseFile->AbsolutePath());
@@ -244,8 +228,11 @@ QString Window1::createDatabase(const records::Stamp& stamp) {
   db::OpenError error;
   globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
   if (!globals_.currentDatabase) return openReason(error);
-  if (!records::createRecordTable(globals_)) return engineReason(*globals_.currentDatabase);
-  if (!records::writeRecordOne(globals_, stamp)) return QStringLiteral("Its first record could not be written.");
+  if (const records::Outcome made = records::createRecordTable(globals_); !made)
+    return made.reason();
+  // The refused record is told first, with the engine's reason.
+  if (!shell::tell(records::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite))))
+    return QStringLiteral("Its first record could not be written.");
   return {};
 }
 
@@ -253,18 +240,20 @@ void Window1::name1_Action() {
   if (const auto entry = entryToConfirm("You must select an item or create a new database!"))
     showPanel(QStringLiteral("You are about to RENAME the file named\r") + entry->Name() +
                   QStringLiteral("\rType the new name in the field below and click continue!"),
-              2);
+              renameEntryMode);
 }
 
 void Window1::delete_Action() {
   if (const auto entry = entryToConfirm("You must select an item!"))
-    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(), 1);
+    showPanel(QStringLiteral("You are about to delete the file named\r") + entry->Name(),
+              deleteEntryMode);
 }
 
 std::shared_ptr<ui::FolderItem> Window1::entryToConfirm(const char* noSelectionMessage) {
   globals_.workItem = dataFolder();
   if (refuseLinkedDataFolder()) return nullptr;
   if (control<ui::ListBox>("launchbox").ListIndex() < 0) {
+    control<ui::ListBox>("launchbox").setFocus();
     ui::Message(noSelectionMessage);
     return nullptr;
   }
@@ -277,13 +266,13 @@ void Window1::reallydelete_Action() {
   auto& nameinput = control<ui::EditField>("nameinput");
   globals_.workItem = dataFolder();
   const bool linked = refuseLinkedDataFolder();
-  if (globals_.confirmMode == 1 && !linked) {
+  if (globals_.confirmMode == deleteEntryMode && !linked) {
     if (const auto entry = selectedEntry()) deleteEntry(*entry);
     if (globals_.workItem->Exists()) refillList();
   }
-  if (globals_.confirmMode == 2 && !linked && !globals_.workItem->Exists())
+  if (globals_.confirmMode == renameEntryMode && !linked && !globals_.workItem->Exists())
     ui::Message(folderMissing);  // the panel closing in silence would pass for a rename
-  if (globals_.confirmMode == 2 && !linked && globals_.workItem->Exists()) {
+  if (globals_.confirmMode == renameEntryMode && !linked && globals_.workItem->Exists()) {
     nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
     const QString newName = nameinput.Text();
     const QString refused = refusedNameMessage(newName);
@@ -293,11 +282,11 @@ void Window1::reallydelete_Action() {
       ui::Message(refused);
     } else if (const auto entry = selectedEntry()) {
       const QString oldName = entry->Name();
-      const QString inUse = settleCutShortChange(*entry);
-      if (!inUse.isEmpty() || !entry->SetName(newName + QLatin1String(".rdb")))
+      const QString unsettled = settleCutShortChange(*entry);
+      if (!unsettled.isEmpty() || !entry->SetName(newName + QLatin1String(".rdb")))
         ui::Message(QStringLiteral("The file \"%1\" could not be renamed to \"%2\"!%3")
                         .arg(oldName, newName + QLatin1String(".rdb"),
-                             inUse.isEmpty() ? folderReason() : inUse));
+                             unsettled.isEmpty() ? folderReason() : unsettled));
     }
     refillList();
   }
@@ -353,9 +342,11 @@ void Window1::refillListIfChanged() {
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
-  if (failure.isEmpty() &&
-      !records::findNextRecordNumber(globals_, control<ui::ListBox>("idlist1")))
-    failure = QStringLiteral("It has no record table: ") + engineReason(*globals_.currentDatabase);
+  if (failure.isEmpty()) {
+    const records::Result<records::RecordListing> numbers = records::findNextRecordNumber(globals_);
+    records::showListing(control<ui::ListBox>("idlist1"), numbers.value);
+    if (!numbers.outcome) failure = numbers.outcome.reason();
+  }
   if (failure.isEmpty()) {
     if (!canWriteIn(*dataFolder()))
       ui::Message(QStringLiteral("%1 \"%2\" can be read, but no change to it can be saved and no "
@@ -374,10 +365,10 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
 void Window1::deleteEntry(const ui::FolderItem& entry) const {
   if (entry.IsFolder() && !isLink(entry)) return;  // a sub-folder is never deleted
   // No journal stays behind to meet a later file of the name.
-  const QString inUse = settleCutShortChange(entry);
-  if (!inUse.isEmpty() || (!entry.Delete() && entry.Exists()))
+  const QString unsettled = settleCutShortChange(entry);
+  if (!unsettled.isEmpty() || (!entry.Delete() && entry.Exists()))
     ui::Message(QStringLiteral("The file \"%1\" could not be deleted!%2")
-                    .arg(entry.Name(), inUse.isEmpty() ? folderReason() : inUse));
+                    .arg(entry.Name(), unsettled.isEmpty() ? folderReason() : unsettled));
 }
 
 QString Window1::folderReason() const {
@@ -388,6 +379,8 @@ void Window1::showPanel(const QString& caption, int mode) {
   control<ui::StaticText>("mesagetxt").SetCaption(caption);
   globals_.confirmMode = mode;
   setPanelShown(true);
+  // A rename waits for the new name; a delete for the answer.
+  control<QWidget>(mode == renameEntryMode ? "nameinput" : "reallydelete").setFocus();
 }
 
 void Window1::setPanelShown(bool shown) {
@@ -397,6 +390,7 @@ void Window1::setPanelShown(bool shown) {
   launchbox.resize(launchbox.width(), shown ? listHeightWithPanel : listHeight);
   for (const char* name : {"launchbox", "new1", "name1", "delete"})
     control<QWidget>(name).setEnabled(!shown);
+  if (!shown) launchbox.setFocus();
 }
 
 std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {

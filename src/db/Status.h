@@ -17,6 +17,11 @@ constexpr int kOpen = 100;          // "Unable to create database" / "Unable to 
 constexpr int kDamaged = 101;       // the file's structure is broken (bad page, loop, entry past its page)
 constexpr int kWrite = 102;         // a write, flush or extension of the file failed; the commit did not happen
 constexpr int kRead = 103;          // a page could not be read in full
+// The two outcomes of a commit that failed and could not put the file back: the file was
+// closed, and its next opening puts it back as it was before the commit (kWriteClosed), or
+// finds it either as it was before or with every change of the commit (kWriteUncertain).
+constexpr int kWriteClosed = 104;
+constexpr int kWriteUncertain = 105;
 constexpr int kRowTooLarge = 2006;  // a row image (or its key as a separator) does not fit in one page
 }  // namespace code
 

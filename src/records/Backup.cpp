@@ -1,4 +1,4 @@
-// Backup names and the copy that refuses to copy a file onto itself.
+// The backup copy that refuses to copy a file onto itself or through a link.
 #include "records/Backup.h"
 
 #include <sys/stat.h>
@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "records/Characters.h"
-#include "ui/Date.h"
 #include "ui/FolderItem.h"
 
 namespace records {
@@ -24,14 +22,6 @@ bool sameFile(const QString& first, const QString& second) {
 }
 
 }  // namespace
-
-QString backupName(const QString& databaseName, const ui::Date& moment) {
-  // Characters, not UTF-16 units: a name never keeps half of a character.
-  QString name = firstCharacters(databaseName, 2) + QString::number(moment.Year()).right(2);
-  for (int part : {moment.Month(), moment.Day(), moment.Hour(), moment.Minute(), moment.Second()})
-    name += QString::number(part);
-  return name + QStringLiteral(".rdb");
-}
 
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination) {
   if (QFileInfo(destination.AbsolutePath()).isSymLink()) return CopyOutcome::DestinationIsLink;

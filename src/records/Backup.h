@@ -1,5 +1,5 @@
-// Backup copies of the open database file: the name made from the database name and the
-// moment, and the copy into the data folder.
+// Backup copies of the open database file: the copy into the data folder (its name is
+// records::backupName, recordmodel/BackupName.h).
 //
 // Invariants: a copy never replaces the file it copies (the name of an earlier backup that
 // was opened can equal the name of its own backup at some moment), never writes through a
@@ -7,19 +7,11 @@
 // leaves the destination as it was.
 #pragma once
 
-#include <QString>
-
 namespace ui {
-class Date;
 class FolderItem;
-}  // namespace ui
+}
 
 namespace records {
-
-// The first two characters of the database name, the last two digits of the year, then the
-// month, day, hour (0 to 23), minute and second without leading zeros, and ".rdb":
-// "Recipes.rdb" on 12 August 1999 at 15:07:05 gives "Re998121575.rdb".
-QString backupName(const QString& databaseName, const ui::Date& moment);
 
 enum class CopyOutcome {
   Copied,

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "records/RecordModel.h"
-
+#include "recordmodel/RecordModel.h"
 #include "ui/Window.h"
 
 namespace shell {
@@ -83,12 +82,19 @@ class launch2 : public ui::Window {
   void enterDeleteConfirmationState() const;
   void enterSearchState() const;
 
-  // Puts a record's id, TEXT and URL into idfield, page and urlfield.
-  void showRecord(const RecordFields& record) const;
+  // Back from the search state to the page: puts back the keywords "Search Text!" took.
+  void giveKeywordsBack();
+  // Tells why a record could not be read (if so), then puts its id, TEXT and URL into
+  // idfield, page and urlfield.
+  void showRecord(const Result<RecordFields>& record) const;
+  // Stores a planned page as "Save Record!" and "Update Record!" do: a refused plan is told, a
+  // chain is announced before it is stored, and a failure to store is told. True when stored.
+  bool storePlanned(const Result<PagePlan>& plan);
   // Opens the record of that number as the two lists do: shown, pageText holding its text,
   // the editing state, the focus on the page.
   void openRecord(int32_t number);
-  // Lists every record number into idlist2 (bold "id" row first), in engine order.
+  // Lists every record number into idlist2 (bold "id" row first), in engine order; a list
+  // that could not be read completely is left empty and told.
   void listRecordNumbers();
   // The search of "Continue!" in the search state.
   void searchRecords();
@@ -105,14 +111,15 @@ class launch2 : public ui::Window {
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user
   // whether it was copied; nothing is copied when the commit before it failed.
-  void backUpDatabase(bool committed);
-  // Updates and closes the current cursor, then commits; false when the commit failed.
-  bool putCursorAway();
+  void backUpDatabase(const Outcome& committed);
 
   shell::Application& app_;
   shell::AppGlobals& globals_;
   bool placed_ = false;            // centred on the screen when first shown
   bool sortedAscending_ = false;  // idlist2 was last sorted by a click on its heading
+  // The keywords "Search Text!" took from urlfield for the search words, which "Cancel!"
+  // gives back; none once a record, a file or a delete has changed them.
+  std::optional<QString> keywordsBeforeSearch_;
 };
 
 // Registers launch2 as the record window class of the application.

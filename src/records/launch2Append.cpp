@@ -1,7 +1,7 @@
 // Adding text to the end of the page, within the page's limit, as "Append File!" (here) and
 // "Append Record!" (launch2Browse.cpp) do with a text file and a stored record's text.
 // Nothing is stored.
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "ui/EditField.h"

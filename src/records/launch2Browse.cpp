@@ -1,32 +1,38 @@
 // Browsing: opening a record from the record number list or the search list, naming the
 // record that "Append Record!" adds, and "Append Record!" itself.
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
+#include "records/ListingView.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
+#include "shell/Tell.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/PushButton.h"
 
 namespace records {
 
-void launch2::showRecord(const RecordFields& record) const {
-  field("idfield").SetText(record.id);
-  field("page").SetText(record.text);
-  field("urlfield").SetText(record.keywords);
+void launch2::showRecord(const Result<RecordFields>& record) const {
+  shell::tell(record.outcome);
+  field("idfield").SetText(record.value.id);
+  field("page").SetText(record.value.text);
+  field("urlfield").SetText(record.value.keywords);
 }
 
 void launch2::openRecord(int32_t number) {
-  RecordFields record = readRecord(globals_, number);
-  record.text = withLineFeeds(record.text);
-  globals_.pageText = record.text;
+  Result<RecordFields> record = readRecord(globals_, number);
+  record.value.text = withLineFeeds(record.value.text);
+  globals_.pageText = record.value.text;
   showRecord(record);
+  keywordsBeforeSearch_.reset();
   enterEditingState();
   field("page").setFocus();
 }
 
 void launch2::listRecordNumbers() {
-  records::listRecordNumbers(globals_, list("idlist2"));
+  const Result<RecordListing> listing = records::listRecordNumbers(globals_);
+  showListing(list("idlist2"), listing.value);
   sortedAscending_ = false;  // engine order again
+  shell::tell(listing.outcome);
 }
 
 void launch2::idlist2_DoubleClick() {
@@ -48,9 +54,10 @@ void launch2::idlist2_Change() {
 }
 
 void launch2::appendrec_Action() {
-  const RecordFields record =
+  const Result<RecordFields> record =
       readRecord(globals_, truncated(numericValue(list("idlist2").Text())));
-  appendToPage(record.text);
+  shell::tell(record.outcome);
+  appendToPage(record.value.text);
   field("page").setFocus();
 }
 

@@ -5,17 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "recordmodel/BackupName.h"
 #include "records/Backup.h"
-#include "records/Numbers.h"
-#include "records/Segments.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Segments.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
+#include "shell/Tell.h"
 #include "ui/BusyCursor.h"
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
+#include "recordmodel/TextFiles.h"
 #include "ui/TextFile.h"
 
 namespace records {
@@ -23,11 +26,6 @@ namespace records {
 namespace {
 
 const ui::FileType exportFiles{QStringLiteral("plain/text"), {QStringLiteral("*.txt")}};
-
-// A text of more characters than a page takes has more bytes than this (a character takes at
-// most four, a byte order mark three), and so does any start of it that is this long: reading
-// a file stops there, so a huge file is refused without being read whole.
-constexpr qint64 textFileBytesRead = 4 * qint64(pageCharacters + 1) + 3;
 
 QString notBackedUp(const QString& reason) {
   return QStringLiteral("Clipnest has not been backed up! ") + reason;
@@ -38,31 +36,19 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto file = globals_.workItem->OpenAsTextFile(textFileBytesRead)) return file->ReadAll();
+  if (auto text = readTextFile(globals_.workItem->AbsolutePath())) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;
 }
 
-bool launch2::putCursorAway() {
-  if (globals_.currentCursor) {
-    globals_.currentCursor->Update();
-    globals_.currentCursor->Close();
-  }
-  if (!globals_.currentDatabase) return true;
-  db::Database& open = *globals_.currentDatabase;
-  const unsigned long errorsBefore = open.errorCount();
-  open.Commit();
-  return open.errorCount() == errorsBefore;
-}
-
 // A backup follows a commit, which writes every changed page and clears the file's
 // open-transaction flag, so the copy is a whole database. After a failed commit the file may
 // not be one: no copy is made then.
-void launch2::backUpDatabase(bool committed) {
+void launch2::backUpDatabase(const Outcome& committed) {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   globals_.timeStamp = ui::Date::Now();
-  const QString name = backupName(globals_.databaseName, *globals_.timeStamp);
+  const QString name = backupName(globals_.databaseName, globals_.timeStamp->moment());
   const auto destination = globals_.workItem->Child(name);
   const auto source = globals_.workItem->Child(globals_.databaseName);
   if (!committed) {
@@ -96,7 +82,7 @@ void launch2::backUpDatabase(bool committed) {
 }
 
 void launch2::Close() {
-  backUpDatabase(putCursorAway());
+  backUpDatabase(putCursorAway(globals_));
   // The scratch database takes the place of the record file, which nothing refers to then.
   QDir().mkpath(ui::PreferencesFolder());
   globals_.scratchDatabaseFile =
@@ -126,7 +112,7 @@ void launch2::export_Action() {
   field("page").setFocus();
 }
 
-void launch2::backup_Action() { backUpDatabase(putCursorAway()); }
+void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
@@ -137,15 +123,17 @@ void launch2::launch_Action() {
       globals_.pageText = withLineFeeds(*text);
       field("page").SetText(globals_.pageText);
       field("urlfield").SetText(globals_.workItem->Name());
+      keywordsBeforeSearch_.reset();
     }
   }
+  giveKeywordsBack();  // when nothing was loaded in their place
   enterEditingState();
   field("idfield").SetText(QString::number(globals_.nextRecordNumber));
   field("page").setFocus();
 }
 
 void launch2::newdb_Action() {
-  putCursorAway();
+  shell::tell(putCursorAway(globals_));
   close();
   app_.sharedWindow1();
 }

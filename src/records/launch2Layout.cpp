@@ -1,7 +1,7 @@
 // Geometry, captions, text sizes, colours and help texts of the record window's controls.
 #include "records/launch2Layout.h"
 
-#include "records/Segments.h"
+#include "recordmodel/Segments.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
@@ -42,7 +42,8 @@ void buildLaunch2Layout(ui::Window& window) {
             "Click this button to begin the process of deleting the current record. You will be "
             "given the chance to cancel.");
   new ui::EditField(window, {"idfield", {434, 36, 60, 25}},
-                    {.looks = {.help = "This box displays the current record number!"},
+                    {.looks = {.help = "This box displays the current record number!",
+                               .spokenName = "Record number"},
                      .readOnly = true});
   addButton(window, "searchtext", {26, 311, 150, 25}, "Search Text!", 12,
             "Click this button to begin the search process. You will have your choice of full "
@@ -56,7 +57,8 @@ void buildLaunch2Layout(ui::Window& window) {
       {.looks = {.help = "This box lists all record numbers. Any record may be opened by double "
                          "clicking on it. Clicking the header will re-sort the list! Selecting a "
                          "record will change the number on the \"Append\" button. That will "
-                         "select the record number to \"Append\"!"},
+                         "select the record number to \"Append\"!",
+                 .spokenName = "Records"},
        .hasHeading = true});
   addButton(window, "launch", {147, 4, 110, 25}, "Load File!", 12,
             "Click this button to load a text file into the edit window below. Most word "
@@ -77,11 +79,12 @@ void buildLaunch2Layout(ui::Window& window) {
       window, {"urlfield", {26, 270, 370, 25}},
       {.looks = {.help = "This is where you put keywords you wish to save with a record. The "
                          "choice of these words can help you when you search for the record! "
-                         "This is also where you will enter search words!"}});
+                         "This is also where you will enter search words!",
+                 .spokenName = "Keywords"}});
   addButton(window, "reallydelete", {298, 243, 90, 22}, "Continue!", 12, "");
-  addButton(window, "cancel", {190, 243, 90, 22}, "Cancel!", 12, "");
+  new ui::PushButton(window, {"cancel", {190, 243, 90, 22}}, "Cancel!", {.pressedByEscape = true});
   new ui::ListBox(window, {"idlist", {26, 36, 370, 162}},
-                  {.looks = {.textSize = 10, .visible = false},
+                  {.looks = {.textSize = 10, .visible = false, .spokenName = "Search results"},
                    .columnCount = 5,
                    .hasHeading = true,
                    .columnWidths = "10"});
@@ -91,7 +94,8 @@ void buildLaunch2Layout(ui::Window& window) {
   new ui::EditField(
       window, {"page", {26, 36, 370, 228}},
       {.looks = {.help = "This is the main edit window. Records and files will open in this "
-                         "window and may then be edited, updated, or resaved!"},
+                         "window and may then be edited, updated, or resaved!",
+                 .spokenName = "Page"},
        .multiLine = true,
        .limitText = pageCharacters});
 }

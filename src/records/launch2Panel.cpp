@@ -1,14 +1,18 @@
 // The confirmation panel shared by deleting and searching: "Delete Current Record!" asks,
 // "Search Text!" prepares a search, "Continue!" deletes or searches as confirmMode says, and
 // "Cancel!" goes back to the page.
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/Search.h"
+#include <utility>
+
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Search.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
+#include "shell/Tell.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
+#include "ui/PushButton.h"
 #include "ui/Services.h"
 
 namespace records {
@@ -26,12 +30,15 @@ void launch2::delrec_Action() {
   setPanelCaption(QStringLiteral("Delete record # ") +
                   numberText(numericValue(field("idfield").Text())) +
                   QStringLiteral("?\rIt cannot be recovered!"));
+  button("reallydelete").setFocus();
 }
 
 void launch2::searchtext_Action() {
+  keywordsBeforeSearch_ = field("urlfield").Text();
   globals_.confirmMode = searchMode;
   enterSearchState();
   setPanelCaption(QStringLiteral("Select search type, enter words and click Continue!"));
+  field("urlfield").setFocus();  // where the search words are typed
 }
 
 void launch2::reallydelete_Action() {
@@ -43,14 +50,21 @@ void launch2::reallydelete_Action() {
 
 void launch2::cancel_Action() {
   enterEditingState();
+  giveKeywordsBack();
   field("page").setFocus();
+}
+
+// A later "Update Record!" would store the search words in place of the keywords.
+void launch2::giveKeywordsBack() {
+  if (keywordsBeforeSearch_) field("urlfield").SetText(*std::exchange(keywordsBeforeSearch_, {}));
 }
 
 // The window ends in the search state whether or not a record was removed.
 void launch2::deleteRecord() {
+  keywordsBeforeSearch_.reset();  // the record and its keywords are gone
   globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
   if (globals_.targetRecordNumber > 1)
-    removeRecord(globals_, globals_.targetRecordNumber);
+    shell::tell(removeRecord(globals_, globals_.targetRecordNumber));
   else
     ui::Message(QStringLiteral("You may not delete record one!"));
   listRecordNumbers();
@@ -63,6 +77,7 @@ void launch2::deleteRecord() {
     showControl(name, true);
   globals_.confirmMode = searchMode;
   setPanelCaption(QStringLiteral("Select search type, enter words and click Continue!"));
+  field("urlfield").setFocus();
 }
 
 // Every record listed in idlist2 (the header row "id" included, as number 0) is examined;
@@ -78,8 +93,10 @@ void launch2::searchRecords() {
   std::vector<int32_t> listed;
   for (int row = 0; row < numbers.ListCount(); ++row)
     listed.push_back(truncated(numericValue(numbers.Cell(row, 0))));
-  const auto hits = findRecords(database(globals_), listed, field("urlfield").Text(), column);
-  for (const SearchHit& hit : hits) {
+  const Result<std::vector<SearchHit>> hits =
+      findRecords(database(globals_), listed, field("urlfield").Text(), column);
+  shell::tell(hits.outcome);
+  for (const SearchHit& hit : hits.value) {
     found.AddRow(decimalText(hit.listIndex));
     const int row = found.LastIndex();
     found.SetCell(row, 1, hit.date);
@@ -87,8 +104,15 @@ void launch2::searchRecords() {
     found.SetCell(row, 3, hit.textExtract);
     found.SetCell(row, 4, hit.keyExtract);
   }
-  database(globals_).Commit();
+  shell::tell(putCursorAway(globals_));
   setPanelCaption(QStringLiteral("Doubleclick in the box above to load the record!"));
+  // The keys go on to the hits, the first chosen, or back to the words when none was found.
+  if (found.ListCount() > 0) {
+    found.SetListIndex(0);
+    found.setFocus();
+  } else {
+    field("urlfield").setFocus();
+  }
 }
 
 }  // namespace records

@@ -1,14 +1,23 @@
 // "Save Record!" and "Update Record!": the page stored as a new record (or chain of segments)
 // or written back under its number. A page that cannot be stored stays on screen with its
-// keywords and number; the record model has told the user why.
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
+// keywords and number, and the user is told why.
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
+#include "shell/Tell.h"
+#include "shell/TimeStamp.h"
 #include "ui/EditField.h"
 #include "ui/Services.h"
 
 namespace records {
+
+bool launch2::storePlanned(const Result<PagePlan>& plan) {
+  if (!shell::tell(plan.outcome)) return false;
+  if (plan.value.chain)
+    ui::Message(QStringLiteral("This page is too large it will now be split into several records!"));
+  return shell::tell(storePage(globals_, plan.value));
+}
 
 void launch2::savrec_Action() {
   globals_.pageText = field("page").Text();
@@ -16,9 +25,9 @@ void launch2::savrec_Action() {
   if (globals_.pageText.isEmpty()) {
     ui::Message(QStringLiteral("You may not save an empty record!"));
   } else {
-    const Stamp stamp = takeStamp(globals_);
+    const Stamp stamp = shell::takeStamp(globals_);
     globals_.keywordText = field("urlfield").Text();
-    stored = savePage(globals_, field("page").Text(), globals_.keywordText, stamp);
+    stored = storePlanned(planSave(globals_, field("page").Text(), globals_.keywordText, stamp));
   }
   // The record just written (the last segment of a chain), or after a refused empty page
   // the record numbered one below the next number.
@@ -30,7 +39,7 @@ void launch2::savrec_Action() {
 
 void launch2::updaterecord_Action() {
   globals_.pageText = field("page").Text();
-  const Stamp stamp = takeStamp(globals_);
+  const Stamp stamp = shell::takeStamp(globals_);
   globals_.keywordText = field("urlfield").Text();
   globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
   if (globals_.targetRecordNumber == globals_.nextRecordNumber) {
@@ -40,8 +49,8 @@ void launch2::updaterecord_Action() {
   if (globals_.targetRecordNumber > 1) {
     // A page that needs splitting becomes a chain under new numbers; the record stays.
     const int32_t numberBefore = globals_.nextRecordNumber;
-    if (updateRecord(globals_, globals_.targetRecordNumber, field("page").Text(),
-                     globals_.keywordText, stamp)) {
+    if (storePlanned(planUpdate(globals_, globals_.targetRecordNumber, field("page").Text(),
+                                globals_.keywordText, stamp))) {
       const bool chained = globals_.nextRecordNumber != numberBefore;
       showRecord(readRecord(globals_, chained ? globals_.nextRecordNumber - 1
                                               : globals_.targetRecordNumber));

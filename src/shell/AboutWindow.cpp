@@ -26,7 +26,8 @@ about::about()
       {.looks = {.textSize = 12,
                  .help = "This is the Web address for updated information about this software! "
                          "Click the \"GO\" button to take your browser there. You need to be "
-                         "connected to the Internet!"},
+                         "connected to the Internet!",
+                 .spokenName = "Web address"},
        .multiLine = false,
        .border = true,
        .readOnly = true,

@@ -19,7 +19,13 @@ void place(QWidget& control, const Placement& at, const Looks& looks) {
   control.setGeometry(at.geometry);
   control.setFont(fontOfSize(looks.textSize));
   if (!looks.help.isEmpty()) control.setToolTip(looks.help);
+  nameForScreenReaders(control, looks);
   if (!looks.visible) control.hide();
+}
+
+void nameForScreenReaders(QWidget& widget, const Looks& looks) {
+  if (!looks.spokenName.isEmpty()) widget.setAccessibleName(looks.spokenName);
+  widget.setAccessibleDescription(looks.help);
 }
 
 QString literalCaption(const QString& caption) {

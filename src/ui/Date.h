@@ -1,4 +1,4 @@
-// A date and time taken from the clock, with its parts and its texts in the user's locale.
+// A date and time taken from the clock, with its parts.
 #pragma once
 
 #include <QDateTime>
@@ -20,10 +20,8 @@ class Date {
   int Minute() const { return moment_.time().minute(); }
   int Second() const { return moment_.time().second(); }
 
-  // The date in the locale's short form, for example "8/12/99".
-  QString ShortDate() const;
-  // The time with seconds in the locale's long form, without a time zone, e.g. "3:07:05 PM".
-  QString LongTime() const;
+  // The moment itself (its texts in the user's locale are the record stamp's, records::Stamp).
+  const QDateTime& moment() const { return moment_; }
 
  private:
   QDateTime moment_;

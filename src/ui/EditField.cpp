@@ -48,8 +48,10 @@ EditField::EditField(Window& window, const Placement& at, const EditFieldOptions
   editor->setFont(font());
   editor->setContextMenuPolicy(Qt::NoContextMenu);
   editor->installEventFilter(this);
+  nameForScreenReaders(*editor, options.looks);  // the editor is what has the focus
   setColours(*editor, options);
   setFocusProxy(editor);
+  setFocusPolicy(editor->focusPolicy());  // the field is a stop of the Tab key, as its editor
 }
 
 QWidget* EditField::editor() const {

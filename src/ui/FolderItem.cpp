@@ -95,15 +95,6 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
   return copy.commit();
 }
 
-std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile(qint64 byteLimit) const {
-  QFile file(path_);
-  if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential())
-    return nullptr;
-  QByteArray bytes = byteLimit < 0 ? file.readAll() : file.read(byteLimit);
-  if (file.error() != QFileDevice::NoError) return nullptr;
-  return std::make_unique<TextInputStream>(decodeText(bytes));
-}
-
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
   auto stream = std::make_unique<TextOutputStream>(path_);
   if (!stream->isOpen()) return nullptr;

@@ -13,7 +13,6 @@
 
 namespace ui {
 
-class TextInputStream;
 class TextOutputStream;
 
 class FolderItem {
@@ -50,10 +49,6 @@ class FolderItem {
   // as it was. True on success.
   bool CopyFileTo(const FolderItem& destination) const;
 
-  // Reads the file as text, or only its first byteLimit bytes when a limit is given; nil
-  // when it cannot be read or is no regular file (a pipe or a device would keep the reader
-  // waiting, or never end).
-  std::unique_ptr<TextInputStream> OpenAsTextFile(qint64 byteLimit = -1) const;
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when
   // the file cannot be created.
   std::unique_ptr<TextOutputStream> CreateTextFile() const;

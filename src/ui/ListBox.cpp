@@ -3,6 +3,9 @@
 #include "ui/ListBox.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 
 #include "ui/BusyCursor.h"
 #include "ui/ListRows.h"
@@ -134,6 +137,32 @@ int ListBox::RowAt(const QPoint& point) {
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeView::mouseDoubleClickEvent(event);
   emit DoubleClick();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+    QTreeView::keyPressEvent(event);
+    return;
+  }
+  if (ListIndex() < 0 && currentIndex().isValid()) SetListIndex(currentIndex().row());
+  if (ListIndex() >= 0) emit DoubleClick();
+  event->accept();
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex cell = indexAt(help->pos());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect shown = visualRect(cell);
+    if (cell.isValid() && itemDelegateForIndex(cell)->sizeHint(option, cell).width() > shown.width()) {
+      QToolTip::showText(help->globalPos(), cell.data().toString(), viewport(), shown);
+      return true;
+    }
+  }
+  return QTreeView::viewportEvent(event);
 }
 
 }  // namespace ui

@@ -1,7 +1,9 @@
 // List box: rows of one or more columns, an optional heading row, bold cells, column widths
 // given as text ("1,85,35,150,85"), single selection. Rows and columns count from 0; reading
 // or writing a cell outside the list is an error (OutOfBoundsException).
-// Events: DoubleClick (anywhere in the list) and Change (the selection changed).
+// Events: DoubleClick (anywhere in the list, or Return or Enter on a row) and Change (the
+// selection changed). A cell whose text the list shows shortened shows the whole text as its
+// tool tip.
 //
 // The rows live in a table model (ListRows) shown by a tree view without root decoration;
 // rows added at the end reach the view in one batch.
@@ -71,6 +73,10 @@ class ListBox : public QTreeView {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Return or Enter on the selected row, or on the row with the keyboard's focus frame (it is
+  // selected first), is a double-click on it; on no row it does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void requireCell(int row, int column) const;

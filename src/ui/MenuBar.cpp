@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <stdexcept>
+#include <utility>
 
 #include "ui/Handler.h"
 #include "ui/Window.h"
@@ -56,13 +57,35 @@ void MenuBar::refreshNow() {
   runHandler([this] { refresh_(*this); });
 }
 
+bool MenuBar::inWindow(QObject* watched) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  return widget != nullptr && widget->window() == &window_;
+}
+
+bool MenuBar::openByKey(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut) altAlone_ = false;
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!inWindow(watched) || key->isAutoRepeat() || actions().isEmpty()) return false;
+  const bool alt = key->key() == Qt::Key_Alt;
+  if (type == QEvent::KeyPress) {
+    altAlone_ = alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+    if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier) return false;
+  } else if (!alt || !std::exchange(altAlone_, false)) {
+    return false;
+  }
+  setActiveAction(actions().first());
+  return true;
+}
+
 bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+  if (openByKey(watched, event)) return true;
   // A Ctrl key first reaches the focused widget as a shortcut override; the shortcuts are
   // matched after that, so refreshing here lets an item enabled just now take its key.
   if (event->type() == QEvent::ShortcutOverride && watched == QGuiApplication::focusObject() &&
       static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::ControlModifier)) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && widget->window() == &window_) refreshNow();
+    if (inWindow(watched)) refreshNow();
   }
   return QMenuBar::eventFilter(watched, event);
 }

@@ -1,7 +1,8 @@
 // The menu bar in a document window's frame, built from a list of menus. Items are found by
 // name without regard to letter case; shortcut keys go with Ctrl. Before a menu opens and
 // before a Ctrl key of the window is matched against the shortcuts, the menu bar calls its
-// refresh handler, so every item is up to date when it is shown or triggered.
+// refresh handler, so every item is up to date when it is shown or triggered. F10, or Alt
+// pressed and let go alone, opens the first menu, from which the arrow keys go on.
 #pragma once
 
 #include <QMenuBar>
@@ -47,7 +48,12 @@ class MenuBar : public QMenuBar {
 
  private:
   void refreshNow();
+  // Whether a key or mouse event belongs to this menu bar's window.
+  bool inWindow(QObject* watched) const;
+  // F10 or a lone Alt: opens the first menu; true when the event is used up.
+  bool openByKey(QObject* watched, QEvent* event);
   Window& window_;
+  bool altAlone_ = false;  // Alt is down and nothing else was pressed since
   std::vector<QAction*> items_;
   std::function<void(MenuBar&)> refresh_;
 };

@@ -7,7 +7,7 @@ namespace ui {
 
 PushButton::PushButton(Window& window, const Placement& at, const QString& caption,
                        const PushButtonOptions& options)
-    : QPushButton(window.content()) {
+    : QPushButton(window.content()), pressedByEscape_(options.pressedByEscape) {
   place(*this, at, options.looks);
   SetCaption(caption);
   setAutoDefault(false);

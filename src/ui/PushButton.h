@@ -1,5 +1,5 @@
 // Push button: a caption, its Action event (clicked), and optionally the window's default
-// button, which Return and Enter press.
+// button, which Return and Enter press, or a button that Escape presses while it is shown.
 #pragma once
 
 #include <QPushButton>
@@ -13,6 +13,7 @@ class Window;
 struct PushButtonOptions {
   Looks looks;
   bool isDefault = false;
+  bool pressedByEscape = false;
 };
 
 class PushButton : public QPushButton {
@@ -23,9 +24,11 @@ class PushButton : public QPushButton {
              const PushButtonOptions& options = {});
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
+  bool PressedByEscape() const { return pressedByEscape_; }
 
  private:
   QString caption_;
+  bool pressedByEscape_;
 };
 
 }  // namespace ui

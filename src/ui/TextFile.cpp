@@ -1,18 +1,8 @@
-// Decoding of text files and the replacing text writer.
+// The replacing text writer.
 #include "ui/TextFile.h"
 
-#include <QStringDecoder>
 
 namespace ui {
-
-QString decodeText(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(bytes);
-  if (!utf8.hasError()) return text;
-  QStringDecoder windows1252("windows-1252", QStringDecoder::Flag::Stateless);
-  if (windows1252.isValid()) return windows1252(bytes);
-  return QString::fromLatin1(bytes);
-}
 
 TextOutputStream::TextOutputStream(const QString& path) : file_(path) {
   file_.open(QIODevice::WriteOnly);

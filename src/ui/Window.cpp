@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "ui/Handler.h"
 #include "ui/ListBox.h"
@@ -52,7 +54,20 @@ Window::~Window() { registry().removeAll(this); }
 
 QList<Window*> Window::openWindows() { return registry(); }
 
+void Window::orderTabsByPlace() {
+  QList<QWidget*> stops;
+  for (QObject* child : content_->children()) {
+    auto* control = qobject_cast<QWidget*>(child);
+    if (control != nullptr && control->focusPolicy() & Qt::TabFocus) stops << control;
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const QWidget* a, const QWidget* b) {
+    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+  });
+  for (qsizetype i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
+}
+
 void Window::openAndShow() {
+  orderTabsByPlace();
   runHandler([this] { Open(); });
   if (!closed_) show();
 }
@@ -109,9 +124,12 @@ void Window::closeEvent(QCloseEvent* event) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool escape = event->key() == Qt::Key_Escape;
+  if (enter || escape) {
     for (PushButton* button : content_->findChildren<PushButton*>()) {
-      if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+      const bool pressed = enter ? button->isDefault() : button->PressedByEscape();
+      if (pressed && button->isVisible() && button->isEnabled()) {
         button->click();
         return;
       }

@@ -3,6 +3,11 @@
 // document window carries a menu bar in its frame above the content area, which keeps the
 // layout's size. A movable modal window has no close box and blocks the other windows.
 //
+// The Tab key goes through the controls as they lie on the screen: top to bottom, and left
+// to right among those at one height (hidden and disabled ones are passed over). Return and
+// Enter press the default button, Escape a button that Escape presses, while it is shown
+// and enabled.
+//
 // Invariants: every handler of a window runs through runHandler; a window closes once: its
 // Close handler runs, it leaves the list of open windows, emits closed() and is released.
 #pragma once
@@ -40,7 +45,7 @@ class Window : public QWidget {
   virtual void Close() {}
   virtual void EnableMenuItems(MenuBar& /*menus*/) {}
 
-  // Runs Open, then shows the window.
+  // Orders the Tab key's way through the controls, runs Open, then shows the window.
   void openAndShow();
   // Windows created and not yet closed, oldest first.
   static QList<Window*> openWindows();
@@ -76,6 +81,7 @@ class Window : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void orderTabsByPlace();
   QWidget* content_;
   QVBoxLayout* frameLayout_;
   MenuBar* menus_ = nullptr;

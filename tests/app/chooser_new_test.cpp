@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/Maker.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include "db/pagestore/Format.h"
+#include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
 #include "support/Records.h"
@@ -255,4 +257,63 @@ TEST_F(ChooserCommandTest, AFileOpenElsewhereIsNeitherRenamedNorDeleted) {
                                    "\"renamed.rdb\"!" + inUse,
                                    "The file \"notes.rdb\" could not be deleted!" + inUse}));
   EXPECT_EQ(dataFolderEntries(), QStringList({"notes.rdb"}));
+}
+
+// Rename and Delete go ahead only once the opening that settles a change cut short has
+// succeeded: a file flagged as in the middle of a change with a journal beside it that does
+// not belong to the change, or one whose journal cannot be put back (the disk refuses the
+// writes), is neither renamed nor deleted, and keeps its journal.
+TEST_F(ChooserCommandTest, AnEntryWhoseChangeCannotBeSettledIsLeftAsItIs) {
+  start();
+  const auto renameOrDelete = [this](bool rename) {
+    click("cancel");  // lists the folder again
+    select("notes.rdb");
+    click(rename ? "name1" : "delete");
+    if (rename) typeName("renamed");
+    click("reallydelete");
+  };
+  const QString journal = QString::fromStdString(
+      db::pagestore::journalPathFor(QFile::encodeName(dataPath("notes.rdb")).toStdString()));
+  for (bool rename : {true, false}) {
+    SCOPED_TRACE(rename ? "rename" : "delete");
+    makeRecordDatabase(dataPath("notes.rdb"), {"1", "2"});
+    QByteArray flagged = readFile(dataPath("notes.rdb"));
+    flagged[db::format::kHeaderOpenFlag + 3] = 1;
+    writeFile(dataPath("notes.rdb"), flagged);
+    writeFile(journal, "not this change's journal");
+    messages.clear();
+    renameOrDelete(rename);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file \"notes.rdb\" could not be %1! The file was "
+                                                      "left in the middle of a change")
+                                           .arg(rename ? "renamed to \"renamed.rdb\"" : "deleted")))
+        << messages[0].toStdString();
+    EXPECT_EQ(readFile(dataPath("notes.rdb")), flagged);
+    EXPECT_TRUE(QFile::exists(journal));
+    for (const QString& entry : dataFolderEntries()) ASSERT_TRUE(QFile::remove(dataPath(entry)));
+
+    int refused = 0;
+    for (uint64_t k = 1; cutCommitShort(dataPath("notes.rdb"), k); ++k) {
+      const QByteArray before = readFile(dataPath("notes.rdb"));
+      const bool journalThere = QFile::exists(journal);
+      messages.clear();
+      {
+        testsupport::FaultyFileSystem faulty;
+        testsupport::ScopedFileSystem installed(faulty);
+        faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, 1, /*sticky=*/true);
+        renameOrDelete(rename);
+      }
+      if (!messages.isEmpty()) {
+        ++refused;
+        EXPECT_TRUE(messages[0].contains("could not be put back from its journal")) << messages[0].toStdString();
+        EXPECT_EQ(readFile(dataPath("notes.rdb")), before) << "cut at " << k;
+        EXPECT_EQ(QFile::exists(journal), journalThere) << "cut at " << k;
+        // Opened now, the file is as before the cut commit or holds all of it.
+        const std::vector<std::string> ids = fileIds(dataPath("notes.rdb"));
+        EXPECT_TRUE(ids.size() == 3u || ids.size() == 63u) << "cut at " << k;
+      }
+      for (const QString& entry : dataFolderEntries()) ASSERT_TRUE(QFile::remove(dataPath(entry)));
+    }
+    EXPECT_GT(refused, 0);
+  }
 }

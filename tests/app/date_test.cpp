@@ -1,6 +1,8 @@
-// Dates from the clock: their parts, and the short date and long time of the locale.
+// Dates from the clock: their parts, and the short date and long time of the locale that the
+// record stamps are made of.
 #include <QLocale>
 
+#include "recordmodel/Stamp.h"
 #include "support/Fixture.h"
 #include "ui/Date.h"
 
@@ -41,8 +43,8 @@ TEST_F(DateTest, ShortDateAndLongTimeFollowTheLocaleWithSecondsAndNoTimeZone) {
     QLocale::setDefault(QLocale(c.locale));
     const auto now = ui::Date::Now();
     // Some locales put a narrow no-break space before AM/PM; compare with plain blanks.
-    EXPECT_EQ(now->ShortDate(), QString(c.shortDate)) << c.locale;
-    EXPECT_EQ(now->LongTime().replace(QChar(0x202f), ' '),
+    EXPECT_EQ(records::Stamp::shortDate(now->moment()), QString(c.shortDate)) << c.locale;
+    EXPECT_EQ(records::Stamp::longTime(now->moment()).replace(QChar(0x202f), ' '),
               QString(c.longTime).replace(QChar(0x202f), ' '))
         << c.locale;
   }

@@ -6,11 +6,10 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "records/Stamp.h"
+#include "recordmodel/Stamp.h"
 #include "support/Folders.h"
 #include "support/RecordWindow.h"
 #include "support/TouchyCharacters.h"
-#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 
@@ -24,7 +23,7 @@ class CharactersTest : public RecordWindowTest {
     openWindow();
     activate(*recordWindow);
   }
-  records::Stamp stamp() const { return records::Stamp(ui::Date(clock)); }
+  records::Stamp stamp() const { return records::Stamp(clock); }
   // Pastes text into a field in place of what it holds, as the Edit menu's Paste does.
   void pasteInto(const char* name, const QString& text) {
     ui::EditField& target = field(name);

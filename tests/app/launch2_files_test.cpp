@@ -15,11 +15,10 @@
 #include <thread>
 
 #include "chooser/Window1.h"
-#include "records/Backup.h"
+#include "recordmodel/BackupName.h"
 #include "shell/AppGlobals.h"
 #include "support/Folders.h"
 #include "support/RecordWindow.h"
-#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
@@ -208,7 +207,7 @@ TEST(BackupName, TakesTwoCharactersOfTheNameAndTheMomentUnpadded) {
       {grin + grin + ".rdb", {QDate(2024, 8, 1), QTime(2, 3, 4)}, grin + grin + "2481234.rdb"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(records::backupName(c.database, ui::Date(c.moment)).toStdString(),
+    EXPECT_EQ(records::backupName(c.database, c.moment).toStdString(),
               c.name.toStdString());
 }
 

@@ -1,6 +1,7 @@
 // A save, an update or a delete that the disk refuses (as when it is full) is told with the
 // engine's error and changes nothing; the page, its keywords and its number stay on screen,
 // so that nothing typed is lost, and an update never loses the record it would have replaced.
+#include "db/sql/Database.h"
 #include "support/RecordWindow.h"
 #include "tests/support/FaultInjection.h"
 #include "ui/EditField.h"
@@ -80,4 +81,31 @@ TEST_F(FullDiskTest, DeleteThatCannotBeWrittenKeepsTheRecord) {
   expectToldOnce("Record 2 could not be deleted!");
   EXPECT_EQ(listed(list("idlist2")), QStringList({"id", "1", "2", "3"}));
   expectRecordTwoKept();
+}
+
+// The commits made only to finish reading (opening a record, "New DB" putting the cursor
+// away) write what is still pending; one that fails is told, not left for a later save.
+TEST_F(FullDiskTest, ACommitThatOnlyFinishesReadingIsToldWhenItFails) {
+  const auto leavePending = [this](const char* id) {
+    db::DatabaseRecord row;
+    row.Column("id", id);
+    app->globals().currentDatabase->InsertRecord("allpagestore", row);
+  };
+  leavePending("8");
+  failNextWrite();
+  doubleClickRow("idlist2", 2);
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages[0].startsWith("Clipnest could not finish reading the database! "))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("(error 102)")) << messages[0].toStdString();
+  EXPECT_EQ(field("idfield").Text(), "2");  // the record was read whole
+  EXPECT_EQ(pageText(), "record 2");
+
+  messages.clear();
+  leavePending("9");
+  failNextWrite();
+  click("newdb");
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages[0].startsWith("Clipnest could not finish reading the database! "))
+      << messages[0].toStdString();
 }

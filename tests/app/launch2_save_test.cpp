@@ -1,10 +1,9 @@
 // "Save Record!": a page stored as one record or as a chain of segments under new numbers,
 // shown again with the list rebuilt; an empty page refused; a page that cannot be stored kept
 // on screen.
-#include "records/Segments.h"
-#include "records/Stamp.h"
+#include "recordmodel/Segments.h"
+#include "recordmodel/Stamp.h"
 #include "support/RecordWindow.h"
-#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 
@@ -19,7 +18,7 @@ class SaveTest : public RecordWindowTest {
     if (!HasFatalFailure()) openWindow(numberedRows(11));
   }
   std::string savedLine() const {
-    return records::Stamp(ui::Date(clock)).savedLine().toStdString();
+    return records::Stamp(clock).savedLine().toStdString();
   }
 };
 

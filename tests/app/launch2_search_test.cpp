@@ -118,3 +118,27 @@ TEST_F(SearchWindowTest, DoubleClickOnAHitOpensItAndBesideTheRowsDoesNothing) {
   EXPECT_TRUE(isEnabled("delrec"));
   EXPECT_TRUE(messages.isEmpty());
 }
+
+TEST_F(SearchWindowTest, CancelAndAnEmptyLoadGiveBackTheKeywordsTheSearchTookAway) {
+  doubleClickRow("idlist2", 2);  // record 2, keywords "fruit"
+  click("searchtext");
+  search("apple");
+  click("cancel");
+  EXPECT_EQ(field("urlfield").Text(), "fruit");
+  click("updaterecord");  // the record keeps its own keywords
+  EXPECT_EQ(rowsNow().back().keywords, "fruit");
+
+  click("searchtext");
+  openDialogAnswer.clear();
+  click("launch");  // a cancelled dialog loads nothing in their place
+  EXPECT_EQ(field("urlfield").Text(), "fruit");
+
+  click("searchtext");
+  search("apple", true);
+  doubleClickRow("idlist", 0);  // an opened hit, record 5, brings its own
+  EXPECT_EQ(field("urlfield").Text(), "Red Apples and pears");
+  click("delrec");
+  click("reallydelete");  // a delete empties them for good
+  click("cancel");
+  EXPECT_EQ(field("urlfield").Text(), "");
+}

@@ -1,9 +1,8 @@
 // "Update Record!": the page written back under its number (the row moves to the end of the
 // list), or stored as a new chain when it has grown too long; record one, an unsaved page and
 // a page that cannot be stored are refused without touching the record.
-#include "records/Stamp.h"
+#include "recordmodel/Stamp.h"
 #include "support/RecordWindow.h"
-#include "ui/Date.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 
@@ -18,7 +17,7 @@ class UpdateTest : public RecordWindowTest {
     doubleClickRow("idlist2", row);
     ASSERT_EQ(field("idfield").Text(), QString::number(number));
   }
-  records::Stamp stamp() const { return records::Stamp(ui::Date(clock)); }
+  records::Stamp stamp() const { return records::Stamp(clock); }
   std::string updatedLine() const { return stamp().updatedLine().toStdString(); }
 };
 

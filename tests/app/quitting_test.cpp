@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Folders.h"

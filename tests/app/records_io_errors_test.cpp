@@ -1,15 +1,16 @@
 // Full disks and failing writes under the record model: a workload of saves (one of them a
 // chain), updates and deletes runs over the failing file system, once for every k, with the
 // k-th write, flush, file extension or file creation failing — once, or from then on as a
-// disk that stays full. The operation whose commit failed tells the user with the engine's
+// disk that stays full. The operation whose commit failed reports it with the engine's
 // error, and after the program has let go of the file, the next opening finds exactly what
 // the file held before that commit.
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 
 #include "db/sql/Database.h"
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"
 #include "support/Records.h"
@@ -36,11 +37,11 @@ class IoErrorTest : public UiTest {
 
   struct Step {
     const char* what;
-    std::function<bool(shell::AppGlobals&)> run;
+    std::function<records::Outcome(shell::AppGlobals&)> run;
   };
   // Saves, updates and deletes as the record window's commands make them.
   static std::vector<Step> workload() {
-    const records::Stamp stamp(ui::Date(QDateTime(QDate(2024, 8, 1), QTime(2, 3, 4))));
+    const records::Stamp stamp(QDateTime(QDate(2024, 8, 1), QTime(2, 3, 4)));
     auto save = [stamp](QString page) {
       return [stamp, page](shell::AppGlobals& g) { return records::savePage(g, page, "keys", stamp); };
     };
@@ -58,8 +59,9 @@ class IoErrorTest : public UiTest {
   }
 
   // Runs the workload on a fresh copy of the base file. With `failing`, stops after the first
-  // step that reports a failure and returns its index; stateBefore[i] holds what the file
-  // held before step i, and segmentsStored how many records the failed step stored.
+  // step that reports a failure and returns its index (its reason joins `told`); stateBefore[i]
+  // holds what the file held before step i, and segmentsStored how many records the failed
+  // step stored.
   int runWorkload(std::vector<std::vector<FileRow>>& stateBefore, int* segmentsStored) {
     QFile::remove(path());
     EXPECT_TRUE(QFile::copy(base(), path()));
@@ -73,13 +75,18 @@ class IoErrorTest : public UiTest {
     for (size_t i = 0; i < steps.size() && failed < 0; ++i) {
       stateBefore.push_back(sorted(fileRows(*globals.currentDatabase)));
       const int32_t numberBefore = globals.nextRecordNumber;
-      if (!steps[i].run(globals)) failed = int(i);
+      if (const records::Outcome outcome = steps[i].run(globals); !outcome) {
+        failed = int(i);
+        told << outcome.reason();
+      }
       *segmentsStored = globals.nextRecordNumber - numberBefore;
     }
     globals.currentCursor.reset();
     globals.currentDatabase.reset();  // the program lets go of the file, the disk still full
     return failed;
   }
+
+  QStringList told;
 };
 
 TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothing) {
@@ -91,7 +98,7 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
   ASSERT_EQ(runWorkload(reference, &stored), -1);
   reference.push_back(sorted(fileRows(path())));
   ASSERT_EQ(reference.back().size(), 6u);  // 1, 3, 5, 6, 7, 8
-  ASSERT_TRUE(messages.size() == 1 && messages[0].startsWith("This page is too large"));
+  ASSERT_TRUE(told.isEmpty());
 
   int cases = 0;
   for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush, FaultyFileSystem::kExtend,
@@ -101,7 +108,7 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
         SCOPED_TRACE(testing::Message() << "kind " << kind << (sticky ? " sticky" : "") << ", failing at " << k);
         faulty.reset();
         faulty.failAt(kind, k, sticky);
-        messages.clear();
+        told.clear();
         std::vector<std::vector<FileRow>> before;
         const int failed = runWorkload(before, &stored);
         const bool reached = faulty.hasFailed();
@@ -113,11 +120,15 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
         ++cases;
         ASSERT_GE(failed, 0) << "a failure was not reported";
         SCOPED_TRACE(workload()[size_t(failed)].what);
-        ASSERT_FALSE(messages.isEmpty());
-        const QString told = messages.last();
-        EXPECT_TRUE(told.contains(" could not be stored! ") || told.contains(" could not be deleted! "))
-            << told.toStdString();
-        EXPECT_TRUE(told.contains("(error 102)")) << told.toStdString();
+        ASSERT_FALSE(told.isEmpty());
+        const QString reason = told.last();
+        EXPECT_TRUE(reason.contains(" could not be stored! ") || reason.contains(" could not be deleted! "))
+            << reason.toStdString();
+        // The message ends with the engine's code, which says what became of the commit.
+        const QRegularExpressionMatch shown = QRegularExpression("\\(error (\\d+)\\)$").match(reason);
+        ASSERT_TRUE(shown.hasMatch()) << reason.toStdString();
+        const int code = shown.captured(1).toInt();
+        EXPECT_TRUE(code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) << code;
         // What the file held before the failed commit — the state before the step, and the
         // segments of a chain whose own commits had been made — and what it holds with it.
         const bool chain = failed == 2;
@@ -130,7 +141,7 @@ TEST_F(IoErrorTest, EveryFailingWriteFlushExtensionOrCreationIsToldAndLosesNothi
         const std::vector<FileRow> expected = chain ? withSegments(stored) : before[size_t(failed)];
         const std::vector<FileRow> withTheCommit = chain ? withSegments(stored + 1) : reference[size_t(failed) + 1];
         const std::vector<FileRow> found = sorted(fileRows(path()));
-        if (told.contains("either as it was before them or with all of them")) {
+        if (code == db::code::kWriteUncertain) {
           // The disk stopped just as the commit was made: the file holds one or the other.
           EXPECT_TRUE(found == expected || found == withTheCommit);
         } else {

@@ -1,21 +1,23 @@
 // The record operations on a real database file: pages saved as one record or as a chain
 // and read back from the file, the keyword refusal, an insert the engine refuses, reading,
-// removing, updating and the record number listing.
+// removing, updating and the record number listing. The operations show nothing: their
+// outcomes carry what the windows tell.
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
+#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
+#include "shell/Maker.h"
+#include "shell/TimeStamp.h"
 #include "support/Fixture.h"
 #include "support/Records.h"
 #include "ui/ListBox.h"
 
 namespace {
-
-const char splitMessage[] = "This page is too large it will now be split into several records!";
 
 class RecordModelTest : public UiTest {
  protected:
@@ -27,9 +29,9 @@ class RecordModelTest : public UiTest {
     globals.currentDatabase = db::Database::Create(QFile::encodeName(path).toStdString());
     ASSERT_TRUE(globals.currentDatabase);
     ASSERT_TRUE(records::createRecordTable(globals));
-    ASSERT_TRUE(records::writeRecordOne(globals, records::takeStamp(globals)));
+    ASSERT_TRUE(records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
     globals.nextRecordNumber = 2;
-    stamp = std::make_unique<records::Stamp>(records::takeStamp(globals));
+    stamp = std::make_unique<records::Stamp>(shell::takeStamp(globals));
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::system());
@@ -71,10 +73,10 @@ TEST_F(RecordModelTest, PagesAreSplitAsTheTableSaysAndReadBackFromTheFile) {
       {55000, 20, {7500, 7500, 7500, 7500, 7500, 7500, 7500, 2500}},
   };
   for (const auto& c : cases) {
-    messages.clear();
     globals.nextRecordNumber = c.firstNumber;
-    ASSERT_TRUE(records::savePage(globals, QString(c.length, 'x'), "keys", *stamp));
-    EXPECT_EQ(messages, c.shares.size() == 1 ? QStringList() : QStringList({splitMessage}));
+    const QString page(c.length, 'x');
+    EXPECT_EQ(records::planSave(globals, page, "keys", *stamp).value.chain, c.shares.size() > 1);
+    ASSERT_TRUE(records::savePage(globals, page, "keys", *stamp));
     EXPECT_EQ(globals.nextRecordNumber, c.firstNumber + int(c.shares.size()));
     EXPECT_EQ(globals.pageText, QString(c.shares.back(), 'x'));
   }
@@ -110,8 +112,8 @@ TEST_F(RecordModelTest, CarriageReturnsNeverReachTheTable) {
 TEST_F(RecordModelTest, APageOfWideCharactersIsStoredWhole) {
   QString page;
   for (int i = 0; i < 7500; ++i) page += QString::fromUcs4(U"\U0001F600");
+  EXPECT_TRUE(records::planSave(globals, page, "wide", *stamp).value.chain);
   ASSERT_TRUE(records::savePage(globals, page, "wide", *stamp));
-  EXPECT_EQ(messages, QStringList({splitMessage}));
   const int32_t segments = globals.nextRecordNumber - 2;
   ASSERT_GE(segments, 4);
   const auto rows = rowsById();
@@ -124,17 +126,18 @@ TEST_F(RecordModelTest, APageOfWideCharactersIsStoredWhole) {
 }
 
 TEST_F(RecordModelTest, KeywordsTooLongAreRefusedBeforeAnythingIsWritten) {
-  EXPECT_FALSE(records::savePage(globals, "short page", QString(8200, 'k'), *stamp));
-  EXPECT_EQ(messages, QStringList({"The keywords are too long to be stored with this page! "
-                                   "Please shorten them."}));
+  const records::Outcome refused = records::savePage(globals, "short page", QString(8200, 'k'), *stamp);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.reason(), "The keywords are too long to be stored with this page! "
+                              "Please shorten them.");
   EXPECT_EQ(globals.nextRecordNumber, 2);
   EXPECT_EQ(rowsById().size(), 1u);
 }
 
 TEST_F(RecordModelTest, AnInsertTheEngineRefusesIsToldAndStoresNothing) {
-  EXPECT_FALSE(records::insertRecord(globals, {"7", QString(9000, 't'), "", stamp->text()}));
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith("Record 7 could not be stored! ")) << messages[0].toStdString();
+  const records::Outcome refused = records::insertRecord(globals, {"7", QString(9000, 't'), "", stamp->text()});
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(refused.reason().startsWith("Record 7 could not be stored! ")) << refused.reason().toStdString();
   EXPECT_TRUE(records::insertRecord(globals, {"8", "fits", "", stamp->text()}));
   const auto rows = rowsById();
   EXPECT_EQ(rows.count("7"), 0u);
@@ -144,19 +147,21 @@ TEST_F(RecordModelTest, AnInsertTheEngineRefusesIsToldAndStoresNothing) {
 TEST_F(RecordModelTest, ReadRemoveUpdateAndTheRecordNumberListing) {
   for (const char* page : {"two", "three", "four", "five"})
     ASSERT_TRUE(records::savePage(globals, page, "kw", *stamp));
-  const records::RecordFields three = records::readRecord(globals, 3);
+  const records::RecordFields three = records::readRecord(globals, 3).value;
   EXPECT_EQ(three.id, "3");
   EXPECT_EQ(three.text, "three" + stamp->savedLine());
   EXPECT_EQ(three.keywords, "kw");
   EXPECT_EQ(globals.sqlText, "Select * from allpagestore where id =3");
-  const records::RecordFields missing = records::readRecord(globals, 99);
+  const records::RecordFields missing = records::readRecord(globals, 99).value;
   EXPECT_TRUE(missing.id.isEmpty() && missing.text.isEmpty() && missing.keywords.isEmpty());
 
   ASSERT_TRUE(records::removeRecord(globals, 5));
   ASSERT_TRUE(records::removeRecord(globals, 42));  // no such record: nothing changes
   ASSERT_TRUE(records::updateRecord(globals, 2, "two again\r\n", "new", *stamp));
   EXPECT_EQ(globals.pageText, "two again\n");
-  records::listRecordNumbers(globals, list);
+  const auto listing = records::listRecordNumbers(globals);
+  ASSERT_TRUE(listing.outcome);
+  records::showListing(list, listing.value);
   QStringList rows;
   for (int row = 0; row < list.ListCount(); ++row) rows << list.Cell(row, 0);
   EXPECT_EQ(rows, QStringList({"id", "1", "3", "4", "2"}));  // the updated record comes last
@@ -165,7 +170,7 @@ TEST_F(RecordModelTest, ReadRemoveUpdateAndTheRecordNumberListing) {
   EXPECT_EQ(records::numericValue(list.Cell(0, 0)), 0);
   EXPECT_EQ(globals.currentCursor->eof(), true);  // closed by the listing
 
-  ASSERT_TRUE(records::findNextRecordNumber(globals, list));
+  ASSERT_TRUE(records::findNextRecordNumber(globals).outcome);
   EXPECT_EQ(globals.nextRecordNumber, 5);  // the deleted highest number comes back
   const auto stored = rowsById();
   EXPECT_EQ(stored.count("5"), 0u);

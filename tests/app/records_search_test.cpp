@@ -9,10 +9,10 @@
 #include <string>
 
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
-#include "records/Search.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
+#include "recordmodel/Search.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ class SearchTest : public ::testing::Test {
   void expectSameHits(const QString& words, SearchColumn column) {
     SCOPED_TRACE(words.toStdString() + (column == SearchColumn::Text ? " in text" : " in keys"));
     const std::vector<int32_t> numbers = listedNumbers();
-    EXPECT_EQ(records::findRecords(*database, numbers, words, column),
+    EXPECT_EQ(records::findRecords(*database, numbers, words, column).value,
               searchByRow(numbers, words, column));
   }
 
@@ -268,12 +268,12 @@ TEST_F(SearchTest, HitsListTheirRowsDatesNumbersAndExtracts) {
           {"3", "no fruit here", "apple pie recipes for the winter", date},
           {"4", "the words begin at the 6th: red apples", "", date}});
   const std::vector<int32_t> numbers = listedNumbers();
-  EXPECT_EQ(records::findRecords(*database, numbers, "apple", SearchColumn::Text),
+  EXPECT_EQ(records::findRecords(*database, numbers, "apple", SearchColumn::Text).value,
             (std::vector<SearchHit>{
                 {2, "12/31/2024 11:5", "2", "APPLE a day keeps the doctor a", "fruit"},
                 {4, "12/31/2024 11:5", "4", "apples", ""}}));
-  EXPECT_EQ(records::findRecords(*database, numbers, "APPLE", SearchColumn::Keys),
+  EXPECT_EQ(records::findRecords(*database, numbers, "APPLE", SearchColumn::Keys).value,
             (std::vector<SearchHit>{{3, "12/31/2024 11:5", "3", "no fruit here",
                                      "apple pie recip"}}));
-  EXPECT_TRUE(records::findRecords(*database, numbers, "", SearchColumn::Text).empty());
+  EXPECT_TRUE(records::findRecords(*database, numbers, "", SearchColumn::Text).value.empty());
 }

@@ -3,10 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "records/Numbers.h"
-#include "records/Segments.h"
-#include "records/Stamp.h"
-#include "ui/Date.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Segments.h"
+#include "recordmodel/Stamp.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ const QString fourByte = QString::fromUcs4(U"\U0001F600");  // one character, tw
 
 records::Stamp fixedStamp() {
   QLocale::setDefault(QLocale("de_DE"));
-  const records::Stamp stamp(ui::Date(QDateTime(QDate(1999, 8, 12), QTime(15, 7, 5))));
+  const records::Stamp stamp(QDateTime(QDate(1999, 8, 12), QTime(15, 7, 5)));
   QLocale::setDefault(QLocale::system());
   return stamp;
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Protocol.h"
-#include "records/RecordModel.h"
-#include "records/Segments.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Segments.h"
+#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
+#include "shell/TimeStamp.h"
 #include "tests/support/FaultInjection.h"
 #include "ui/ListBox.h"
 #include "ui/Services.h"
@@ -60,7 +62,11 @@ class Workload {
  private:
   QString words(int characters);
   int32_t someRecord();  // an existing record other than record one; 0 when there is none
-  void finished(bool stored);
+  // Reports an operation's outcome: done, or failed with its reason.
+  bool finished(const records::Outcome& outcome);
+  // Reports a read that failed as the window would tell it; the driver stops at it.
+  void check(const records::Outcome& outcome);
+  void listRecordNumbers();
   void save();
   void update();
   void remove();
@@ -85,8 +91,20 @@ int32_t Workload::someRecord() {
   return numbers_.empty() ? 0 : numbers_[random_() % numbers_.size()];
 }
 
-void Workload::finished(bool stored) {
-  report_.send(stored ? "done\n" : "failed\n");
+void Workload::check(const records::Outcome& outcome) {
+  if (!outcome) report_.send("failed message: " + QString(outcome.reason()).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString() + "\n");
+}
+
+bool Workload::finished(const records::Outcome& outcome) {
+  report_.send(outcome ? "done\n" : "failed\n");
+  check(outcome);
+  return outcome.done();
+}
+
+void Workload::listRecordNumbers() {
+  const auto listing = records::listRecordNumbers(globals_);
+  records::showListing(*idlist2_, listing.value);
+  check(listing.outcome);
 }
 
 // As "Save Record!": the page stored, the last record read back, the numbers listed.
@@ -94,7 +112,7 @@ void Workload::save() {
   const bool chain = random_() % 8 == 0;
   const QString page = words(chain ? 7600 + int(random_() % 9000) : 20 + int(random_() % 3000));
   const QString keywords = words(int(random_() % 40)).remove(QStringLiteral("\r\n"));
-  const records::Stamp stamp = records::takeStamp(globals_);
+  const records::Stamp stamp = shell::takeStamp(globals_);
   const int32_t first = globals_.nextRecordNumber;
   std::vector<records::PageRecord> rows;
   if (auto one = records::singleRecord(page, first, keywords, stamp, records::StampWord::Saved))
@@ -104,28 +122,26 @@ void Workload::save() {
   report_.send(announcement("save", rows));
   globals_.pageText = page;
   globals_.keywordText = keywords;
-  const bool stored = records::savePage(globals_, page, keywords, stamp);
-  finished(stored);
+  const bool stored = finished(records::savePage(globals_, page, keywords, stamp));
   for (int32_t number = first; number < globals_.nextRecordNumber; ++number) numbers_.push_back(number);
-  if (stored) records::readRecord(globals_, globals_.nextRecordNumber - 1);
-  records::listRecordNumbers(globals_, *idlist2_);
+  if (stored) check(records::readRecord(globals_, globals_.nextRecordNumber - 1).outcome);
+  listRecordNumbers();
 }
 
 // As "Update Record!" on a record that was double-clicked: a page that fits one record.
 void Workload::update() {
   const int32_t number = someRecord();
   if (number == 0) return save();
-  records::readRecord(globals_, number);
+  check(records::readRecord(globals_, number).outcome);
   const QString page = words(10 + int(random_() % 3000));
   const QString keywords = words(int(random_() % 30)).remove(QStringLiteral("\r\n"));
-  const records::Stamp stamp = records::takeStamp(globals_);
+  const records::Stamp stamp = shell::takeStamp(globals_);
   const auto record = records::singleRecord(page, number, keywords, stamp, records::StampWord::Updated);
   if (!record) return save();  // too many bytes for one row: the update would make a chain
   report_.send(announcement("update", {*record}));
-  const bool stored = records::updateRecord(globals_, number, page, keywords, stamp);
-  finished(stored);
-  if (stored) records::readRecord(globals_, number);
-  records::listRecordNumbers(globals_, *idlist2_);
+  const bool stored = finished(records::updateRecord(globals_, number, page, keywords, stamp));
+  if (stored) check(records::readRecord(globals_, number).outcome);
+  listRecordNumbers();
 }
 
 // As "Delete Current Record!" after "Continue!".
@@ -133,10 +149,9 @@ void Workload::remove() {
   const int32_t number = someRecord();
   if (number == 0) return save();
   report_.send("delete\nrow " + std::to_string(number) + " " + std::string(kGone) + "\nend\n");
-  const bool removed = records::removeRecord(globals_, number);
-  finished(removed);
+  const bool removed = finished(records::removeRecord(globals_, number));
   if (removed) std::erase(numbers_, number);
-  records::listRecordNumbers(globals_, *idlist2_);
+  listRecordNumbers();
 }
 
 int Workload::run(const std::string& path) {
@@ -149,8 +164,10 @@ int Workload::run(const std::string& path) {
     report_.send("failed the database does not open: " + error.detail + "\n");
     return 1;
   }
-  if (!records::findNextRecordNumber(globals_, *idlist1_)) {
-    report_.send("failed the record numbers cannot be found\n");
+  const auto found = records::findNextRecordNumber(globals_);
+  records::showListing(*idlist1_, found.value);
+  if (!found.outcome) {
+    report_.send("failed the record numbers cannot be found: " + found.outcome.reason().toStdString() + "\n");
     return 1;
   }
   for (int row = 1; row < idlist1_->ListCount(); ++row) {
@@ -192,7 +209,6 @@ int runChild(const std::string& path, uint32_t seed, int pipeFd) {
   ui::Services& services = ui::services();
   services.yield = [] {};
   services.message = [&report](const QString& text) {
-    if (text.startsWith(QStringLiteral("This page is too large"))) return;
     report.send("failed message: " + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString() + "\n");
   };
   int tick = 0;

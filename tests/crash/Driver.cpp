@@ -32,8 +32,10 @@
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
-#include "records/RecordModel.h"
+#include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
+#include "shell/Maker.h"
+#include "shell/TimeStamp.h"
 
 namespace crash {
 namespace {
@@ -84,8 +86,8 @@ bool makeDatabase(const std::string& path) {
   std::filesystem::remove(db::pagestore::journalPathFor(path));
   shell::AppGlobals globals;
   globals.currentDatabase = db::Database::Create(path);
-  return globals.currentDatabase && records::createRecordTable(globals) &&
-         records::writeRecordOne(globals, records::takeStamp(globals));
+  return globals.currentDatabase && records::createRecordTable(globals).done() &&
+         records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite).done();
 }
 
 // Opens the file as the next run would and reads what it holds; false with the reason when

@@ -12,6 +12,7 @@
 #include "db/tree/Tree.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ void deleteEvery(DatabaseFile& file, int step) {
       ASSERT_TRUE(cursor->deleteCurrent());
     }
   }
+}
+
+// The deleted entries the table leaves of a file's bytes hold.
+size_t deletedEntriesIn(const std::string& file) {
+  size_t deleted = 0;
+  for (uint32_t number = 0; pageOffset(number + 1) <= file.size(); ++number) {
+    const auto* image = reinterpret_cast<const uint8_t*>(file.data()) + pageOffset(number);
+    if (page::kind(image) != kTableLeaf) continue;
+    for (uint32_t offset = 0; offset < page::used(image); offset += page::entryLength(page::data(image) + offset))
+      deleted += page::status(page::data(image) + offset) == kDeleted;
+  }
+  return deleted;
 }
 
 uint32_t usedOfPage(const std::string& file, uint32_t number) {
@@ -79,7 +92,10 @@ TEST(PagestoreCache, ClearPagesAreLetGoAndReadAgainWithoutAnotherPurge) {
   EXPECT_FALSE(file->inWriteTransaction());
 }
 
-TEST(PagestoreCache, PurgesOfAScanDoNotHoldTheWholeFileInMemory) {
+// The purges of a scan through a cache far smaller than the table are all saved, the pages
+// the cache let go made again at the commit; the next reading, which has nothing to purge,
+// writes nothing at all.
+TEST(PagestoreCache, PurgesOfAScanAreAllSavedAndAReadingThatChangesNothingWritesNothing) {
   dbtest::TempDir dir;
   std::string path = dir.file("a.rdb");
   auto file = dbtest::newDatabase(path);
@@ -89,13 +105,21 @@ TEST(PagestoreCache, PurgesOfAScanDoNotHoldTheWholeFileInMemory) {
   db::OpenError error;
   file = DatabaseFile::open(path, error);
   file->setCacheLimit(8);
-  // Every leaf is purged at its first read; a purge alone may be dropped with the page.
   EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 2000u);
   EXPECT_LE(file->cachedPageCount(), 16u);
   ASSERT_TRUE(file->close());
+  EXPECT_EQ(deletedEntriesIn(dbtest::readFile(path)), 0u);
+
+  const std::string before = dbtest::readFile(path);
+  testsupport::FaultyFileSystem counting;
+  testsupport::ScopedFileSystem installed(counting);
   file = DatabaseFile::open(path, error);
+  file->setCacheLimit(8);
   EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 2000u);
-  EXPECT_TRUE(db::tree::checkStructure(*file).empty());
+  EXPECT_FALSE(file->inWriteTransaction());
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(counting.changingCount(), 0u);
+  EXPECT_TRUE(dbtest::readFile(path) == before);
 }
 
 TEST(PagestoreCache, AScanLargerThanTheCacheLeavesItsFirstPagesForTheNext) {

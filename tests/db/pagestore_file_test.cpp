@@ -134,7 +134,7 @@ class ReadOnlyFileSystem final : public db::pagestore::FileSystem {
   }
   db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override { return base().createTemporary(out); }
   db::Status remove(const std::string&) override { return db::Status::error(db::code::kWrite, "Read-only file system"); }
-  bool exists(const std::string& path) override { return base().exists(path); }
+  db::Status exists(const std::string& path, bool* found) override { return base().exists(path, found); }
   db::Status syncDirectoryOf(const std::string& path) override { return base().syncDirectoryOf(path); }
 
  private:

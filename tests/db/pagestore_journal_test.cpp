@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
@@ -140,11 +141,13 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
       steps = faulty.changingCount();
     }
     ASSERT_GT(steps, 5u) << c.name;
+    std::set<int> outcomes;
     for (uint64_t k = 1; k <= steps; ++k) {
       auto file = changedFile();
       faulty.reset();
       faulty.failAt(FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);
       db::Status status = file->commit();
+      outcomes.insert(status.code());
       file->abandon();  // the process ends here
       faulty.reset();
       // Reported as saved means saved; reported as not saved means as it was; when the
@@ -152,13 +155,14 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
       std::vector<int32_t> found = keysOnNextOpen();
       if (status) {
         EXPECT_EQ(found, c.after) << c.name << ", crash at step " << k;
-      } else if (status.message().find("either") == std::string::npos) {
-        EXPECT_EQ(found, c.before) << c.name << ", crash at step " << k << ": " << status.message();
-      } else {
+      } else if (status.code() == db::code::kWriteUncertain) {
         EXPECT_TRUE(found == c.before || found == c.after) << c.name << ", crash at step " << k;
+      } else {
+        EXPECT_EQ(found, c.before) << c.name << ", crash at step " << k << ": " << status.message();
+        EXPECT_TRUE(status.code() == db::code::kWrite || status.code() == db::code::kWriteClosed) << status.code();
       }
-      EXPECT_TRUE(status || status.code() == db::code::kWrite);
     }
+    EXPECT_EQ(outcomes, (std::set<int>{db::code::kWrite, db::code::kWriteClosed, db::code::kWriteUncertain})) << c.name;
   }
 }
 
@@ -202,8 +206,7 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   faulty.reset();
   faulty.failAt(FaultyFileSystem::kAnyChange, 5, /*sticky=*/true);
   db::Status status = file->commit();
-  EXPECT_EQ(status.code(), db::code::kWrite);
-  EXPECT_NE(status.message().find("puts it back as it was"), std::string::npos) << status.message();
+  EXPECT_EQ(status.code(), db::code::kWriteClosed) << status.message();
   EXPECT_FALSE(file->isOpen());
   EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
   EXPECT_TRUE(dbtest::fileExists(journal()));
@@ -217,8 +220,8 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_EQ(keysOnNextOpen(), committedKeys());
 }
 
-// A transaction whose only changes were purges the cache let go of writes no page; the
-// commit after it must still be one the next open can undo.
+// A transaction whose only changes were purges the cache let go writes those pages, made
+// again from the file; the commit after it must still be one the next open can undo.
 TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen) {
   {
     auto file = reopenCommitted();
@@ -241,10 +244,10 @@ TEST_F(JournalTest, ACommitAfterATransactionOfDroppedPurgesIsUndoneOnTheNextOpen
   EXPECT_TRUE(file->inWriteTransaction());
   ASSERT_TRUE(file->commit());
   ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1, "new"));
-  // The journal is written (create, write, flush, folder flush) and the flag set; the page
-  // write fails, and so does everything after it.
+  // The journal is written; the first write to the database is torn, and everything after
+  // it fails.
   faulty.reset();
-  faulty.failAt(FaultyFileSystem::kAnyChange, 6, /*sticky=*/true, /*tornWrite=*/true);
+  faulty.failAt(FaultyFileSystem::kWrite, 2, /*sticky=*/true, /*tornWrite=*/true);
   EXPECT_FALSE(file->commit());
   file.reset();
   faulty.reset();
@@ -325,6 +328,24 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
       EXPECT_EQ(error.reason, db::OpenFailure::InterruptedTransaction) << c.name;
     }
     EXPECT_EQ(dbtest::fileExists(journal()), c.journalRemains) << c.name;
+  }
+}
+
+// When the system cannot tell whether a journal lies beside the file, the file may need it:
+// opening fails as an I/O error, never as a file some other program left half changed.
+TEST_F(JournalTest, AJournalThatCannotBeLookedForFailsTheOpeningAsAnIoError) {
+  std::string flagSet = committed_;
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderOpenFlag, 1);
+  FaultyFileSystem faulty;
+  ScopedFileSystem installed(faulty);
+  for (const std::string* bytes : {&committed_, &flagSet}) {
+    dbtest::writeFile(path_, *bytes);
+    faulty.failAt(FaultyFileSystem::kLookUp, 1);
+    db::OpenError error;
+    EXPECT_FALSE(DatabaseFile::open(path_, error));
+    EXPECT_EQ(error.reason, db::OpenFailure::IoError);
+    EXPECT_NE(error.detail.find("journal"), std::string::npos) << error.detail;
+    EXPECT_TRUE(dbtest::readFile(path_) == *bytes);
   }
 }
 

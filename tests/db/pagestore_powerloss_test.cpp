@@ -97,6 +97,7 @@ std::vector<Step> workload() {
        }},
       {"reopen, purging deleted rows", [](Session& r, Content& c) {
          r.open();
+         if (r.file) r.file->setCacheLimit(2);  // the cache lets purged pages go: the commit makes them again
          if (r.file) (void)contentOf(*r.file);  // every leaf is read, and purged
          r.insert(3001, 3001, 100, c), r.commit();
        }},

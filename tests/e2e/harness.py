@@ -426,11 +426,14 @@ class Window:
         return left + min(width // 2, 20), top + heading + row_height * index + row_height // 2
 
     def row_shows_text(self, list_name, index):
-        """Whether the row holds text: dark pixels in its band across the list."""
+        """Whether the row holds text: dark pixels in its band across the list, or, in a
+        selected row, light text on the highlight."""
         left, _, width, _ = self.layout[list_name]
         _, y = self.row(list_name, index)
         band = (left + 2, y - 4, width - 4, 9)
-        return any(sum(pixel) < 300 for pixel in self.pixels(band))
+        pixels = self.pixels(band)
+        selected = any(all(abs(a - b) <= 24 for a, b in zip(pixel, HIGHLIGHT)) for pixel in pixels)
+        return any(sum(pixel) < 300 or (selected and sum(pixel) > 700) for pixel in pixels)
 
     def type(self, text):
         """Types text; a line feed is the Return key."""

@@ -72,7 +72,7 @@ class FaultyFile final : public File {
   DiskModel::Handle disk_;  // in the power-loss mode
 };
 
-constexpr int kKinds = 6;  // one counter per Operation bit
+constexpr int kKinds = 7;  // one counter per Operation bit
 
 int indexOf(FaultyFileSystem::Operation kind) { return std::min(std::countr_zero(unsigned(kind)), kKinds - 1); }
 
@@ -98,6 +98,7 @@ void FaultyFileSystem::failAt(unsigned kinds, uint64_t k, bool sticky, bool torn
   sticky_ = sticky;
   tornWrite_ = tornWrite;
   dead_ = false;
+  lookUpsFail_ = false;
 }
 
 void FaultyFileSystem::reset() {
@@ -188,7 +189,8 @@ bool FaultyFileSystem::fails(Operation kind) {
 
 Status FaultyFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) {
   bool creates = mode == OpenMode::Create || mode == OpenMode::CreateEmpty;
-  const bool existed = base_.exists(path);
+  bool existed = false;
+  DB_RETURN_IF_ERROR(base_.exists(path, &existed));
   if (creates && fails(kCreate)) return injected(("create " + path).c_str());
   std::unique_ptr<File> file;
   DB_RETURN_IF_ERROR(base_.open(path, mode, file));
@@ -223,7 +225,17 @@ Status FaultyFileSystem::remove(const std::string& path) {
   return base_.remove(path);
 }
 
-bool FaultyFileSystem::exists(const std::string& path) { return base_.exists(path); }
+// A lookup changes nothing: it neither runs the hook nor meets the power loss, and only a
+// failure armed for lookups makes it fail.
+Status FaultyFileSystem::exists(const std::string& path, bool* found) {
+  ++counts_[indexOf(kLookUp)];
+  if (failAt_ != 0 && (armedKinds_ & kLookUp) && (lookUpsFail_ || ++seen_ == failAt_)) {
+    lookUpsFail_ = sticky_;
+    ++failures_;
+    return Status::error(code::kRead, "Cannot look for " + path + ": Input/output error (injected)");
+  }
+  return base_.exists(path, found);
+}
 
 Status FaultyFileSystem::syncDirectoryOf(const std::string& path) {
   if (fails(kFlush)) return injected("flush the folder");

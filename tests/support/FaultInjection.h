@@ -42,12 +42,13 @@ class FaultyFileSystem final : public FileSystem {
     kRemove = 16,  // FileSystem::remove
     kAnyChange = 31,
     kRead = 32,    // File::readAt: not a change; it fails only when armed (also when sticky)
+    kLookUp = 64,  // FileSystem::exists: not a change either; fails as a disk that cannot be read
   };
 
   explicit FaultyFileSystem(FileSystem& base = db::pagestore::posixFileSystem());
 
   // The k-th (counting from 1, from now on) operation of a kind in `kinds` fails. With
-  // `sticky` every changing operation after it fails as well. With `tornWrite`, a failing
+  // `sticky` every changing operation after it fails as well (every lookup, for a lookup). With `tornWrite`, a failing
   // write first writes the front half of its bytes.
   void failAt(unsigned kinds, uint64_t k, bool sticky = true, bool tornWrite = false);
   // Stops failing and resets the counters.
@@ -74,7 +75,7 @@ class FaultyFileSystem final : public FileSystem {
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) override;
   Status createTemporary(std::unique_ptr<File>& out) override;
   Status remove(const std::string& path) override;
-  bool exists(const std::string& path) override;
+  Status exists(const std::string& path, bool* found) override;
   Status syncDirectoryOf(const std::string& path) override;
 
   enum class Outcome { Pass, Fail, FailTorn, PowerLoss };
@@ -93,13 +94,14 @@ class FaultyFileSystem final : public FileSystem {
  private:
   FileSystem& base_;
   std::function<void(Operation)> beforeChange_;
-  uint64_t counts_[6] = {};  // by Operation bit
+  uint64_t counts_[7] = {};  // by Operation bit
   uint64_t seen_ = 0;       // operations of the armed kinds since failAt
   unsigned armedKinds_ = 0;
   uint64_t failAt_ = 0;     // 0: not armed
   bool sticky_ = false;
   bool tornWrite_ = false;
   bool dead_ = false;       // every changing operation fails
+  bool lookUpsFail_ = false;  // every lookup fails
   uint64_t failures_ = 0;
   std::unique_ptr<DiskModel> disk_;
   uint64_t powerAt_ = 0, powerSeen_ = 0;

@@ -100,7 +100,10 @@ bool MemoryFileSystem::holds(const std::string& path, const Contents* contents) 
   return found != files_.end() && found->second.get() == contents;
 }
 
-bool MemoryFileSystem::exists(const std::string& path) { return files_.count(path) != 0; }
+Status MemoryFileSystem::exists(const std::string& path, bool* found) {
+  *found = files_.count(path) != 0;
+  return Status::ok();
+}
 
 Status MemoryFileSystem::syncDirectoryOf(const std::string&) { return Status::ok(); }
 

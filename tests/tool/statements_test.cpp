@@ -81,7 +81,7 @@ TEST_F(Tool, TextTablesAndDotCommands) {
             "[\"TEXT\",\"5\",\"false\",\"false\"],[\"URL\",\"5\",\"false\",\"false\"]]}\n"
             "{\"ok\":true}\n"
             "{\"error\":{\"code\":2003,\"message\":\"Unknown table nothing\"}}\n"
-            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE, .check or .backups)\"}}\n");
+            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)\"}}\n");
   EXPECT_EQ(runTool({file(), ".check"}).out, "ok\n");
   ToolRun failed = runTool({file(), "select nothing from allpagestore"});
   EXPECT_EQ(failed.status, 1);

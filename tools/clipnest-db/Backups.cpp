@@ -10,36 +10,14 @@
 #include <cstring>
 #include <functional>
 
-#include "JsonText.h"
+#include <QFile>
+
 #include "db/sql/Database.h"
+#include "recordmodel/BackupName.h"
 
 namespace clipnest_db {
 
 namespace {
-
-constexpr char kExtension[] = ".rdb";
-
-// The first `count` characters (UTF-8 sequences; a stray byte counts as one) of text.
-std::string firstCharacters(const std::string& text, size_t count) {
-  std::string_view rest = text;
-  size_t bytes = 0;
-  for (size_t i = 0; i < count && bytes < text.size(); ++i)
-    bytes += std::max<size_t>(1, utf8SequenceLength(rest.substr(bytes)));
-  return text.substr(0, bytes);
-}
-
-// Whether digits split into month, day, hour, minute and second (in this order), each written
-// without leading zeros and within its range.
-bool splitsIntoMoment(std::string_view digits, size_t field = 0) {
-  static constexpr int kLow[] = {1, 1, 0, 0, 0}, kHigh[] = {12, 31, 23, 59, 59};
-  if (field == 5) return digits.empty();
-  for (size_t length = 1; length <= 2 && length <= digits.size(); ++length) {
-    if (length == 2 && digits[0] == '0') break;
-    int value = std::stoi(std::string(digits.substr(0, length)));
-    if (value >= kLow[field] && value <= kHigh[field] && splitsIntoMoment(digits.substr(length), field + 1)) return true;
-  }
-  return false;
-}
 
 std::string baseName(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -96,18 +74,6 @@ void examine(const std::string& path, const std::optional<std::string>& stamp, B
 
 }  // namespace
 
-bool isBackupName(const std::string& databaseName, const std::string& name) {
-  const std::string prefix = firstCharacters(databaseName, 2);
-  const size_t extension = sizeof kExtension - 1;
-  if (name.size() < prefix.size() + extension || name.compare(0, prefix.size(), prefix) != 0 ||
-      name.compare(name.size() - extension, extension, kExtension) != 0)
-    return false;
-  std::string_view digits(name.data() + prefix.size(), name.size() - prefix.size() - extension);
-  if (digits.size() < 2 + 5 || digits.size() > 2 + 10) return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return splitsIntoMoment(digits.substr(2));  // after the year's two digits
-}
-
 BackupList listBackups(const std::string& databasePath, db::Database& database, std::optional<uint64_t> keep) {
   BackupList list;
   const std::string folder = folderOf(databasePath), databaseName = baseName(databasePath);
@@ -120,7 +86,8 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
   }
   while (dirent* entry = ::readdir(entries)) {
     std::string name = entry->d_name;
-    if (name == databaseName || !isBackupName(databaseName, name)) continue;
+    if (name == databaseName || !records::isBackupName(QFile::decodeName(databaseName.c_str()), QFile::decodeName(name.c_str())))
+      continue;
     struct stat file {};
     if (::lstat((folder + "/" + name).c_str(), &file) != 0) continue;  // gone meanwhile
     if (databaseKnown && sameFile(file, databaseFile)) continue;

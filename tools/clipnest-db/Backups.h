@@ -1,7 +1,6 @@
 // The backup copies of the open database in its folder: the files named as the record window
-// names its backups (the first two characters of the database's name, then the year's last two
-// digits, month, day, hour, minute and second without leading zeros, then ".rdb"), newest
-// first by their time of change, each opened and checked.
+// names its backups (records::isBackupName), newest first by their time of change, each opened
+// and checked.
 //
 // Keeping the newest N removes only sound copies of this very database, each while it is held
 // open (so no one else can open it meanwhile). Never removed: the database itself (by name or
@@ -21,9 +20,6 @@ class Database;
 }
 
 namespace clipnest_db {
-
-// Whether `name` is a name the record window gives a backup of the database `databaseName`.
-bool isBackupName(const std::string& databaseName, const std::string& name);
 
 struct Backup {
   enum class State { Sound, OtherDatabase, Damaged, DoesNotOpen, Link };

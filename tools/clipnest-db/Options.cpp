@@ -23,11 +23,15 @@ constexpr const char* kDescription =
     "  .tables            list the tables\n"
     "  .schema TABLE      show the columns of TABLE\n"
     "  .check             check the file's structure\n"
+    "  .export FORMAT PATH  write every page (chains joined) as txt (a folder), md, json or csv\n"
+    "  .import PATH...    store each text file (or each file of a folder) as Load File! and\n"
+    "                     Save Record! would\n"
     "  .backups           list the backup copies of FILE beside it, newest first, checked\n"
     "  .backups keep N    remove all but the newest N sound backup copies of FILE\n"
+    "Quote a PATH that holds blanks: .import \"my notes\".\n"
     "Exit status: 0 when every statement ran and the changes were saved; 1 when a\n"
-    "statement failed, .check found a problem, or the file could not be opened or saved;\n"
-    "2 when the command line is wrong.\n";
+    "statement failed, .check found a problem, .import skipped a file, or the file could\n"
+    "not be opened or saved; 2 when the command line is wrong.\n";
 
 enum LongOnly { kCreate = 256, kJson };
 

@@ -6,6 +6,11 @@
 #include <sstream>
 
 #include "Backups.h"
+#include "Export.h"
+#include "Import.h"
+#include "Words.h"
+#include "recordmodel/Chains.h"
+#include "recordmodel/RecordModel.h"
 #include "JsonText.h"
 #include "db/Status.h"
 #include "TableText.h"
@@ -38,6 +43,19 @@ bool isSelect(const std::string& statement) {
   return word == "SELECT";
 }
 
+Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
+    : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
+
+Shell::~Shell() = default;
+
+records::RecordState& Shell::recordState() {
+  if (!recordState_) {
+    recordState_ = std::make_unique<records::RecordState>();
+    recordState_->currentDatabase = database_.shared_from_this();
+  }
+  return *recordState_;
+}
+
 void Shell::run(const std::string& input) {
   std::string text = trimmed(input);
   if (text.empty()) return;
@@ -45,10 +63,11 @@ void Shell::run(const std::string& input) {
   runStatement(text);
 }
 
-bool Shell::reportNewError(unsigned long errorsBefore) {
-  if (database_.errorCount() == errorsBefore || !database_.Error()) return false;
+bool Shell::reportNewError(const db::ErrorWatch& watch) {
+  if (!watch.errorAdded() || !database_.Error()) return false;
   writeError(database_.ErrorCode(), database_.ErrorMessage());
-  if (database_.ErrorCode() == db::code::kWrite) dropUnsavedChanges();
+  const int code = database_.ErrorCode();
+  if (code == db::code::kWrite || code == db::code::kWriteClosed || code == db::code::kWriteUncertain) dropUnsavedChanges();
   return true;
 }
 
@@ -59,9 +78,9 @@ void Shell::dropUnsavedChanges() {
     err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
     return;
   }
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   database_.Rollback();
-  if (database_.errorCount() == errorsBefore) {
+  if (!watch.errorAdded()) {
     err_ << "clipnest-db: the changes that could not be saved were rolled back\n";
   } else {
     err_ << "clipnest-db: the changes that could not be saved could not be rolled back either ("
@@ -70,15 +89,15 @@ void Shell::dropUnsavedChanges() {
 }
 
 void Shell::runStatement(const std::string& statement) {
-  unsigned long errorsBefore = database_.errorCount();
+  const db::ErrorWatch watch(database_);
   if (!isSelect(statement)) {
     database_.SQLExecute(statement);
-    if (!reportNewError(errorsBefore)) writeOk();
+    if (!reportNewError(watch)) writeOk();
     return;
   }
   auto cursor = database_.SQLSelect(statement);
   if (!cursor) {
-    if (!reportNewError(errorsBefore)) writeError(kCommandError, "The statement gave no result");
+    if (!reportNewError(watch)) writeError(kCommandError, "The statement gave no result");
     return;
   }
   writeCursor(*cursor);
@@ -108,8 +127,13 @@ void Shell::runCommand(const std::string& command) {
     }
   } else if (name == ".backups") {
     runBackups(table);
+  } else if (name == ".export") {
+    runExport(table);
+  } else if (name == ".import") {
+    runImport(table);
   } else {
-    writeError(kCommandError, "Unknown command " + command + " (use .tables, .schema TABLE, .check or .backups)");
+    writeError(kCommandError, "Unknown command " + command +
+                                  " (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)");
   }
 }
 
@@ -154,7 +178,6 @@ void Shell::runBackups(const std::string& arguments) {
 }
 
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
-  unsigned long errorsBefore = database_.errorCount();
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
@@ -165,7 +188,8 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
     cursor.MoveNext();
   }
   cursor.Close();
-  if (reportNewError(errorsBefore)) return;  // the rows read are not all there are
+  // A walk stopped by an error has not read every row: the error is the answer.
+  if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
   writeResult(fields, rows);
 }
 
@@ -186,6 +210,67 @@ void Shell::writeError(int code, const std::string& message) {
     out_ << "{\"error\":{\"code\":" << code << ",\"message\":" << jsonString(message) << "}}\n";
   } else {
     err_ << "Error " << code << ": " << message << '\n';
+  }
+}
+
+}  // namespace clipnest_db
+
+namespace clipnest_db {
+
+void Shell::runExport(const std::string& arguments) {
+  const auto words = splitWords(arguments);
+  const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
+  if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
+  const auto rows = records::readAllRecords(recordState());
+  if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
+  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
+  if (auto error = writeExport(pages, *format, words->back(), title)) return writeError(kCommandError, *error);
+  size_t broken = 0;
+  for (const auto& page : pages) broken += page.isBroken();
+  if (json_) {
+    out_ << "{\"ok\":true,\"pages\":" << pages.size() << ",\"records\":" << rows.value.size()
+         << ",\"broken\":" << broken << "}\n";
+  } else {
+    out_ << pages.size() << " pages of " << rows.value.size() << " records written to " << words->back();
+    if (broken > 0) out_ << " (" << broken << " of them segments of broken chains)";
+    out_ << '\n';
+  }
+}
+
+void Shell::runImport(const std::string& arguments) {
+  const auto paths = splitWords(arguments);
+  if (!paths || paths->empty()) return writeError(kCommandError, "Use .import PATH... (quote a PATH with blanks)");
+  const auto progress = [&](size_t done, size_t all, const std::string& path) {
+    if (progress_) err_ << "\rimporting " << done + 1 << " of " << all << ": " << path << "\x1b[K" << std::flush;
+  };
+  const ImportResult result = importFiles(recordState(), *paths, progress);
+  if (progress_) err_ << "\r\x1b[K" << std::flush;
+  if (!result.error.empty()) return writeError(kCommandError, result.error);
+  size_t stored = 0, records = 0;
+  for (const ImportedFile& file : result.files) {
+    stored += file.skipped.empty();
+    records += file.records.size();
+    if (!file.skipped.empty()) failed_ = true;  // not everything came in: a script can tell
+  }
+  if (json_) {
+    std::string storedList, skippedList;
+    for (const ImportedFile& file : result.files) {
+      if (file.skipped.empty()) {
+        std::string numbers;
+        for (int32_t number : file.records) numbers += (numbers.empty() ? "" : ",") + std::to_string(number);
+        storedList += std::string(storedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) + ",\"records\":[" + numbers + "]}";
+      } else {
+        skippedList += std::string(skippedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) +
+                       ",\"reason\":" + jsonString(file.skipped) + "}";
+      }
+    }
+    out_ << "{\"stored\":[" << storedList << "],\"skipped\":[" << skippedList << "]}\n";
+    return;
+  }
+  out_ << "stored " << stored << " of " << result.files.size() << " files as " << records << " records\n";
+  for (const ImportedFile& file : result.files) {
+    if (!file.skipped.empty()) out_ << "skipped " << file.path << ": " << file.skipped << '\n';
   }
 }
 

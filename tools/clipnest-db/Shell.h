@@ -2,7 +2,9 @@
 // database and writes the answer: a table (or with --json one line per input) on the
 // output, errors on the error stream (with --json as an error line on the output).
 //
-// Dot commands: ".tables", ".schema TABLE", ".check", ".backups", ".backups keep N".
+// Dot commands: ".tables", ".schema TABLE", ".check", ".export FORMAT PATH", ".import PATH...",
+// ".backups", ".backups keep N". Export and import go through the program's record model, as the
+// record window's commands do.
 //
 // An answer is never shorter than the truth: a scan that meets an error (a page that cannot
 // be read) writes the error, not the rows it read before. A change the file did not take is
@@ -10,19 +12,27 @@
 // so, so that neither a later COMMIT nor the save at exit writes what was reported unsaved.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "db/sql/Database.h"
+#include "db/sql/ErrorWatch.h"
+
+namespace records {
+struct RecordState;
+}
 
 namespace clipnest_db {
 
 class Shell {
  public:
   // `path` is the file the database was opened from (its backups lie beside it).
-  Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
-      : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
+  Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err);
+  ~Shell();
+  // Whether .import writes a progress line on the error stream (the tool does on a terminal).
+  void showProgress(bool show) { progress_ = show; }
 
   void run(const std::string& input);
   // Whether a statement or command failed, or .check found a problem, so far.
@@ -32,6 +42,10 @@ class Shell {
   void runStatement(const std::string& statement);
   void runCommand(const std::string& command);
   void runBackups(const std::string& arguments);
+  void runExport(const std::string& arguments);
+  void runImport(const std::string& arguments);
+  // The record model's state over this database, made when first needed.
+  records::RecordState& recordState();
   // Reads the cursor to its end and writes its fields and rows.
   void writeCursor(db::DatabaseCursor& cursor);
   // Writes a result: an aligned table, or with --json one line of fields and rows.
@@ -39,7 +53,7 @@ class Shell {
   void writeOk();
   void writeError(int code, const std::string& message);
   // The error the last call set, when it set one (an older error still standing is not).
-  bool reportNewError(unsigned long errorsBefore);
+  bool reportNewError(const db::ErrorWatch& watch);
   // After a failed save: rolls the unsaved changes back and tells what became of them.
   void dropUnsavedChanges();
 
@@ -49,6 +63,8 @@ class Shell {
   std::ostream& out_;
   std::ostream& err_;
   bool failed_ = false;
+  bool progress_ = false;
+  std::unique_ptr<records::RecordState> recordState_;
 };
 
 // Whether a statement is a SELECT: its first word, ignoring case.

@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Shell.h"
 #include "db/sql/Database.h"
+#include "db/sql/ErrorWatch.h"
 
 namespace {
 
@@ -51,14 +52,15 @@ int main(int argc, char** argv) {
     return clipnest_db::kExitFailed;
   }
   clipnest_db::Shell shell(*database, options.file, options.json, std::cout, std::cerr);
+  shell.showProgress(::isatty(STDERR_FILENO));
   if (options.statements.empty()) {
     runInput(shell);
   } else {
     for (const std::string& statement : options.statements) shell.run(statement);
   }
-  unsigned long errorsBefore = database->errorCount();
+  const db::ErrorWatch watch(*database);
   database->Close();
-  if (database->errorCount() != errorsBefore) {
+  if (watch.errorAdded()) {
     std::cerr << "clipnest-db: the changes could not be saved: " << database->ErrorMessage() << '\n';
     return clipnest_db::kExitFailed;
   }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <numeric>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFileImpl.h"
@@ -36,10 +37,10 @@ void DatabaseFile::Impl::loadHeader() {
   diskPageCount = pageCount = uint32_t(std::min<uint64_t>(pages, kNoPage));
 }
 
-bool DatabaseFile::isOpen() const { return impl_->open; }
+bool DatabaseFile::isOpen() const { return pagestore::isOpen(impl_->state); }
 uint32_t DatabaseFile::takeRowId() { return impl_->nextRowId++; }
 uint32_t DatabaseFile::transactionNumber() const { return impl_->transaction; }
-bool DatabaseFile::inWriteTransaction() const { return impl_->inTransaction; }
+bool DatabaseFile::inWriteTransaction() const { return impl_->state == State::Writing; }
 const std::string& DatabaseFile::path() const { return impl_->path; }
 uint32_t DatabaseFile::pageCount() const { return impl_->pageCount; }
 uint32_t DatabaseFile::firstRowIdOfTransaction() const { return impl_->firstRowIdOfTransaction; }
@@ -49,20 +50,24 @@ void DatabaseFile::setCacheLimit(size_t pages) { impl_->cache->setLimit(pages); 
 size_t DatabaseFile::cachedPageCount() const { return impl_->cache->size(); }
 
 Status DatabaseFile::checkWritable() const {
-  if (!impl_->open) return Status::error(code::kWrite, "The database file " + impl_->path + " is closed");
-  switch (impl_->access) {
-    case Access::Normal: return Status::ok();
-    case Access::ReadOnly:
-      return Status::error(code::kWrite, "The database file " + impl_->path + " can only be read; changes cannot be saved");
-    case Access::Inspection:
-      return Status::error(code::kWrite, "The database file " + impl_->path + " is open for inspection only");
+  const std::string& path = impl_->path;
+  switch (impl_->state) {
+    case State::Reading:
+    case State::Writing: return Status::ok();
+    case State::ReadOnly:
+      return Status::error(code::kWrite, "The database file " + path + " can only be read; changes cannot be saved");
+    case State::Inspection: return Status::error(code::kWrite, "The database file " + path + " is open for inspection only");
+    case State::Broken:
+      return Status::error(code::kWrite, "The database file " + path +
+                                             " was closed after a commit that could not be put back; open it again");
+    case State::Closed: break;
   }
-  return Status::ok();
+  return Status::error(code::kWrite, "The database file " + path + " is closed");
 }
 
 Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   Impl& s = *impl_;
-  if (!s.open) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (!pagestore::isOpen(s.state)) return Status::error(code::kRead, "The database file " + s.path + " is closed");
   if (number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
   if (CachedPage* cached = s.cache->find(number)) {
     s.cache->reused(cached);
@@ -83,7 +88,7 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   out = PageRef(s.cache.get(), fresh);
   if (!s.cache->readSinceOpen(number)) {
     s.cache->setReadSinceOpen(number);
-    if (s.access == Access::Normal && page::kind(fresh->image) == kTableLeaf &&
+    if (takesChanges(s.state) && page::kind(fresh->image) == kTableLeaf &&
         page::purgeDeleted(fresh->image, s.transaction))
       s.markChanged(fresh, true);
   }
@@ -91,13 +96,13 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
 }
 
 PageRef DatabaseFile::cachedPage(uint32_t number) {
-  CachedPage* cached = impl_->open ? impl_->cache->find(number) : nullptr;
+  CachedPage* cached = pagestore::isOpen(impl_->state) ? impl_->cache->find(number) : nullptr;
   return cached ? PageRef(impl_->cache.get(), cached) : PageRef();
 }
 
 Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const {
   const Impl& s = *impl_;
-  if (!s.open) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (!pagestore::isOpen(s.state)) return Status::error(code::kRead, "The database file " + s.path + " is closed");
   if (uint64_t(first) + count > s.diskPageCount)
     return page::damaged(first, "it lies beyond the end of the file as last saved");
   size_t got = 0;
@@ -126,34 +131,33 @@ PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineag
 void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.entry(), false); }
 
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
-  inTransaction = true;
+  if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
 
 std::string_view DatabaseFile::summary(uint32_t page) const {
-  return impl_->open ? impl_->summaries.find(page) : std::string_view();
+  return pagestore::isOpen(impl_->state) ? impl_->summaries.find(page) : std::string_view();
 }
 
 uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
 
-
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
-  if (!impl_->open || (cached && cached->changed)) return;
+  if (!pagestore::isOpen(impl_->state) || (cached && cached->changed)) return;
   impl_->summaries.expectPages(impl_->pageCount);
   impl_->summaries.keep(page, summary);
 }
 
 bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
   Impl& s = *impl_;
-  if (!s.open || number >= s.diskPageCount || s.cache->find(number)) return false;
+  if (!pagestore::isOpen(s.state) || number >= s.diskPageCount || s.cache->find(number)) return false;
   if (!s.window) s.window = std::make_unique<PageWindow>(*s.file);
   const uint8_t* image = s.window->page(number, s.diskLength);
   if (!image) return false;
   // The purge of a first read changes the page: such a page is read into the cache.
-  const bool firstRead = s.access == Access::Normal && !s.cache->readSinceOpen(number);
+  const bool firstRead = takesChanges(s.state) && !s.cache->readSinceOpen(number);
   const uint32_t transaction = s.transaction, pages = s.pageCount;
   return readGuarded([&] {
     if (!page::isSound(image, pages)) return false;
@@ -191,35 +195,76 @@ Status DatabaseFile::Impl::writeHeaderWords(uint32_t openFlag) {
 
 void DatabaseFile::Impl::endTransaction() {
   ++transaction;
-  inTransaction = false;
+  state = State::Reading;
   firstRowIdOfTransaction = nextRowId;
 }
 
 Status DatabaseFile::commit() {
-  if (!impl_->inTransaction) return Status::ok();
+  if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   return impl_->commitChanges();
 }
 
-Status DatabaseFile::Impl::commitChanges() {
-  std::vector<CachedPage*> pages = cache->changedPages();
-  if (pages.empty()) {
-    // Only purges were made, and eviction dropped them. The header still takes this
-    // transaction's number: the next commit's journal is known as its own by that number.
-    Status status = writeHeaderWords(0);
-    if (status) status = file->flush();
-    if (!status) return Status::error(code::kWrite, "The changes could not be saved (" + status.message() + ")");
-    recordCommit();
+// The pages the commit writes, in the order of their numbers: every changed page of the cache,
+// and every page whose purge went with it when the cache let it go. Their chain runs in the
+// order they were changed, the dropped purges last.
+std::vector<CommitPage> DatabaseFile::Impl::pagesToWrite() {
+  std::vector<CommitPage> pages;
+  for (CachedPage* cached : cache->changedPages()) pages.push_back({cached->number, kNoPage, cached});
+  for (uint32_t number : cache->droppedPurges()) {
+    const CachedPage* cached = cache->find(number);
+    if (!(cached && cached->changed)) pages.push_back({number, kNoPage, nullptr});  // read and purged again since: listed above
+  }
+  std::sort(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) {
+    return a.number < b.number || (a.number == b.number && a.cached);
+  });
+  pages.erase(std::unique(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) { return a.number == b.number; }),
+              pages.end());
+  std::vector<size_t> changeOrder(pages.size());
+  std::iota(changeOrder.begin(), changeOrder.end(), size_t(0));
+  std::stable_sort(changeOrder.begin(), changeOrder.end(), [&pages](size_t a, size_t b) {
+    const CachedPage *x = pages[a].cached, *y = pages[b].cached;
+    return x && (!y || x->changedIndex < y->changedIndex);
+  });
+  uint32_t previous = kNoPage;
+  for (size_t i : changeOrder) {
+    pages[i].previousChanged = previous;
+    previous = pages[i].number;
+    if (pages[i].cached) setChainFields(pages[i].cached->image, pages[i].previousChanged);
+  }
+  return pages;
+}
+
+void DatabaseFile::Impl::setChainFields(uint8_t* image, uint32_t previousChanged) const {
+  bytes::put32(image + kPageTransaction, transaction);
+  bytes::put32(image + kPageNextChanged, previousChanged);
+}
+
+// The image the commit writes for `page`: the cached one, or one made again from the file by
+// the purge of a first read, in `scratch`.
+Status DatabaseFile::Impl::imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image) {
+  if (page.cached) {
+    *image = page.cached->image;
     return Status::ok();
   }
-  // The chain of changed pages, in the order they were changed.
-  uint32_t previous = kNoPage;
-  for (CachedPage* page : pages) {
-    bytes::put32(page->image + kPageTransaction, transaction);
-    bytes::put32(page->image + kPageNextChanged, previous);
-    previous = page->number;
+  scratch.resize(kPageSize);
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(file->readAt(pageOffset(page.number), scratch.data(), kPageSize, &got));
+  if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(page.number) + " could not be read in full");
+  DB_RETURN_IF_ERROR(page::validate(scratch.data(), page.number, pageCount));
+  (void)page::purgeDeleted(scratch.data(), transaction);  // it was purged before, so it is again
+  setChainFields(scratch.data(), page.previousChanged);
+  *image = scratch.data();
+  return Status::ok();
+}
+
+Status DatabaseFile::Impl::commitChanges() {
+  const std::vector<CommitPage> pages = pagesToWrite();
+  if (pages.empty()) {  // nothing changed: nothing is written, and the number is used again
+    state = State::Reading;
+    firstRowIdOfTransaction = nextRowId;
+    return Status::ok();
   }
-  std::sort(pages.begin(), pages.end(), [](auto* a, auto* b) { return a->number < b->number; });
 
   JournalHeader old;
   old.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -227,8 +272,8 @@ Status DatabaseFile::Impl::commitChanges() {
   std::memcpy(old.header, diskHeader, kHeaderSize);
   if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
   Status status = journal->begin(old);
-  for (size_t i = 0; status && i < pages.size() && pages[i]->number < diskPageCount; ++i)
-    status = journal->addPageFrom(*file, pages[i]->number);
+  for (size_t i = 0; status && i < pages.size() && pages[i].number < diskPageCount; ++i)
+    status = journal->addPageFrom(*file, pages[i].number);
   if (status) status = journal->finish();
   if (!status) {
     ignoreStatus(journal->remove(), "the database was not touched: a journal left behind is incomplete, "
@@ -256,12 +301,17 @@ void DatabaseFile::Impl::recordCommit() {
 
 // *flagCleared tells whether the write that clears the flag (the moment of commit) was
 // made: after it, a failure leaves it open whether the commit reached the disk.
-Status DatabaseFile::Impl::writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared) {
+Status DatabaseFile::Impl::writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared) {
   *flagCleared = false;
   DB_RETURN_IF_ERROR(writeHeaderWords(1));
   // Every page allocated since the last commit is among the changed pages, so these writes
   // also extend the file to its new length.
-  for (CachedPage* page : pages) DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page->number), page->image, kPageSize));
+  std::vector<uint8_t> scratch;
+  for (const CommitPage& page : pages) {
+    const uint8_t* image = nullptr;
+    DB_RETURN_IF_ERROR(imageToWrite(page, scratch, &image));
+    DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page.number), image, kPageSize));
+  }
   DB_RETURN_IF_ERROR(file->flush());
   *flagCleared = true;
   DB_RETURN_IF_ERROR(writeHeaderWords(0));
@@ -273,15 +323,15 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool fl
   if (restored) restored = journal->remove();
   std::string failed = "The changes could not be saved (" + cause.message() + ")";
   if (restored) return Status::error(code::kWrite, failed + "; the file is as it was before them");
-  closeFile();
+  closeFile(State::Broken);
   std::string notBack = " and the file could not be put back (" + restored.message() + "); it was closed, and opening it again";
   if (flagCleared)
-    return Status::error(code::kWrite, failed + notBack + " finds it either as it was before them or with all of them");
-  return Status::error(code::kWrite, failed + notBack + " puts it back as it was before them");
+    return Status::error(code::kWriteUncertain, failed + notBack + " finds it either as it was before them or with all of them");
+  return Status::error(code::kWriteClosed, failed + notBack + " puts it back as it was before them");
 }
 
 Status DatabaseFile::rollback() {
-  if (!impl_->inTransaction) return Status::ok();
+  if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   impl_->flipEntriesOfTransaction();
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);
@@ -307,21 +357,21 @@ void DatabaseFile::Impl::flipEntriesOfTransaction() {
 
 Status DatabaseFile::close() {
   Impl& s = *impl_;
-  if (!s.open) return Status::ok();
+  if (!pagestore::isOpen(s.state)) return Status::ok();
   s.announceClosing();  // cursors write their deferred rows before the last commit
-  Status status = s.access == Access::Normal ? commit() : Status::ok();
-  if (status && s.open && s.access == Access::Normal &&
+  Status status = commit();
+  if (status && takesChanges(s.state) &&
       s.nextRowId != bytes::get32(s.diskHeader + kHeaderNextRowId)) {
     uint8_t word[4];
     bytes::put32(word, s.nextRowId);
     status = s.file->writeAt(kHeaderNextRowId, word, sizeof word);
     if (status) status = s.file->flush();
   }
-  // Closed by a commit that could not put it back, the file needs its journal; otherwise
+  // Broken by a commit that could not put it back, the file needs its journal; otherwise
   // the journal is stale and goes with it.
-  if (s.open && s.journal)
+  if (pagestore::isOpen(s.state) && s.journal)
     ignoreStatus(s.journal->remove(), "the last commit finished: a journal left behind no longer matches the header");
-  s.closeFile();
+  s.closeFile(State::Closed);
   return status;
 }
 
@@ -331,13 +381,13 @@ void DatabaseFile::Impl::announceClosing() {
 }
 
 void DatabaseFile::abandon() {
-  if (impl_->open) impl_->closeFile();
+  if (pagestore::isOpen(impl_->state)) impl_->closeFile(State::Closed);
 }
 
 // Observers hear of the closing once the file no longer takes changes, so whatever they
 // still hold back is dropped, and they let go of their pages.
-void DatabaseFile::Impl::closeFile() {
-  open = false;
+void DatabaseFile::Impl::closeFile(State closed) {
+  state = closed;
   announceClosing();
   observers.clear();
   summaries.clear();
@@ -350,7 +400,7 @@ void DatabaseFile::Impl::closeFile() {
 
 Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
-  if (!s.open || s.access != Access::Inspection)
+  if (s.state != State::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
   uint8_t words[8];
   std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);

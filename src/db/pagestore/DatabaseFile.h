@@ -7,8 +7,36 @@
 // Durability: changed pages stay in memory until commit, rollback or close. A commit first
 // writes the old images of the pages it will overwrite, with the header and length of the
 // file, to the journal beside the file and flushes it; then it sets the open-transaction
-// flag and writes the pages, flushes, clears the flag and flushes again, and removes the
-// journal. Opening a file rolls back a commit that was cut short.
+// flag and writes the pages, flushes, clears the flag and flushes again. The journal's file
+// stays beside the database until it is closed. Opening a file rolls back a commit that was
+// cut short.
+//
+// States (State in DatabaseFileImpl.h) and what moves between them:
+//
+//      open() of a file that          open()             openForInspection()
+//      can only be read                  |  create()             |
+//            |                           v     |                 v
+//            v                  +---> Reading  |             Inspection  (only the flag
+//        ReadOnly               |        |     |                          may be cleared)
+//   (pages are read,   saved,   |        | the first change: a page changed or
+//    nothing changes)  or no    |        | allocated, or the purge of a first read
+//                      change   |        v     v
+//                               +---- Writing <----+  not saved, the file is as it was:
+//                    commit() or         |         |  the changes stay, to be saved again
+//                    rollback()          +---------+
+//                                        |
+//                                        | not saved, and the file could not be put back
+//                                        v
+//                                     Broken  (closed; the journal stays, and the next
+//                                              opening puts the file back)
+//
+//   close() or abandon() from any state that is open ----> Closed
+//
+// A commit (or rollback) ends in one of four outcomes, each with its own code: saved (ok);
+// not saved, the file as it was before (code::kWrite; still Writing); not saved and the file
+// closed, its next opening puts it back as it was (code::kWriteClosed; Broken); the file
+// closed, its next opening finds it as it was or with every change (code::kWriteUncertain;
+// Broken).
 #pragma once
 
 #include <cstddef>

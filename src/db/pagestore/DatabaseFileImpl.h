@@ -20,18 +20,33 @@ namespace db::pagestore {
 constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
 constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
 
-enum class Access {
-  Normal,      // read and write
-  ReadOnly,    // the file system refused writing
-  Inspection,  // opened to be checked; only the open-transaction flag may be cleared
+// A page a commit writes (see DatabaseFile.cpp): changed in the cache, or, when `cached` is
+// nullptr, a page whose only change, the purge of its first read, the cache let go.
+struct CommitPage {
+  uint32_t number;
+  uint32_t previousChanged;  // the page changed before it in this transaction (kNoPage: none)
+  CachedPage* cached;
 };
+
+// The states of DatabaseFile.h's drawing.
+enum class State {
+  Closed,      // no file: never opened, closed, or let go by abandon()
+  Broken,      // closed by a commit that could not put the file back; the journal stays for the next opening
+  ReadOnly,    // the file system refused writing: pages are read, nothing changes
+  Inspection,  // opened to be checked; only the open-transaction flag may be cleared
+  Reading,     // open for reading and writing, no write transaction
+  Writing,     // in a write transaction: changed pages wait in memory for the commit
+};
+
+inline bool isOpen(State state) { return state >= State::ReadOnly; }
+// Whether reading a page may change it (the purge of its first read) and pages can be changed.
+inline bool takesChanges(State state) { return state == State::Reading || state == State::Writing; }
 
 struct DatabaseFile::Impl {
   FileSystem* fs = nullptr;
   std::unique_ptr<File> file;
   std::string path;
-  Access access = Access::Normal;
-  bool open = false;
+  State state = State::Closed;
 
   // What the file holds now (the state of the last commit).
   uint8_t diskHeader[format::kHeaderSize] = {};
@@ -43,7 +58,6 @@ struct DatabaseFile::Impl {
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
-  bool inTransaction = false;
   uint64_t changes = 0;  // pages marked changed since opening
   uint32_t firstRowIdOfTransaction = 1;
 
@@ -58,13 +72,16 @@ struct DatabaseFile::Impl {
   void markChanged(CachedPage* page, bool purgeOnly);
   Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
+  std::vector<CommitPage> pagesToWrite();
+  void setChainFields(uint8_t* image, uint32_t previousChanged) const;
+  Status imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image);
   void recordCommit();
-  Status writeTransaction(const std::vector<CachedPage*>& pages, bool* flagCleared);
+  Status writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared);
   Status recoverAfterFailedCommit(const Status& cause, bool flagCleared);
   void flipEntriesOfTransaction();
   void endTransaction();
   void announceClosing();
-  void closeFile();
+  void closeFile(State closed);  // to Closed or Broken
 };
 
 }  // namespace db::pagestore

@@ -3,7 +3,7 @@
 // demand. The POSIX implementation is the default; installFileSystem swaps it.
 //
 // Every call reports failure as a Status whose message names the file and the system's
-// reason: code::kRead for reads, code::kWrite for writes, flushes, size changes, creation and
+// reason: code::kRead for reads and lookups, code::kWrite for writes, flushes, size changes, creation and
 // removal, code::kOpen when a file cannot be opened.
 #pragma once
 
@@ -58,7 +58,9 @@ class FileSystem {
   // A new file with a unique name in the system's temporary folder; it is gone once closed.
   virtual Status createTemporary(std::unique_ptr<File>& out) = 0;
   virtual Status remove(const std::string& path) = 0;  // a file that is not there is no error
-  virtual bool exists(const std::string& path) = 0;
+  // *found: whether anything has the name `path`. An error (code::kRead) when the system
+  // cannot tell, say the folder cannot be searched or the disk fails.
+  virtual Status exists(const std::string& path, bool* found) = 0;
   // Makes the creation or removal of files in the folder holding `path` durable.
   virtual Status syncDirectoryOf(const std::string& path) = 0;
 };

@@ -58,7 +58,9 @@ Status JournalWriter::begin(const JournalHeader& header) {
     if (file_) file_->close();
     file_.reset();
     nameDurable_ = false;
-    if (fs_.exists(path_)) DB_RETURN_IF_ERROR(fs_.remove(path_));
+    bool found = false;
+    DB_RETURN_IF_ERROR(fs_.exists(path_, &found));
+    if (found) DB_RETURN_IF_ERROR(fs_.remove(path_));
     DB_RETURN_IF_ERROR(fs_.open(path_, OpenMode::CreateEmpty, file_));
   }
   written_ = 0;

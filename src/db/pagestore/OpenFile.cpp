@@ -38,7 +38,9 @@ enum class JournalVerdict { None, Stale, RollBack, Unusable };
 Status judgeJournal(FileSystem& fs, const std::string& journalPath, const uint8_t* fileHeader,
                     JournalVerdict* verdict, std::unique_ptr<File>& journal, JournalHeader* recorded) {
   *verdict = JournalVerdict::None;
-  if (!fs.exists(journalPath)) return Status::ok();
+  bool found = false;
+  DB_RETURN_IF_ERROR(fs.exists(journalPath, &found));
+  if (!found) return Status::ok();
   DB_RETURN_IF_ERROR(fs.open(journalPath, OpenMode::ReadOnly, journal));
   bool complete = false;
   DB_RETURN_IF_ERROR(readJournalHeader(*journal, &complete, recorded));
@@ -79,14 +81,13 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   Impl& s = *impl;
   s.fs = &fileSystem();
   s.path = path;
-  s.access = inspection ? Access::Inspection : Access::Normal;
   Status status = s.fs->open(path, OpenMode::ReadWrite, s.file);
-  if (!status) {
+  const bool writable = status.isOk();
+  if (!writable) {
     Status readOnly = s.fs->open(path, OpenMode::ReadOnly, s.file);
     if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
-    s.access = inspection ? Access::Inspection : Access::ReadOnly;
   }
-  bool writable = status.isOk();
+  const State opened = inspection ? State::Inspection : writable ? State::Reading : State::ReadOnly;
   bool locked = false;
   status = s.file->tryLock(&locked);
   if (!status) return fail(error, kOpenMessage, OpenFailure::CannotOpen, status.message());
@@ -132,7 +133,7 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   status = s.file->size(&s.diskLength);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
   s.loadHeader();
-  s.open = true;
+  s.state = opened;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
   if (file->masterRoot() >= file->pageCount())
     return fail(error, kOpenMessage, OpenFailure::Damaged, "The file is damaged: its catalog page is missing.");
@@ -166,7 +167,7 @@ std::unique_ptr<DatabaseFile> DatabaseFile::createEmpty(const std::string& path,
   s.diskLength = kHeaderSize;
   s.loadHeader();
   s.nextRowId = s.firstRowIdOfTransaction = 1;
-  s.open = true;
+  s.state = State::Reading;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
   file->allocatePage(kCatalogLeaf, std::nullopt);  // page 0: the master catalog
   return file;

@@ -11,9 +11,10 @@ PageCache::~PageCache() {
 CachedPage* PageCache::evictOldest() {
   CachedPage* victim = lruHead_;
   lruRemove(victim);
-  if (victim->changed) {  // only its purge: the page is purged again when it is read again
+  if (victim->changed) {  // only its purge: made again at the commit, or when the page is read again
     forgetChange(victim);
     readSinceOpen_[victim->number] = false;
+    droppedPurges_.push_back(victim->number);
   }
   index_.erase(victim->number);
   --size_;
@@ -83,6 +84,7 @@ void PageCache::clearChanged() {
   }
   changed_.clear();
   changedCount_ = 0;
+  droppedPurges_.clear();
   trim();
 }
 

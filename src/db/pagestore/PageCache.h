@@ -2,10 +2,12 @@
 // pages changed in the current write transaction (in the order they were changed), and
 // eviction of pages nobody needs.
 //
-// Invariants: a page is in the index at most once, and the index holds the cached pages only; a changed page is never evicted unless
-// its only change is the purge of its first read (that purge may be dropped: the page is
-// then counted as not yet read, so its next read purges it the same way); a page that was
-// read since the file was opened, and kept, is never purged again; a page with a use count
+// Invariants: a page is in the index at most once, and the index holds the cached pages only;
+// a changed page is never evicted unless its only change is the purge of its first read (the
+// page is then counted as not yet read, so its next read purges it the same way, and its
+// number is kept among the dropped purges, which the commit makes again from the file); a
+// page that was read since the file was opened, and kept, is never purged again; a page with
+// a use count
 // above 0 is never evicted, so its image stays where a holder sees it. Eviction starts only
 // once the cache holds more than its limit.
 //
@@ -66,7 +68,10 @@ class PageCache {
   // makes the page stay until it is written.
   void markChanged(CachedPage* page, bool purgeOnly);
   std::vector<CachedPage*> changedPages() const;  // in the order they were first changed
-  void clearChanged();                            // after they have been written
+  // Pages whose only change, the purge of their first read, went with them when they were
+  // evicted, in the order they went; a page read and purged again since may be among them.
+  const std::vector<uint32_t>& droppedPurges() const { return droppedPurges_; }
+  void clearChanged();  // after they have been written, the dropped purges too
 
   bool readSinceOpen(uint32_t number) const { return number < readSinceOpen_.size() && readSinceOpen_[number]; }
   void setReadSinceOpen(uint32_t number);
@@ -93,6 +98,7 @@ class PageCache {
   std::unordered_map<uint32_t, CachedPage*> index_;  // by page number: as large as the cache, not the file
   std::vector<bool> readSinceOpen_;          // by page number
   std::vector<CachedPage*> changed_;         // change order; nullptr where a change was dropped
+  std::vector<uint32_t> droppedPurges_;
   size_t changedCount_ = 0;
   CachedPage* lruHead_ = nullptr;            // least recently used
   CachedPage* lruTail_ = nullptr;

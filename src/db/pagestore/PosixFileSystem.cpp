@@ -164,9 +164,11 @@ class PosixFileSystem final : public FileSystem {
     return Status::ok();
   }
 
-  bool exists(const std::string& path) override {
+  Status exists(const std::string& path, bool* found) override {
     struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+    *found = ::lstat(path.c_str(), &info) == 0;
+    if (!*found && errno != ENOENT && errno != ENOTDIR) return failure(code::kRead, "Cannot look for", path);
+    return Status::ok();
   }
 
   Status syncDirectoryOf(const std::string& path) override {

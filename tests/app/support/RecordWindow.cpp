@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QTest>
 
-#include "records/Numbers.h"
-#include "records/RecordModel.h"
-#include "records/RecordTable.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"
-#include "ui/Date.h"
+#include "shell/Maker.h"
+#include "shell/TimeStamp.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/PushButton.h"
@@ -45,7 +46,7 @@ void RecordWindowTest::openWindow(const std::vector<FileRow>& rows) {
   globals.currentDatabase = db::Database::Create(databasePath().toStdString());
   ASSERT_TRUE(globals.currentDatabase);
   ASSERT_TRUE(records::createRecordTable(globals));
-  ASSERT_TRUE(records::writeRecordOne(globals, records::takeStamp(globals)));
+  ASSERT_TRUE(records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
   int32_t highest = 1;
   for (const FileRow& row : rows) {
     const QString id = QString::fromStdString(row.id);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/sql/Database.h"
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ db::Status CountingFileSystem::createTemporary(std::unique_ptr<db::pagestore::Fi
 
 db::Status CountingFileSystem::remove(const std::string& path) { return base_.remove(path); }
 
-bool CountingFileSystem::exists(const std::string& path) { return base_.exists(path); }
+db::Status CountingFileSystem::exists(const std::string& path, bool* found) { return base_.exists(path, found); }
 
 db::Status CountingFileSystem::syncDirectoryOf(const std::string& path) { return base_.syncDirectoryOf(path); }
 

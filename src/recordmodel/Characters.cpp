@@ -1,6 +1,6 @@
 // The case-free finder and the character extracts: code-point walking over UTF-16 text and
 // over stored UTF-8 bytes, upper-casing each character on its own (see Characters.h).
-#include "records/Characters.h"
+#include "recordmodel/Characters.h"
 
 #include <QChar>
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
 
 namespace records {
 

@@ -1,7 +1,7 @@
 // SQL texts that carry a record number.
-#include "records/RecordTable.h"
+#include "recordmodel/RecordTable.h"
 
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
 
 namespace records {
 

@@ -22,6 +22,9 @@ inline constexpr char createTableStatement[] =
 // The numbers of all records, in the order in which their rows were written.
 inline constexpr char allRecordNumbersStatement[] = "Select id from allpagestore where id >0";
 
+// Every row of the table with its columns in the order in which a record is filled.
+inline constexpr char allRecordsStatement[] = "Select id, TEXT, URL, DATE from allpagestore";
+
 // Every row of the table, in the column order the search reads them (Search.cpp).
 inline constexpr char searchedColumnsStatement[] = "Select DATE, id, TEXT, URL from allpagestore";
 

@@ -1,8 +1,8 @@
 // Cutting a page into one record or a chain of segments that fit in a row.
-#include "records/Segments.h"
+#include "recordmodel/Segments.h"
 
-#include "records/Numbers.h"
-#include "records/Stamp.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/Stamp.h"
 
 namespace records {
 

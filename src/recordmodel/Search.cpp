@@ -2,7 +2,7 @@
 // threads test each row of a number asked for and cut its extracts; the calling thread counts
 // the rows of every number in scan order and keeps the first seven rows of those numbers only
 // that have a row that can be their hit.
-#include "records/Search.h"
+#include "recordmodel/Search.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,10 +12,11 @@
 #include <unordered_set>
 
 #include "db/sql/Database.h"
-#include "records/Characters.h"
-#include "records/Numbers.h"
-#include "records/RecordTable.h"
-#include "ui/Services.h"
+#include "db/sql/PeriodicTask.h"
+#include "recordmodel/Characters.h"
+#include "recordmodel/EngineReason.h"
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordTable.h"
 
 namespace records {
 
@@ -133,25 +134,24 @@ struct Kept {
 };
 
 // Runs the scan; hands every row of a wanted number to keep(slot, index, share) in scan order,
-// `index` being what count(slot) gives: the row's place among the rows of its number. A scan
-// that fails leaves its error on the database and the rows before the failure handed over, as
-// a cursor meeting the failure would.
+// `index` being what count(slot) gives: the row's place among the rows of its number. False
+// when the scan was cut short by an error (which stays on the database).
 template <typename Count, typename Keep>
-void scan(db::Database& database, const Search& search, Count count, Keep keep) {
-  (void)database.ScanRows(
+bool scan(db::Database& database, const Search& search, Count count, Keep keep) {
+  return database.ScanRows(
       searchedColumnsStatement, [&search] { return std::make_unique<SearchPart>(search); },
       [&](db::ScanPart& part) {
         for (SearchPart::Row& row : static_cast<SearchPart&>(part).rows) keep(row.slot, count(row.slot), row.share);
-        ui::Yield();
+        db::runPeriodicTask();
       });
 }
 
 }  // namespace
 
-std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int32_t>& numbers,
-                                   const QString& words, SearchColumn column) {
-  std::vector<SearchHit> hits;
-  if (words.isEmpty()) return hits;  // an empty text never occurs
+Result<std::vector<SearchHit>> findRecords(db::Database& database,
+                                           const std::vector<int32_t>& numbers,
+                                           const QString& words, SearchColumn column) {
+  if (words.isEmpty()) return {};  // an empty text never occurs
   Search search{numbers, CaseFreeFinder(words), column, {}};
   std::sort(search.numbers.begin(), search.numbers.end());
   search.numbers.erase(std::unique(search.numbers.begin(), search.numbers.end()), search.numbers.end());
@@ -160,7 +160,13 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
   // matter) and keeps rows only for the numbers that have a row that may be their hit.
   std::vector<uint8_t> counts(search.numbers.size());
   std::unordered_map<uint32_t, Kept> kept;
-  scan(
+  const auto cutShort = [&database] {
+    return Result<std::vector<SearchHit>>{
+        {}, Outcome::failure(QStringLiteral("The search could not read every record, so no hits are shown! "
+                                            "Nothing stored was changed. ") +
+                             engineReason(database))};
+  };
+  const bool read = scan(
       database, search,
       [&counts](uint32_t slot) {
         const int count = counts[slot];
@@ -175,6 +181,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
         }
         if (index < kReachable) at->second.keep(index, share);
       });
+  if (!read) return cutShort();
 
   // A hit whose date or key extract lies in a row before the first one kept (a number held by
   // several rows, the words only in a later one) has those rows fetched by a second pass.
@@ -192,14 +199,16 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
   }
   if (!search.wanted.empty()) {
     std::unordered_map<uint32_t, int> counted;
-    scan(
+    const bool again = scan(
         database, search, [&counted](uint32_t slot) { return counted[slot]++; },
         [&kept](uint32_t slot, int index, RowShare& share) {
           Kept& rows = kept.at(slot);
           if (index < rows.first) rows.keep(index, share);
         });
+    if (!again) return cutShort();
   }
 
+  std::vector<SearchHit> hits;
   for (int index = 0; index < int(numbers.size()); ++index) {
     const uint32_t slot = *search.slotOf(numbers[index]);
     const auto at = kept.find(slot);
@@ -214,7 +223,7 @@ std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int
     hits.push_back({index, cell(0, &RowShare::date), rowAfter(2, count) == count ? QString() : decimalText(numbers[index]),
                     cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
   }
-  return hits;
+  return {std::move(hits), {}};
 }
 
 }  // namespace records

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "recordmodel/Outcome.h"
+
 namespace db {
 class Database;
 }
@@ -39,8 +41,10 @@ struct SearchHit {
 // Searches every record that the numbers stand for (numbers[i] is the record number of list
 // row i, in list order) for words, ignoring case; one hit per list row found, in list order.
 // Empty words find nothing. The table is read by the engine's parallel scan; the calling thread
-// yields as the parts of the scan come in.
-std::vector<SearchHit> findRecords(db::Database& database, const std::vector<int32_t>& numbers,
-                                   const QString& words, SearchColumn column);
+// runs the periodic task as the parts of the scan come in. When the table cannot be read
+// completely (the scan is cut short by a read error), no hit is given, only the reason.
+Result<std::vector<SearchHit>> findRecords(db::Database& database,
+                                           const std::vector<int32_t>& numbers,
+                                           const QString& words, SearchColumn column);
 
 }  // namespace records

@@ -1,5 +1,5 @@
 // Numeric values of texts, decimal texts and counting in characters.
-#include "records/Numbers.h"
+#include "recordmodel/Numbers.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,26 @@
+// Filling a list box from a listing.
+#include "records/ListingView.h"
+
+#include "recordmodel/RecordModel.h"
+#include "ui/ListBox.h"
+
+namespace records {
+
+void showListing(ui::ListBox& list, const RecordListing& listing) {
+  list.DeleteAllRows();
+  const int fields = int(listing.fieldNames.size());
+  if (fields == 0) return;  // nothing could be listed
+  list.SetColumnCount(fields);
+  list.AddRow(listing.fieldNames[0]);
+  list.SetCellBold(list.LastIndex(), 0, true);
+  for (int i = 1; i < fields; ++i) {
+    list.SetCell(list.LastIndex(), i, listing.fieldNames[i]);
+    list.SetCellBold(list.LastIndex(), i, true);
+  }
+  for (int row = 0; row < listing.rowCount(); ++row) {
+    list.AddRow(listing.cell(row, 0));
+    for (int i = 1; i < fields; ++i) list.SetCell(list.LastIndex(), i, listing.cell(row, i));
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,13 @@
+// Telling outcomes.
+#include "shell/Tell.h"
+
+#include "ui/Services.h"
+
+namespace shell {
+
+bool tell(const records::Outcome& outcome) {
+  if (!outcome) ui::Message(outcome.reason());
+  return outcome.done();
+}
+
+}  // namespace shell

@@ -1,0 +1,178 @@
+// .import and .export through a round trip: a folder with a page over 7,500 characters, a page
+// of 55,000, a Windows-1252 file, an empty file, one over the limit and a hidden one comes in
+// exactly as "Load File!" and "Save Record!" store files; every format gives back the pages
+// that came in, chains joined with their numbers; a broken chain's segments stay, marked; a
+// failed export leaves nothing at its place.
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/Stamp.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+namespace dbtest {
+namespace {
+
+// A text of `length` characters, accented letters and line feeds among them.
+std::string utf8Text(int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += i % 70 == 69 ? "\n" : i % 13 == 0 ? "\xC3\xA9" : std::string(1, char('a' + i % 26));
+  return text;
+}
+
+// What Load File! puts into the page of a file's text: carriage returns become line feeds.
+QString loaded(const QString& text) { return QString(text).replace('\r', '\n'); }
+
+class ToolExportImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(runTool({"--create", database_, "create table allpagestore(id  varchar,TEXT varchar, URL varchar,DATE varchar)",
+                       "insert into allpagestore (id, TEXT, URL, DATE) values ('1', 'Welcome to Clipnest!', 'site', 'd')"})
+                  .status, 0);
+    QDir().mkpath(QString::fromStdString(notes_));
+    files_ = {{"a-long.txt", utf8Text(20000)},
+              {"b-exact.txt", std::string(55000, 'x')},
+              {"c-old.txt", "caf\xE9 \x93quoted\x94\r\nsecond line\rthird"},
+              {"d-empty.txt", ""},
+              {"e-huge.txt", std::string(55001, 'y')},
+              {".hidden", "not imported"}};
+    for (const auto& [name, bytes] : files_) writeFile(notes_ + "/" + name, bytes);
+  }
+
+  QString decoded(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(files_[name]);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) text = QStringDecoder("windows-1252")(bytes);
+    return loaded(text);
+  }
+
+  TempDir folder_;
+  const std::string database_ = folder_.file("notes.rdb"), notes_ = folder_.file("my notes");
+  std::map<std::string, std::string> files_;
+};
+
+TEST_F(ToolExportImport, ImportedFilesComeBackAsTheirPagesInEveryFormat) {
+  ToolRun imported = runTool({"--json", database_, ".import \"" + notes_ + "\""});
+  EXPECT_EQ(imported.status, 1);  // two files were skipped
+  const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(imported.out)).object();
+  const QJsonArray stored = summary["stored"].toArray(), skipped = summary["skipped"].toArray();
+  ASSERT_EQ(stored.size(), 3) << imported.out;
+  ASSERT_EQ(skipped.size(), 2) << imported.out;
+  EXPECT_TRUE(skipped[0].toObject()["file"].toString().endsWith("d-empty.txt"));
+  EXPECT_TRUE(skipped[1].toObject()["file"].toString().endsWith("e-huge.txt"));
+  EXPECT_NE(skipped[1].toObject()["reason"].toString().indexOf("55001 characters"), -1);
+  // In name order from record 2 on; line ends count twice in the page, as the page field gives them.
+  EXPECT_EQ(stored[0].toObject()["records"].toArray(), QJsonArray({2, 3, 4}));  // 20,000 + 285 line ends
+  EXPECT_EQ(stored[1].toObject()["records"].toArray(), QJsonArray({5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(stored[2].toObject()["records"].toArray(), QJsonArray({13}));
+
+  // Stored exactly as Save Record! stores the page with the file name as keywords.
+  ToolRun rows = runTool({"--json", database_, "select id, TEXT, URL, DATE from allpagestore"});
+  const QJsonArray table = QJsonDocument::fromJson(QByteArray::fromStdString(rows.out)).object()["rows"].toArray();
+  ASSERT_EQ(table.size(), 13);
+  const QString stamp = table[1].toArray()[3].toString();
+  records::RecordState state;
+  state.nextRecordNumber = 2;
+  for (const char* name : {"a-long.txt", "b-exact.txt", "c-old.txt"}) {
+    const QString page = QString(decoded(name)).replace("\n", "\r\n");
+    const auto plan = records::planSave(state, page, name, records::Stamp::ofText(table[state.nextRecordNumber - 1].toArray()[3].toString()));
+    ASSERT_TRUE(plan.outcome) << name;
+    for (const records::PageRecord& record : plan.value.records) {
+      const QJsonArray row = table[state.nextRecordNumber - 1].toArray();
+      EXPECT_EQ(row[0].toString(), record.row.id) << name;
+      EXPECT_EQ(row[1].toString(), record.row.text) << name;
+      EXPECT_EQ(row[2].toString(), name);
+      ++state.nextRecordNumber;
+    }
+  }
+  EXPECT_FALSE(stamp.isEmpty());
+
+  // txt: one file per page, named from its numbers; the joined pages equal the files.
+  const std::string txt = folder_.file("pages");
+  ASSERT_EQ(runTool({database_, ".export txt " + txt}).status, 0);
+  EXPECT_EQ(QDir(QString::fromStdString(txt)).entryList(QDir::Files),
+            QStringList({"1.txt", "13.txt", "2-3-4.txt", "5-6-7-8-9-10-11-12.txt"}));
+  EXPECT_EQ(QString::fromStdString(readFile(txt + "/2-3-4.txt")), decoded("a-long.txt"));
+  EXPECT_EQ(QString::fromStdString(readFile(txt + "/5-6-7-8-9-10-11-12.txt")), decoded("b-exact.txt"));
+  EXPECT_EQ(QString::fromStdString(readFile(txt + "/13.txt")), decoded("c-old.txt"));
+  EXPECT_EQ(readFile(txt + "/1.txt"), "Welcome to Clipnest!");
+
+  // json: an array of pages, numbers as numbers, a chain with its segments.
+  ASSERT_EQ(runTool({database_, ".export json " + folder_.file("pages.json")}).status, 0);
+  const QJsonArray pages = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder_.file("pages.json")))).array();
+  ASSERT_EQ(pages.size(), 4);
+  EXPECT_EQ(pages[1].toObject()["id"], 2);
+  EXPECT_EQ(pages[1].toObject()["segments"].toArray(), QJsonArray({2, 3, 4}));
+  EXPECT_EQ(pages[1].toObject()["text"].toString(), decoded("a-long.txt"));
+  EXPECT_EQ(pages[1].toObject()["keywords"].toString(), "a-long.txt");
+  EXPECT_EQ(pages[1].toObject()["date"].toString(), stamp);
+  EXPECT_EQ(pages[3].toObject()["text"].toString(), decoded("c-old.txt"));
+  EXPECT_FALSE(pages[3].toObject().contains("segments"));
+
+  // csv: RFC 4180, the page quoted with its line breaks and quotes doubled.
+  ASSERT_EQ(runTool({database_, ".export csv " + folder_.file("pages.csv")}).status, 0);
+  const std::string csv = readFile(folder_.file("pages.csv"));
+  EXPECT_EQ(csv.rfind("id,text,keywords,date,segments,broken\r\n1,Welcome to Clipnest!,site,d,,\r\n", 0), 0u) << csv.substr(0, 200);
+  const std::string oldPage = decoded("c-old.txt").toStdString();
+  std::string quotedOld;
+  for (char c : oldPage) quotedOld += c == '"' ? "\"\"" : std::string(1, c);
+  EXPECT_NE(csv.find("\r\n13,\"" + quotedOld + "\",c-old.txt,"), std::string::npos) << quotedOld;
+  EXPECT_NE(csv.find(",2 3 4,\r\n"), std::string::npos);
+
+  // md: a heading per page, keywords and date, the page in a fence.
+  ASSERT_EQ(runTool({database_, ".export md " + folder_.file("pages.md")}).status, 0);
+  const std::string md = readFile(folder_.file("pages.md"));
+  EXPECT_EQ(md.rfind("# notes\\.rdb\n\n## Record 1\n", 0), 0u) << md.substr(0, 100);
+  EXPECT_NE(md.find("\n## Records 2, 3, 4\n\nOne page saved as 3 segments.\n\n- Keywords: a\\-long\\.txt\n"), std::string::npos);
+  EXPECT_NE(md.find("```text\n" + decoded("a-long.txt").toStdString() + "\n```\n"), std::string::npos);
+}
+
+TEST_F(ToolExportImport, ABrokenChainIsExportedAsItsMarkedSegments) {
+  ASSERT_EQ(runTool({database_, ".import \"" + notes_ + "/a-long.txt\""}).status, 0);
+  ASSERT_EQ(runTool({database_, "delete from allpagestore where id = '3'"}).status, 0);
+  ToolRun exported = runTool({"--json", database_, ".export json " + folder_.file("pages.json")});
+  EXPECT_EQ(exported.out, "{\"ok\":true,\"pages\":3,\"records\":3,\"broken\":2}\n");
+  const QJsonArray pages = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder_.file("pages.json")))).array();
+  ASSERT_EQ(pages.size(), 3);
+  EXPECT_EQ(pages[1].toObject()["id"], 2);
+  EXPECT_EQ(pages[1].toObject()["broken"].toString(), "This record has been split segment 2 is on record # 3");
+  const QString page = QString(decoded("a-long.txt")).replace("\n", "\r\n");
+  EXPECT_EQ(pages[1].toObject()["text"].toString(), QString(page.left(7500)).remove('\r'));  // its share, no stamp, no note
+  EXPECT_EQ(pages[2].toObject()["text"].toString(), QString(page.mid(15000)).remove('\r'));
+  EXPECT_EQ(pages[2].toObject()["id"], 4);
+  EXPECT_EQ(pages[2].toObject()["broken"].toString(), "This is the last record! The first segment is on record # 2");
+  ASSERT_EQ(runTool({database_, ".export txt " + folder_.file("pages")}).status, 0);
+  EXPECT_EQ(QDir(QString::fromStdString(folder_.file("pages"))).entryList(QDir::Files),
+            QStringList({"1.txt", "2-broken.txt", "4-broken.txt"}));
+}
+
+TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
+  const struct {
+    std::string command;
+    std::string message;
+  } cases[] = {{".export md '" + folder_.file("no folder/pages.md") + "'", "could not be written"},
+               {".export txt '" + notes_ + "'", "exists already"},
+               {".export md " + folder_.file("two words.md"), "Use .export"},
+               {".export pdf " + folder_.file("x"), "Use .export txt|md|json|csv PATH"},
+               {".export md", "Use .export"},
+               {".import " + folder_.file("nothing here"), "There is no file or folder"},
+               {".import", "Use .import PATH..."}};
+  for (const auto& c : cases) {
+    ToolRun run = runTool({database_, c.command});
+    EXPECT_EQ(run.status, 1) << c.command;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+  }
+  EXPECT_FALSE(fileExists(folder_.file("no folder")));
+  QStringList left = QDir(QString::fromStdString(folder_.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  EXPECT_EQ(left, QStringList({"my notes", "notes.rdb"}));
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,32 @@
+// .export FORMAT PATH: every record of the record table as the pages the user saved (chains of
+// segments joined, a broken chain's segments each a page of its own, marked), in one of four
+// formats:
+//   txt   a folder PATH (which must not exist yet) with one UTF-8 file per page, named from its
+//         record numbers: "12.txt", a chain "12-13-14.txt", a broken chain's segment "13-broken.txt"
+//   md    one Markdown file: a heading per page, its keywords and date, the page in a fenced block
+//   json  one array of objects {"id", "text", "keywords", "date"} (numbers as JSON numbers), with
+//         "segments" for a chain and "broken" (its note) for a broken chain's segment
+//   csv   RFC 4180: a header line, then id, text, keywords, date, segments, broken per page
+// Everything is written under a temporary name beside PATH and renamed into place at the end,
+// so a failed export leaves PATH as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace records {
+struct StoredPage;
+}
+
+namespace clipnest_db {
+
+enum class ExportFormat { Txt, Md, Json, Csv };
+
+std::optional<ExportFormat> exportFormat(const std::string& name);
+
+// Writes the pages; the error in words when that failed (and nothing was put in place).
+std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+                                       const std::string& path, const std::string& title);
+
+}  // namespace clipnest_db

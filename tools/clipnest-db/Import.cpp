@@ -1,0 +1,99 @@
+// Importing text files as records; see Import.h.
+#include "Import.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
+#include "recordmodel/TextFiles.h"
+
+namespace clipnest_db {
+
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The files a path stands for: the file itself, or the files of a folder in name order.
+std::optional<std::vector<QString>> filesOf(const QString& path, std::string* error) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    *error = "There is no file or folder " + utf8(path);
+    return std::nullopt;
+  }
+  if (!info.isDir()) return std::vector<QString>{path};
+  QDir folder(path);
+  QStringList names = folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+  std::vector<QString> files;
+  for (const QString& name : names) files.push_back(folder.filePath(name));
+  return files;
+}
+
+// The page a loaded text becomes as the page field gives it: "Load File!" turns every carriage
+// return into a line feed, and the field reports each line feed as a carriage return and a
+// line feed.
+QString pageOfLoadedText(QString text) {
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+ImportedFile importOne(records::RecordState& state, const QString& path) {
+  ImportedFile file{utf8(path), {}, {}};
+  const std::optional<QString> text = records::readTextFile(path);
+  if (!text) {
+    file.skipped = "it could not be read";
+    return file;
+  }
+  const int characters = records::characterCount(*text);
+  if (characters > records::pageCharacters) {
+    file.skipped = "it has " + std::to_string(characters) + " characters, more than a page takes (" +
+                   std::to_string(records::pageCharacters) + ")";
+    return file;
+  }
+  if (text->isEmpty()) {
+    file.skipped = "it is empty";
+    return file;
+  }
+  const records::Stamp stamp(QDateTime::currentDateTime());
+  const auto plan = records::planSave(state, pageOfLoadedText(*text), QFileInfo(path).fileName(), stamp);
+  if (!plan.outcome) {
+    file.skipped = utf8(plan.outcome.reason());
+    return file;
+  }
+  if (const records::Outcome stored = records::storeWholePage(state, plan.value); !stored) {
+    file.skipped = utf8(stored.reason());
+    return file;
+  }
+  for (const records::PageRecord& record : plan.value.records) file.records.push_back(record.row.id.toInt());
+  return file;
+}
+
+}  // namespace
+
+ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
+                         const std::function<void(size_t, size_t, const std::string&)>& progress) {
+  ImportResult result;
+  std::vector<QString> files;
+  for (const std::string& path : paths) {
+    auto found = filesOf(QString::fromStdString(path), &result.error);
+    if (!found) return result;
+    files.insert(files.end(), found->begin(), found->end());
+  }
+  // The next record number as the record window finds it when it opens the database: the
+  // table as it is now, after whatever statements ran before.
+  if (const auto numbers = records::findNextRecordNumber(state); !numbers.outcome) {
+    result.error = utf8(numbers.outcome.reason());
+    return result;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    progress(i, files.size(), utf8(files[i]));
+    result.files.push_back(importOne(state, files[i]));
+  }
+  return result;
+}
+
+}  // namespace clipnest_db
