@@ -83,41 +83,49 @@ enum class Walk {
   CommitFailed,  // the listing is whole; a commit made while or after walking failed
 };
 
-// The listing shared by the record number listing and by finding the next record number:
-// the rows of currentCursor; eachRow runs for each row once its cells are taken and the
-// cursor has moved on (idText still holds that row's id). The cursor is closed and the
-// database committed.
+// The texts of the rows of one part of a listing's scan, row after row.
+class ListingPart final : public db::ScanPart {
+ public:
+  explicit ListingPart(int fields) : fields_(fields) {}
+  void Add(const db::ScannedRow& row) override {
+    for (int i = 1; i <= fields_; ++i) {
+      const std::string_view text = row.Field(i);
+      cells.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+  }
+  QStringList cells;
+
+ private:
+  int fields_;
+};
+
+// The listing shared by the record number listing and by finding the next record number: the
+// rows of state.sqlText, whose cursor currentCursor is, read by the engine's parallel scan in
+// the order the cursor walks them; eachRow runs for each row in that order once its cells are
+// taken (idText holds that row's id). The cursor is closed and the database committed — once
+// at the end: the commits a walk makes after each row write nothing (the rows are only read),
+// so one at the end leaves the file as they would.
 Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<void()>& eachRow) {
   db::Database& open = database(state);
   db::DatabaseCursor& cursor = *state.currentCursor;
   const int fields = cursor.FieldCount();
   for (int i = 1; i <= fields; ++i) listing.fieldNames << fieldName(cursor, i);
-  bool committed = true;
-  while (!cursor.eof()) {
-    const db::ErrorWatch scan(open);  // reading the row's fields and moving on
-    state.idText = fieldText(cursor, 1);
-    listing.cells << state.idText;
-    for (int i = 2; i <= fields; ++i) {
-      listing.cells << fieldText(cursor, i);
-      yield();
-    }
-    cursor.MoveNext();
-    if (scan.errorAdded()) {
-      cursor.Close();
-      return Walk::CutShort;
-    }
-    if (eachRow) {
-      const db::ErrorWatch rowCommit(open);
-      eachRow();
-      committed = committed && !rowCommit.errorAdded();
-    }
-    yield();
-  }
+  const bool whole = open.ScanRows(
+      state.sqlText.toStdString(), [fields] { return std::make_unique<ListingPart>(fields); },
+      [&](db::ScanPart& part) {
+        const QStringList& cells = static_cast<ListingPart&>(part).cells;
+        for (qsizetype row = 0; row + fields <= cells.size(); row += fields) {
+          state.idText = cells[row];
+          if (eachRow) eachRow();
+        }
+        listing.cells.append(cells);
+        yield();
+      });
   const db::ErrorWatch closing(open);
   cursor.Close();
-  if (closing.errorAdded()) return Walk::CutShort;
+  if (!whole || closing.errorAdded()) return Walk::CutShort;
   open.Commit();
-  return committed && !closing.errorAdded() ? Walk::Whole : Walk::CommitFailed;
+  return closing.errorAdded() ? Walk::CommitFailed : Walk::Whole;
 }
 
 }  // namespace
@@ -203,7 +211,6 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
     state.candidateNumber = truncated(numericValue(state.idText) + 1);
     if (state.nextRecordNumber < state.candidateNumber)
       state.nextRecordNumber = state.candidateNumber;
-    open.Commit();
   });
   if (walk == Walk::CutShort)
     return failed(QStringLiteral("Its record numbers could not be read completely: "));

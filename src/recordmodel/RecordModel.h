@@ -74,9 +74,10 @@ struct RecordListing {
   QString cell(int row, int column) const { return cells[row * fieldNames.size() + column]; }
 };
 
-// The record number listing from currentCursor: the field names, then one row per cursor row,
-// idText holding its first field; yields after each further cell and after each row; closes
-// the cursor and commits. Empty, with the reason, when the cursor is nil (a SELECT that
+// The record number listing from currentCursor, the cursor of sqlText: the field names, then
+// one row per cursor row, idText holding its first field; the rows are read by the engine's
+// parallel scan (Database::ScanRows), in the cursor's order, and it yields as they come in;
+// closes the cursor and commits. Empty, with the reason, when the cursor is nil (a SELECT that
 // failed) or the scan was cut short; whole, with the reason, when only the commit failed.
 Result<RecordListing> listCursor(RecordState& state);
 // sqlText becomes "Select id from allpagestore where id >0", currentCursor its result, and the
@@ -85,7 +86,7 @@ Result<RecordListing> listRecordNumbers(RecordState& state);
 
 // Finding the next record number: nextRecordNumber and candidateNumber start at 0; every id
 // of "Select id from allpagestore where id >0" is walked as the listing does, committing
-// after each row; nextRecordNumber ends at the highest id + 1 (0 for an empty table) and the
+// once at the end (a commit after each row, as the steps make it, would write nothing more); nextRecordNumber ends at the highest id + 1 (0 for an empty table) and the
 // cursor is closed. The listing is that of the ids. When the SELECT fails (no record table),
 // the scan is cut short or a commit fails, the listing is empty, nextRecordNumber is as it was
 // before the call and the outcome says why.
