@@ -83,17 +83,18 @@ enum class Walk {
   CommitFailed,  // the listing is whole; a commit made while or after walking failed
 };
 
-// The texts of the rows of one part of a listing's scan, row after row.
+// The texts of the rows of one part of a listing's scan, as a listing keeps them.
 class ListingPart final : public db::ScanPart {
  public:
   explicit ListingPart(int fields) : fields_(fields) {}
   void Add(const db::ScannedRow& row) override {
     for (int i = 1; i <= fields_; ++i) {
-      const std::string_view text = row.Field(i);
-      cells.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+      text.append(row.Field(i));
+      ends.push_back(text.size());
     }
   }
-  QStringList cells;
+  std::string text;
+  std::vector<size_t> ends;
 
  private:
   int fields_;
@@ -101,26 +102,24 @@ class ListingPart final : public db::ScanPart {
 
 // The listing shared by the record number listing and by finding the next record number: the
 // rows of state.sqlText, whose cursor currentCursor is, read by the engine's parallel scan in
-// the order the cursor walks them; eachRow runs for each row in that order once its cells are
-// taken (idText holds that row's id). The cursor is closed and the database committed — once
-// at the end: the commits a walk makes after each row write nothing (the rows are only read),
-// so one at the end leaves the file as they would.
-Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<void()>& eachRow) {
+// the order the cursor walks them; idText ends holding the last row's first field, as after a
+// walk that takes each row's first field in turn. The cursor
+// is closed and the database committed.
+Walk walkCursor(RecordState& state, RecordListing& listing) {
   db::Database& open = database(state);
   db::DatabaseCursor& cursor = *state.currentCursor;
   const int fields = cursor.FieldCount();
   for (int i = 1; i <= fields; ++i) listing.fieldNames << fieldName(cursor, i);
   const bool whole = open.ScanRows(
       state.sqlText.toStdString(), [fields] { return std::make_unique<ListingPart>(fields); },
-      [&](db::ScanPart& part) {
-        const QStringList& cells = static_cast<ListingPart&>(part).cells;
-        for (qsizetype row = 0; row + fields <= cells.size(); row += fields) {
-          state.idText = cells[row];
-          if (eachRow) eachRow();
-        }
-        listing.cells.append(cells);
+      [&listing](db::ScanPart& scanned) {
+        const auto& part = static_cast<ListingPart&>(scanned);
+        const size_t before = listing.text.size();
+        listing.text.append(part.text);
+        for (size_t end : part.ends) listing.ends.push_back(before + end);
         yield();
       });
+  if (listing.rowCount() > 0) state.idText = listing.cell(listing.rowCount() - 1, 0);
   const db::ErrorWatch closing(open);
   cursor.Close();
   if (!whole || closing.errorAdded()) return Walk::CutShort;
@@ -174,7 +173,7 @@ Result<RecordListing> listCursor(RecordState& state) {
     return {{}, Outcome::failure(QStringLiteral("The record numbers could not be listed! ") +
                                  engineReason(open))};
   RecordListing listing;
-  switch (walkCursor(state, listing, {})) {
+  switch (walkCursor(state, listing)) {
     case Walk::Whole:
       break;
     case Walk::CutShort:
@@ -207,11 +206,13 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
   };
   if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "));
   RecordListing listing;
-  const Walk walk = walkCursor(state, listing, [&] {
-    state.candidateNumber = truncated(numericValue(state.idText) + 1);
+  const Walk walk = walkCursor(state, listing);
+  // The steps take each row's id in turn; candidateNumber ends as the last row's.
+  for (int row = 0; walk == Walk::Whole && row < listing.rowCount(); ++row) {
+    state.candidateNumber = truncated(numericValueOfUtf8(listing.cellBytes(row, 0)) + 1);
     if (state.nextRecordNumber < state.candidateNumber)
       state.nextRecordNumber = state.candidateNumber;
-  });
+  }
   if (walk == Walk::CutShort)
     return failed(QStringLiteral("Its record numbers could not be read completely: "));
   if (walk == Walk::CommitFailed) return failed(QStringLiteral("It could not be written: "));

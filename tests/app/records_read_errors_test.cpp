@@ -77,13 +77,13 @@ TEST_F(ReadErrorTest, EveryScanCutShortIsReportedAndGivesNothing) {
       {"record number listing",
        [](records::RecordState& s) {
          auto listing = records::listRecordNumbers(s);
-         return std::pair(listing.outcome, !listing.value.fieldNames.isEmpty() || !listing.value.cells.isEmpty());
+         return std::pair(listing.outcome, !listing.value.fieldNames.isEmpty() || listing.value.rowCount() > 0);
        }},
       {"next record number",
        [](records::RecordState& s) {
          s.nextRecordNumber = 77;
          auto listing = records::findNextRecordNumber(s);
-         return std::pair(listing.outcome, !listing.value.cells.isEmpty() || s.nextRecordNumber != 77);
+         return std::pair(listing.outcome, listing.value.rowCount() > 0 || s.nextRecordNumber != 77);
        }},
       {"reading the last record",
        [](records::RecordState& s) {

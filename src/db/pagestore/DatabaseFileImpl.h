@@ -18,7 +18,7 @@
 namespace db::pagestore {
 
 constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
-constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
+constexpr size_t kSummaryBudget = 4 << 20;  // bytes of page summaries: all a table of 100,000 records needs
 
 // A page a commit writes (see DatabaseFile.cpp): changed in the cache, or, when `cached` is
 // nullptr, a page whose only change, the purge of its first read, the cache let go.

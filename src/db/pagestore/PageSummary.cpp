@@ -24,11 +24,17 @@ std::string_view SummaryStore::find(uint32_t page) const {
 }
 
 void SummaryStore::keep(uint32_t page, std::string_view summary) {
+  if (!summary.empty() && find(page) == summary) return;  // kept already
   drop(page);
   const size_t record = kRecordHead + summary.size();
   if (summary.empty() || summary.size() > 0xFFFF || live_ + record > budget_) return;
   if (arena_.capacity() < budget_) arena_.reserve(budget_);
-  if (arena_.size() + record > budget_) compact();
+  if (arena_.size() + record > budget_) {
+    // Squeezing out dropped summaries costs a pass over every page: only worth it for room
+    // that many more summaries take.
+    if (arena_.size() - live_ < budget_ / 8) return;
+    compact();
+  }
   if (page >= start_.size()) start_.resize(size_t(page) + 1 + start_.size() / 2);
   start_[page] = uint32_t(arena_.size()) + 1;
   uint8_t head[kRecordHead];

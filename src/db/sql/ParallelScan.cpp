@@ -133,7 +133,8 @@ class Scan {
   void waitFor(Part& part);
   Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size()); }
   void readPart(Part& part, Scratch& scratch);
-  bool readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& scratch);
+  // Reads leaf `leaf` (its place in the part) from its image.
+  bool readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch);
   bool summaryServes(std::string_view summary) const;
   bool readSummary(std::string_view summary, Part& part, Scratch& scratch);
   // Hands the row `entry` (an entry of a page, or the short image of a summary) to the part
@@ -164,6 +165,7 @@ class Scan {
   std::condition_variable work_, finished_;
   std::deque<Part*> unclaimed_;  // guarded by mutex_
   bool ending_ = false;          // guarded by mutex_
+  Part* awaited_ = nullptr;      // guarded by mutex_: the part the calling thread waits for
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
@@ -250,22 +252,25 @@ void Scan::work() {
     } catch (...) {
       part->thrown = std::current_exception();
     }
+    bool awaited = false;
     {
       std::lock_guard lock(mutex_);
       part->done = true;
+      awaited = part == awaited_;
     }
-    finished_.notify_all();
+    if (awaited) finished_.notify_one();  // the calling thread waits for no other
   }
 }
 
 void Scan::waitFor(Part& part) {
   std::unique_lock lock(mutex_);
-  while (!part.done) {
-    finished_.wait_for(lock, std::chrono::milliseconds(1));
+  awaited_ = &part;
+  while (!finished_.wait_for(lock, std::chrono::milliseconds(10), [&part] { return part.done; })) {
     lock.unlock();
     runPeriodicTask();
     lock.lock();
   }
+  awaited_ = nullptr;
 }
 
 void Scan::readPart(Part& part, Scratch& scratch) {
@@ -278,7 +283,7 @@ void Scan::readPart(Part& part, Scratch& scratch) {
       continue;
     }
     if (part.held[i]) {
-      if (!readLeaf(part.held[i].image(), part.leaves[i], part, scratch)) return;
+      if (!readLeaf(part.held[i].image(), i, part, scratch)) return;
       ++i;
       continue;
     }
@@ -292,7 +297,7 @@ void Scan::readPart(Part& part, Scratch& scratch) {
       if (!part.status) return;
     }
     for (size_t k = 0; k < run; ++k)
-      if (!readLeaf(buffer + k * kPageSize, part.leaves[i + k], part, scratch)) return;
+      if (!readLeaf(buffer + k * kPageSize, i + k, part, scratch)) return;
     i += run;
   }
 }
@@ -301,7 +306,8 @@ void Scan::readPart(Part& part, Scratch& scratch) {
 // ends here (failed, or stopped before a row).
 // Hands the live rows of one leaf that the filter accepts to the part; false when the part
 // ends here (failed, or stopped before a row).
-bool Scan::readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& scratch) {
+bool Scan::readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch) {
+  const uint32_t number = part.leaves[leaf];
   part.status = page::validate(image, number, pageCount_);
   if (!part.status) return false;
   const uint32_t kind = page::kind(image);
@@ -320,8 +326,9 @@ bool Scan::readLeaf(const uint8_t* image, uint32_t number, Part& part, Scratch& 
       return false;
   }
   // A page whose first read purges nothing is what the file gives it as; its summary is kept
-  // for the scans to come (a page the first read would purge is summarised once purged).
-  if (!page::hasPurgeable(image, transaction_)) {
+  // for the scans to come (a page the first read would purge is summarised once purged), unless
+  // the file keeps one already.
+  if (part.summaries[leaf].empty() && !page::hasPurgeable(image, transaction_)) {
     char made[tree::kLargestSummary];
     if (const size_t size = tree::summarizeInto(image, made, sizeof made); size > 0)
       part.made.emplace_back(number, std::string(made, size));

@@ -48,9 +48,9 @@ namespace db::sql {
 
 struct ScanOptions {
   unsigned threads = 0;  // 0: as many as the machine has cores, at most eight
-  size_t leavesPerPart = 32;
+  size_t leavesPerPart = 64;
   size_t partsAhead = 4;            // per thread
-  size_t fewestLeavesForThreads = 64;  // a smaller table is read by the calling thread alone
+  size_t fewestLeavesForThreads = 128;  // a smaller table is read by the calling thread alone
   size_t rowsPerCursorPart = 256;      // parts made while a tree cursor reads the rows
 };
 
