@@ -7,6 +7,7 @@
 #include "db/sql/Database.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
 #include "recordmodel/RecordTable.h"
 
 namespace bench {
@@ -22,13 +23,11 @@ void takeId(NextNumber& result, std::string_view id) {
 }  // namespace
 
 NextNumber ourNextNumber(db::Database& database) {
-  NextNumber result;
-  auto cursor = database.SQLSelect(records::allRecordNumbersStatement);
-  require(cursor != nullptr, "our select of the ids: " + database.ErrorMessage());
-  for (; !cursor->eof(); cursor->MoveNext()) takeId(result, cursor->IdxField(1)->StringValue());
-  cursor->Close();
-  database.Commit();
-  return result;
+  records::RecordState state;
+  state.currentDatabase = database.shared_from_this();
+  const auto listing = records::findNextRecordNumber(state);
+  require(listing.outcome.done(), "our next record number: " + listing.outcome.reason().toStdString());
+  return {state.nextRecordNumber, listing.value.rowCount()};
 }
 
 NextNumber sqliteNextNumber(SqliteFile& file) {
@@ -43,13 +42,14 @@ void matchOurCache(SqliteFile& file) {
 }
 
 std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words) {
+  records::RecordState state;
+  state.currentDatabase = database.shared_from_this();
+  const auto listing = records::listRecordNumbers(state);
+  require(listing.outcome.done(), "our listing: " + listing.outcome.reason().toStdString());
   std::vector<int32_t> numbers = {0};  // the header row "id"
-  auto cursor = database.SQLSelect(records::allRecordNumbersStatement);
-  require(cursor != nullptr, "our select of the ids: " + database.ErrorMessage());
-  for (; !cursor->eof(); cursor->MoveNext())
-    numbers.push_back(records::truncated(records::numericValue(QString::fromStdString(cursor->IdxField(1)->StringValue()))));
-  cursor->Close();
-  database.Commit();
+  numbers.reserve(size_t(listing.value.rowCount()) + 1);
+  for (int row = 0; row < listing.value.rowCount(); ++row)
+    numbers.push_back(records::truncated(records::numericValue(listing.value.cell(row, 0))));
   auto hits = records::findRecords(database, numbers, words, records::SearchColumn::Text);
   require(hits.outcome.done(), "our search: " + hits.outcome.reason().toStdString());
   return std::move(hits.value);

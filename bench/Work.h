@@ -25,6 +25,7 @@ struct NextNumber {
   bool operator==(const NextNumber&) const = default;
 };
 
+// The program's finding of the next record number when it opens a database: the listing of
 // "Select id from allpagestore where id >0", every id taken by the program's number rule.
 NextNumber ourNextNumber(db::Database& database);
 // SQLite's scan of id with the same condition and the same rule.
@@ -34,8 +35,8 @@ NextNumber sqliteNextNumber(SqliteFile& file);
 // of the file than the other.
 void matchOurCache(SqliteFile& file);
 
-// The search of "Continue!": the record number list (the header row "id" as number 0, then
-// every id in engine order), then the one-pass search of the record model.
+// The search of "Continue!": the program's record number listing (the header row "id" as
+// number 0, then every id in engine order), then the record model's search.
 std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words);
 // SQLite: "TEXT like '%words%'", every column of each row found read, and the hit the record
 // window shows for it made at once (the extracts cut as the window cuts them, and as list

@@ -45,15 +45,20 @@ std::shared_ptr<ui::FolderItem> dataFolder() {
   return ui::FolderItem::forPath(shell::dataFolderName);
 }
 
+// How a clash changes the candidate name: "New!" empties it at the first clash, so that the
+// entries after it are compared with an empty name; a rename keeps comparing the name typed.
+enum class AfterClash { EmptyCandidate, KeepCandidate };
+
 // Whether an entry of the folder has, in title case, the title-cased candidate name with
 // ".rdb". Every entry that clashes is told; nameinput is emptied then. Yields per entry.
-bool nameClashes(const ui::FolderItem& folder, const QString& candidate,
-                 ui::EditField& nameinput) {
+bool nameClashes(const ui::FolderItem& folder, QString candidate, ui::EditField& nameinput,
+                 AfterClash afterClash) {
   bool clashes = false;
   for (const QString& name : folder.EntryNames()) {
     if (titleCase(name) == candidate + QLatin1String(".rdb")) {
       ui::Message(nameTaken);
       nameinput.SetText(QString());
+      if (afterClash == AfterClash::EmptyCandidate) candidate.clear();
       clashes = true;
     }
     ui::Yield();
@@ -204,7 +209,8 @@ void Window1::new1_Action() {
     ui::Message(folderMissing);
     return;
   }
-  if (nameClashes(*globals_.workItem, candidate, nameinput)) candidate.clear();
+  if (nameClashes(*globals_.workItem, candidate, nameinput, AfterClash::EmptyCandidate))
+    candidate.clear();
   if (candidate.isEmpty()) {
     ui::Message(enterName);
     return;
@@ -273,7 +279,8 @@ void Window1::reallydelete_Action() {
   if (globals_.confirmMode == renameEntryMode && !linked && !globals_.workItem->Exists())
     ui::Message(folderMissing);  // the panel closing in silence would pass for a rename
   if (globals_.confirmMode == renameEntryMode && !linked && globals_.workItem->Exists()) {
-    nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput);
+    nameClashes(*globals_.workItem, titleCase(nameinput.Text()), nameinput,
+                AfterClash::KeepCandidate);
     const QString newName = nameinput.Text();
     const QString refused = refusedNameMessage(newName);
     if (newName.isEmpty()) {

@@ -10,8 +10,12 @@
 namespace chooser {
 
 void buildWindow1Layout(ui::Window& window) {
+  // A long file name may take the whole room between the shortened list and the buttons.
   new ui::StaticText(window, {"mesagetxt", {74, 120, 148, 95}}, "Label:",
-                     {.looks = {.textSize = 15}, .colour = 16722214, .multiLine = true});
+                     {.looks = {.textSize = 15},
+                      .colour = 16722214,
+                      .multiLine = true,
+                      .roomToGrow = {8, 104, 299, 122}});
   new ui::PushButton(window, {"cancel", {66, 230, 80, 20}}, "Cancel!", {.pressedByEscape = true});
   new ui::PushButton(window, {"reallydelete", {162, 230, 80, 20}}, "Continue!");
   // Outside the window, never seen: hidden, so that neither the keyboard nor a screen reader

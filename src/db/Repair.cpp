@@ -17,7 +17,7 @@ RepairOutcome RepairInterruptedTransaction(const std::string& path) {
     return outcome;
   }
   uint32_t largestRowId = 0;
-  outcome.problems = tree::checkStructure(*file, &largestRowId);
+  outcome.problems = tree::checkStructure(*file, &largestRowId, tree::RowIds::KeepInterruptedChange);
   if (outcome.problems.empty()) {
     sql::Catalog catalog;
     Status loaded = catalog.load(*file);

@@ -22,6 +22,7 @@ constexpr int kRead = 103;          // a page could not be read in full
 // finds it either as it was before or with every change of the commit (kWriteUncertain).
 constexpr int kWriteClosed = 104;
 constexpr int kWriteUncertain = 105;
+constexpr int kMustRollBack = 106;  // the transaction holds a change that could not be finished: it can only be rolled back
 constexpr int kRowTooLarge = 2006;  // a row image (or its key as a separator) does not fit in one page
 }  // namespace code
 

@@ -12,7 +12,8 @@ namespace records {
 
 namespace {
 
-constexpr int red = 16722214;  // RGB 255, 41, 38
+constexpr int red = 16722214;        // RGB 255, 41, 38
+constexpr int lightText = 16775156;  // RGB 255, 247, 244, as the about window's notice
 
 void addButton(ui::Window& window, const char* name, QRect at, const char* caption,
                int textSize, const char* help) {
@@ -27,9 +28,14 @@ void buildLaunch2Layout(ui::Window& window) {
                      {.looks = {.textSize = 15}, .colour = 0, .multiLine = true});
   new ui::StaticText(window, {"explaintext", {191, 202, 198, 38}}, "test",
                      {.looks = {.textSize = 15}, .colour = red, .multiLine = true});
-  new ui::GroupBox(window, {"radiogroup", {25, 206, 159, 58}}, "Select search type!");
-  new ui::RadioButton(window, {"urlradio", {43, 236, 126, 25}}, "Search Keys!");
-  new ui::RadioButton(window, {"textradio", {43, 222, 124, 21}}, "Search Text!");
+  // The search type's captions, for which the layout names no colour, in the light colour of
+  // the program's other texts on the dark blue: black would hardly be read there.
+  new ui::GroupBox(window, {"radiogroup", {25, 206, 159, 58}}, "Select search type!",
+                   {.textColour = lightText});
+  new ui::RadioButton(window, {"urlradio", {43, 236, 126, 25}}, "Search Keys!",
+                      {.textColour = lightText});
+  new ui::RadioButton(window, {"textradio", {43, 222, 124, 21}}, "Search Text!",
+                      {.textColour = lightText});
   addButton(window, "savrec", {185, 311, 150, 25}, "Save Record!", 12,
             "Click this button to save the current record. It will be given a new record number. "
             "The date and time of the save will be added to the record. Records over 7,500 "

@@ -17,15 +17,12 @@ bool becomesLineBreak(char16_t c) {
   return c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
 }
 
-// The format of the character at a position; invalid when there is none.
-QTextCharFormat formatAt(const QTextDocument& document, int position) {
-  const QTextBlock block = document.findBlock(position);
-  for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-    const QTextFragment piece = fragment.fragment();
-    if (position >= piece.position() && position < piece.position() + piece.length())
-      return piece.charFormat();
-  }
-  return {};
+// A piece of a line's text as the user put it there: a stand-in shows what it stands for.
+QString kept(const QTextFragment& piece) {
+  QString text = piece.text();
+  const QVariant original = piece.charFormat().property(standsFor);
+  if (original.isValid()) text.replace(QChar::LineSeparator, QChar(char16_t(original.toUInt())));
+  return text;
 }
 
 }  // namespace
@@ -36,16 +33,22 @@ bool needsKeeping(QStringView text) {
   return false;
 }
 
+// One walk through the lines and their pieces from the first to the last position wanted.
 QString keptText(const QTextDocument& document, int from, int to) {
-  QString text = document.toRawText();  // line breaks as paragraph separators
-  if (to < 0 || to > text.size()) to = int(text.size());
+  const int end = document.characterCount() - 1;  // without the document's last line break
+  to = to < 0 ? end : std::min(to, end);
   from = std::clamp(from, 0, to);
-  text = text.mid(from, to - from);
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
-       at = text.indexOf(QChar::LineSeparator, at + 1)) {
-    const QVariant original = formatAt(document, from + int(at)).property(standsFor);
-    if (original.isValid()) text[at] = QChar(char16_t(original.toUInt()));
+  QString text;
+  text.reserve(to - from);
+  for (QTextBlock line = document.findBlock(from); line.isValid() && line.position() <= to;
+       line = line.next()) {
+    if (line.position() > from) text += QLatin1Char('\n');  // the break before this line
+    for (auto piece = line.begin(); !piece.atEnd(); ++piece) {
+      const QTextFragment fragment = piece.fragment();
+      const int first = std::max(from, fragment.position());
+      const int last = std::min(to, fragment.position() + fragment.length());
+      if (first < last) text += kept(fragment).mid(first - fragment.position(), last - first);
+    }
   }
   return text;
 }
@@ -63,7 +66,7 @@ void keepInserted(QTextDocument& document, int start, QStringView inserted) {
     if (!madeBreak && !separator) continue;
     cursor.setPosition(at);
     cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-    QTextCharFormat format = formatAt(document, at);
+    QTextCharFormat format = cursor.charFormat();
     format.clearProperty(standsFor);
     if (separator) {
       cursor.setCharFormat(format);

@@ -36,6 +36,7 @@ TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
 
 TEST_F(ChooserCommandTest, NamesThatClashInTitleCaseAreRefused) {
   writeFile(dataPath("MyDB.rdb"), "");
+  writeFile(dataPath("MYDB.rdb"), "");  // two entries of the name: the clash is told once
   writeFile(dataPath("my db.rdb"), "");
   start();
   for (const char* typed : {"mydb", "My DB", "MYDB"}) {
@@ -49,7 +50,7 @@ TEST_F(ChooserCommandTest, NamesThatClashInTitleCaseAreRefused) {
   typeName("");
   click("new1");
   EXPECT_EQ(messages, QStringList({enterNameMessage}));
-  EXPECT_EQ(dataFolderEntries(), QStringList({"MyDB.rdb", "my db.rdb"}));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"MYDB.rdb", "MyDB.rdb", "my db.rdb"}));
   EXPECT_EQ(app->globals().currentDatabase, nullptr);
 }
 

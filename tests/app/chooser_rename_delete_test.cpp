@@ -39,6 +39,7 @@ TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
 TEST_F(ChooserCommandTest, RenameToAClashingEmptyOrUnsafeNameChangesNothing) {
   writeFile(dataPath("MyDB.rdb"), "");
   writeFile(dataPath("old.rdb"), "");
+  writeFile(dataPath("Old.rdb"), "");
   start();
   const struct {
     const char* entry;
@@ -46,6 +47,8 @@ TEST_F(ChooserCommandTest, RenameToAClashingEmptyOrUnsafeNameChangesNothing) {
     QStringList messages;
   } cases[] = {
       {"MyDB.rdb", "mydb", {takenMessage, enterNameMessage}},
+      // A rename tells every entry the name clashes with.
+      {"MyDB.rdb", "OLD", {takenMessage, takenMessage, enterNameMessage}},
       {"old.rdb", "", {enterNameMessage}},
   };
   for (const auto& c : cases) {
@@ -64,7 +67,7 @@ TEST_F(ChooserCommandTest, RenameToAClashingEmptyOrUnsafeNameChangesNothing) {
   click("reallydelete");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("A name may not contain"));
-  EXPECT_EQ(dataFolderEntries(), QStringList({"MyDB.rdb", "old.rdb"}));
+  EXPECT_EQ(dataFolderEntries(), QStringList({"MyDB.rdb", "Old.rdb", "old.rdb"}));
 }
 
 TEST_F(ChooserCommandTest, DeleteRemovesAFileAndLeavesASubFolderListed) {

@@ -47,6 +47,27 @@ TEST_F(ControlsTest, StaticTextBreaksLinesAndShrinksOnlyWhenItWouldNotFit) {
   EXPECT_LE(needed.height(), 95);
 }
 
+TEST_F(ControlsTest, StaticTextStopsAtAReadableSizeAndTellsWhatDoesNotFitAsItsToolTip) {
+  auto* panel = new ui::StaticText(window, {"panel", {74, 120, 148, 95}}, "",
+                                   {.looks = {.textSize = 15},
+                                    .multiLine = true,
+                                    .roomToGrow = {8, 104, 299, 122}});
+  const QString endless = QString("endless words ").repeated(150);
+  panel->SetCaption(endless);
+  EXPECT_EQ(panel->font().pixelSize(), 11);
+  EXPECT_EQ(panel->geometry(), QRect(8, 104, 299, 122));
+  EXPECT_EQ(panel->toolTip(), endless);
+  panel->SetCaption("short");  // back in its box, as the layout has it
+  EXPECT_EQ(panel->geometry(), QRect(74, 120, 148, 95));
+  EXPECT_EQ(panel->font().pixelSize(), 15);
+  EXPECT_EQ(panel->toolTip(), "");
+
+  auto* small = new ui::StaticText(window, {"small", {0, 0, 60, 10}}, endless,
+                                   {.looks = {.textSize = 8}, .multiLine = true});
+  EXPECT_EQ(small->font().pixelSize(), 8);  // a layout's own small size stays
+  EXPECT_EQ(small->geometry(), QRect(0, 0, 60, 10));
+}
+
 TEST_F(ControlsTest, RadioButtonsOfAWindowAreExclusive) {
   auto* urlradio = new ui::RadioButton(window, {"urlradio", {43, 236, 126, 25}}, "Search Keys!");
   auto* textradio = new ui::RadioButton(window, {"textradio", {43, 222, 124, 21}}, "Search Text!");

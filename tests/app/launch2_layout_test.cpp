@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
 
 #include "support/RecordWindow.h"
 #include "ui/Choices.h"
@@ -141,6 +142,29 @@ TEST_F(RecordWindowOpenTest, LooksOfTheWindowAndItsControls) {
   const QRect frame = recordWindow->frameGeometry();
   EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
   EXPECT_LT(frame.top() - screen.top(), screen.bottom() - frame.bottom());
+}
+
+namespace {
+
+// The contrast of two colours as the guidelines for readable text count it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+}  // namespace
+
+TEST_F(RecordWindowOpenTest, SearchTypeCaptionsAreReadableOnTheDarkBlue) {
+  const QColor background = recordWindow->content()->palette().color(QPalette::Window);
+  for (const char* name : {"radiogroup", "textradio", "urlradio"}) {
+    const QWidget& control = recordWindow->control<QWidget>(name);
+    EXPECT_GE(contrast(control.palette().color(QPalette::WindowText), background), 4.5) << name;
+  }
 }
 
 TEST_F(RecordWindowOpenTest, OpeningState) {

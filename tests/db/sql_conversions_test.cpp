@@ -13,9 +13,10 @@ namespace {
 
 namespace type = format::type;
 
-TEST(SqlConversions, IntegerRuleTakesEveryDigit) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"1.5", 15}, {"12ab3", 123}, {"", 0}, {"-42", -42}, {"4-2", 42}, {" -1", 1}, {"4294967297", 1},
+TEST(SqlConversions, IntegerRuleTakesEveryDigitAndNeverWraps) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"1.5", 15}, {"12ab3", 123}, {"", 0}, {"-42", -42}, {"4-2", 42}, {" -1", 1}, {"4294967297", 4294967297},
+      {"99999999999999999999999999999", kIntegerReadLimit}, {"-99999999999999999999", -kIntegerReadLimit},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(readInteger(text), value) << text;
 }
@@ -60,7 +61,8 @@ TEST(SqlConversions, EncodedValuesReadBackAsText) {
     const char* readBack;
   };
   const Case cases[] = {
-      {type::kSmallint, "-12", "-12"},  {type::kSmallint, "70000", "4464"}, {type::kInteger, "1.5", "15"},
+      {type::kSmallint, "-12", "-12"},  {type::kSmallint, "-32768", "-32768"}, {type::kInteger, "1.5", "15"},
+      {type::kInteger, "-2147483648", "-2147483648"}, {type::kInteger, "2147483647", "2147483647"},
       {type::kVarchar, "Ab c", "Ab c"}, {type::kFloat, "2.5", "2.5"},       {type::kDouble, "x", "0"},
       {type::kDouble, "1e3", "1000"},   {type::kBoolean, "TRUE", "true"},    {type::kBoolean, "yes", "false"},
       {type::kDate, "2024-1-2", ""},    {type::kTime, "1:2", ""},
@@ -71,6 +73,12 @@ TEST(SqlConversions, EncodedValuesReadBackAsText) {
     EXPECT_EQ(valueText({c.type, bytes}), c.readBack) << c.text;
   }
   std::string bytes;
+  // Out of range is refused, never wrapped: 70000 used to become 4464 in a smallint.
+  for (const char* text : {"32768", "-32769", "70000"}) EXPECT_EQ(encodeValue(type::kSmallint, text, bytes), Conversion::OutOfRange) << text;
+  for (const char* text : {"2147483648", "-2147483649", "4294967301", "99999999999999999999999999999"})
+    EXPECT_EQ(encodeValue(type::kInteger, text, bytes), Conversion::OutOfRange) << text;
+  EXPECT_EQ(encodeValue(type::kDate, "2024-70000-1", bytes), Conversion::InvalidDate);  // no part wraps either
+  EXPECT_EQ(encodeValue(type::kTime, "-1:30", bytes), Conversion::InvalidTime);
   EXPECT_EQ(encodeValue(type::kDate, "2024/1/2", bytes), Conversion::InvalidDate);
   EXPECT_EQ(encodeValue(type::kTime, "noon", bytes), Conversion::InvalidTime);
   EXPECT_EQ(encodeValue(type::kLongVarchar, "x", bytes), Conversion::LongValue);

@@ -1,10 +1,11 @@
-// Commit, rollback and close through the Database: the table list after a rollback, the
-// lifetime of a Database held by its cursors, closing while cursors are open, and the
-// failures of creating and opening files.
+// Commit, rollback and close through the Database: a statement that fails part-way, the
+// table list after a rollback, the lifetime of a Database held by its cursors, closing while
+// cursors are open, and the failures of creating and opening files.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "db/Status.h"
 #include "support/DatabaseHelpers.h"
 
 namespace db::testing {
@@ -62,6 +63,30 @@ TEST_F(Transactions, RollingBackASplitByAnUpdateKeepsTheTreeSound) {
   db_->SQLExecute("INSERT INTO t (a, b) VALUES (200, 'again')");
   EXPECT_EQ(db_->ErrorMessage(), "Insert failed: primary key violation");
   EXPECT_EQ(selectAll(*db_, "SELECT a FROM t WHERE a >= 190 AND a <= 210").rows, (Rows{{"190"}, {"200"}, {"210"}}));
+}
+
+// An UPDATE that meets a row it cannot store after it changed others changes none of them;
+// the statement before it in the transaction stays.
+TEST_F(Transactions, AnUpdateStoppedByAnOversizedRowChangesNothing) {
+  for (const char* key : {"", ", PRIMARY KEY (a)"}) {
+    SCOPED_TRACE(*key ? "keyed" : "plain");
+    execute(*db_, {std::string("CREATE TABLE t (a INTEGER, b VARCHAR, c VARCHAR") + key + ")"});
+    for (int a = 1; a <= 6; ++a) {
+      const std::string c = a == 5 ? std::string(6000, 'c') : "small";  // row 5 has no room for a long b
+      execute(*db_, {"INSERT INTO t (a, b, c) VALUES (" + std::to_string(a) + ", 'old', '" + c + "')"});
+    }
+    execute(*db_, {"COMMIT", "INSERT INTO t (a, b, c) VALUES (7, 'earlier', 'x')"});
+    const Rows before = selectAll(*db_, "SELECT a, b FROM t").rows;
+    db_->SQLExecute("UPDATE t SET b = '" + std::string(3000, 'n') + "'");
+    EXPECT_EQ(db_->ErrorCode(), code::kRowTooLarge);
+    EXPECT_EQ(selectAll(*db_, "SELECT a, b FROM t").rows, before);
+    execute(*db_, {"COMMIT"});
+    reopen();
+    EXPECT_EQ(selectAll(*db_, "SELECT a, b FROM t").rows, before);
+    EXPECT_EQ(db_->Check(), std::vector<std::string>());
+    db_->Close();
+    db_ = Database::Create(path());
+  }
 }
 
 TEST_F(Transactions, CursorsKeepTheDatabaseOpen) {

@@ -3,9 +3,11 @@
 // outside a page. Random byte flips must not crash either.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
+#include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
@@ -109,6 +111,85 @@ TEST_F(DamageTest, EveryKindOfDamageGivesAnError) {
     damage(bytes);
     EXPECT_TRUE(reportsAnError(bytes)) << name;
   }
+}
+
+// What protocols that skip a step can leave, each seen by the check (by the finding named),
+// and refused by the repair when the file is also flagged as left in the middle of a change.
+TEST_F(DamageTest, TheCheckSeesWhatWeakenedProtocolsLeave) {
+  const uint64_t firstRow = pageOffset(leaf_) + kPageHeaderSize;
+  const uint32_t lastTransaction = db::bytes::get32(at(sound_, kHeaderTransaction));
+  struct Case {
+    const char* name;
+    const char* finding;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"a file length that is no whole number of pages", "not the 64-byte header plus whole pages",
+       [](std::string& b) { b.append(100, '\0'); }},
+      {"a page written but never linked into its tree", "belongs to no tree and is not free",
+       [&](std::string& b) { b.append(b.substr(pageOffset(leaf_), kPageSize)); }},
+      {"row IDs the header's counter has not passed", "is not below the next row ID",
+       [&](std::string& b) { db::bytes::put32(at(b, kHeaderNextRowId), 100); }},
+      {"a row holding two items of one column", "holds two items of column 0",
+       [&](std::string& b) { *at(b, firstRow + kLeafContent + 6) = 0; }},  // its text item now says column 0
+  };
+  for (const Case& c : cases) {
+    std::string bytes = sound_;
+    c.damage(bytes);
+    dbtest::writeFile(path_, bytes);
+    {
+      db::OpenError error;
+      auto file = DatabaseFile::open(path_, error);
+      ASSERT_TRUE(file) << c.name << ": " << error.detail;
+      const std::vector<std::string> problems = db::tree::checkStructure(*file);
+      EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                              [&](const std::string& p) { return p.find(c.finding) != std::string::npos; }))
+          << c.name << (problems.empty() ? ": no problem found" : ": " + problems.front());
+      file->abandon();
+    }
+    // Left in the middle of a change by a later transaction than the one that wrote the rows:
+    // the repair must refuse, whatever the rows' IDs.
+    db::bytes::put32(at(bytes, kHeaderOpenFlag), 1);
+    db::bytes::put32(at(bytes, kHeaderTransaction), lastTransaction + 5);
+    dbtest::writeFile(path_, bytes);
+    db::RepairOutcome outcome = db::RepairInterruptedTransaction(path_);
+    EXPECT_FALSE(outcome.repaired) << c.name;
+    EXPECT_FALSE(outcome.problems.empty()) << c.name;
+    EXPECT_EQ(dbtest::readFile(path_), bytes) << c.name;
+  }
+}
+
+// Pages the engine leaves in normal use are free: a page of zeros (a file extended ahead of
+// its pages), and the tree of a table made in a transaction that was rolled back — unless a
+// row in it is live.
+TEST_F(DamageTest, PagesLeftByARollbackOrZeroFilledAreFree) {
+  {
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(db::tree::createTree(*file, "99"));
+    for (int32_t k = 0; k < 60; ++k) ASSERT_TRUE(dbtest::insertKeyed(*file, "99", k, std::string(400, 'r')));  // it grows a level
+    ASSERT_TRUE(file->rollback());
+    EXPECT_EQ(db::tree::checkStructure(*file), std::vector<std::string>());
+    ASSERT_TRUE(file->close());
+  }
+  std::string rolledBack = dbtest::readFile(path_);
+  ASSERT_GT(rolledBack.size(), sound_.size() + 2 * kPageSize);
+  rolledBack.append(kPageSize, '\0');
+  auto problemsOf = [&](const std::string& bytes) {
+    dbtest::writeFile(path_, bytes);
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    EXPECT_TRUE(file) << error.detail;
+    return file ? db::tree::checkStructure(*file) : std::vector<std::string>{"not opened"};
+  };
+  EXPECT_EQ(problemsOf(rolledBack), std::vector<std::string>());
+  // The rolled-back tree's last leaf, its last page but the zeros, with a row live again.
+  *at(rolledBack, pageOffset(uint32_t((rolledBack.size() - kHeaderSize) / kPageSize) - 2) + kPageHeaderSize +
+                      kEntryStatus) = kLive;
+  const std::vector<std::string> problems = problemsOf(rolledBack);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("no live catalog entry names its tree"), std::string::npos) << problems[0];
 }
 
 TEST_F(DamageTest, RandomlyFlippedBytesNeverCrash) {

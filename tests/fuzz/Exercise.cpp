@@ -41,4 +41,37 @@ void requireSound(db::Database& database, const char* when) {
   std::abort();
 }
 
+namespace {
+
+void appendCursor(std::string& out, db::DatabaseCursor* cursor) {
+  if (!cursor) return out.append("(none)\n"), void();
+  for (; !cursor->eof(); cursor->MoveNext()) {
+    for (int i = 1; i <= cursor->FieldCount(); ++i) {
+      const std::string text = cursor->IdxField(i)->StringValue();
+      out += std::to_string(text.size()) + ":" + text + " ";
+    }
+    out += "\n";
+  }
+}
+
+}  // namespace
+
+std::string contents(db::Database& database) {
+  std::string out;
+  for (const std::string& name : tableNames(database)) {
+    out += "table " + name + "\n";
+    appendCursor(out, database.FieldSchema(name).get());
+    appendCursor(out, database.SQLSelect("SELECT * FROM [" + name + "]").get());
+  }
+  return out;
+}
+
+void requireUnchanged(db::Database& database, const std::string& before, const std::string& statement) {
+  const std::string after = contents(database);
+  if (after == before) return;
+  std::fprintf(stderr, "The failed statement changed the tables: %s\nBefore:\n%s\nAfter:\n%s\n", statement.c_str(),
+               before.c_str(), after.c_str());
+  std::abort();
+}
+
 }  // namespace fuzz

@@ -2,8 +2,9 @@
 // SELECT is walked to its end with every field read, and two prefixes drive its cursor: a
 // line "EDIT <select>" rewrites the first field of every row through Edit and Update, and
 // "DROPROWS <select>" deletes every row through DeleteRecord. Other lines go to SQLExecute.
-// Afterwards the structure must be sound, before and after the file is closed and opened
-// again; anything else (and any crash or hang) is a finding. A SELECT over more than
+// A statement that fails must leave the tables as they were. Afterwards the structure must
+// be sound, before and after the file is closed and opened again; anything else (and any
+// crash or hang) is a finding. A SELECT over more than
 // kMostTables tables is passed over: its rows, the product of theirs, are legitimately more
 // than any time limit allows.
 #include <cctype>
@@ -64,7 +65,11 @@ void runLine(db::Database& database, std::string_view line) {
   } else if (startsWith(line, "SELECT")) {
     if (auto rows = database.SQLSelect(std::string(line))) fuzz::readRows(*rows);
   } else {
-    database.SQLExecute(std::string(line));
+    const std::string statement(line);
+    const std::string before = fuzz::contents(database);
+    const unsigned long errors = database.errorCount();
+    database.SQLExecute(statement);
+    if (database.errorCount() != errors && database.Error()) fuzz::requireUnchanged(database, before, statement);
   }
 }
 

@@ -58,6 +58,10 @@ class FaultyFile final : public File {
   Status tryLock(bool* acquired) override { return base_->tryLock(acquired); }
   bool isAt(const std::string& path) override { return base_->isAt(path); }
   void close() override { base_->close(); }
+  const uint8_t* map(uint64_t offset, size_t length) override {
+    return owner_.mappingsAllowed() ? base_->map(offset, length) : nullptr;
+  }
+  void unmap(const uint8_t* address, size_t length) override { base_->unmap(address, length); }
 
  private:
   std::unique_ptr<File> base_;

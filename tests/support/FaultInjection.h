@@ -65,6 +65,10 @@ class FaultyFileSystem final : public FileSystem {
   // A test of a protocol that forgets a flush: a flush of a file whose path ends with
   // `suffix` is counted but does nothing.
   void ignoreFlushesOf(std::string suffix) { ignoredFlushes_ = std::move(suffix); }
+  // While allowed, files map as the base file system maps them (by default they do not, so
+  // that every read is a readAt a fault can hit); reads through a mapping never fail.
+  void allowMappings(bool allow) { mappings_ = allow; }
+  bool mappingsAllowed() const { return mappings_; }
   // Runs before every changing operation (the hook stays across reset).
   void setBeforeChange(std::function<void(Operation)> hook) { beforeChange_ = std::move(hook); }
 
@@ -109,6 +113,7 @@ class FaultyFileSystem final : public FileSystem {
   uint32_t seed_ = 0;
   std::map<std::string, std::optional<std::vector<uint8_t>>> lostDisk_;  // after the power loss
   std::string ignoredFlushes_;
+  bool mappings_ = false;
 };
 
 // Installs a file system for the lifetime of the object, then puts the previous one back.

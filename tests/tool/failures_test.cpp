@@ -115,6 +115,55 @@ TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
   }
 }
 
+// A disk that fails for good from some write or flush on: a commit that meets it cannot put the
+// file back either, so the file is closed; nothing later reaches it, and the next opening finds
+// it as it was before that commit or (when the commit's last step had begun) with all of it,
+// never a mix, never what came after.
+TEST(ToolFailures, ACommitThatClosedTheFileLetsNothingMoreIn) {
+  TempDir folder;
+  const std::string path = folder.file("closed.rdb");
+  ASSERT_EQ(runTool({"--create", path, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
+  const std::string original = readFile(path);
+  // The file after each commit of the workload: none, the first, the second.
+  const std::string states[] = {"{\"fields\":[\"n\"],\"rows\":[[\"1\"]]}\n", "{\"fields\":[\"n\"],\"rows\":[[\"2\"]]}\n",
+                                "{\"fields\":[\"n\"],\"rows\":[[\"2\"],[\"3\"]]}\n"};
+  int closed = 0;
+  for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush}) {
+    for (uint64_t k = 1;; ++k) {
+      writeFile(path, original);
+      std::remove((path + "-journal").c_str());
+      FaultyFileSystem faulty;
+      Answer answer;
+      {
+        testsupport::ScopedFileSystem installed(faulty);
+        auto database = db::Database::Open(path);
+        ASSERT_TRUE(database);
+        faulty.failAt(kind, k, /*sticky=*/true);
+        answer = runShell(*database, {"insert into t (n) values (2)", "delete from t where n = 1", "COMMIT",
+                                      "insert into t (n) values (3)", "COMMIT"});
+        database->Close();
+      }
+      if (!faulty.hasFailed()) break;
+      const std::string what = "failing " + std::to_string(kind) + " #" + std::to_string(k) + ": " + answer.out + answer.err;
+      EXPECT_TRUE(answer.failed) << what;
+      const bool uncertain = answer.out.find("{\"error\":{\"code\":105,") != std::string::npos;
+      // The commit that failed: the first answer of the two COMMITs that is not ok (2: neither).
+      std::vector<std::string> lines;
+      std::istringstream answers(answer.out);
+      for (std::string line; std::getline(answers, line);) lines.push_back(line);
+      ASSERT_EQ(lines.size(), 5u) << what;
+      const size_t failedCommit = lines[2] != "{\"ok\":true}" ? 0 : lines[4] != "{\"ok\":true}" ? 1 : 2;
+      if (uncertain || answer.out.find("{\"error\":{\"code\":104,") != std::string::npos) {
+        ++closed;
+        EXPECT_NE(answer.err.find("clipnest-db: the database was closed; nothing more is written to it\n"), std::string::npos) << what;
+      }
+      const std::string found = selectAll(path);
+      EXPECT_TRUE(found == states[failedCommit] || (uncertain && found == states[failedCommit + 1])) << what << "\nfound " << found;
+    }
+  }
+  EXPECT_GT(closed, 0);
+}
+
 TEST(ToolFailures, ACheckThatFindsDamageFails) {
   TempDir folder;
   const std::string path = folder.file("damaged.rdb");

@@ -26,6 +26,10 @@ struct RecordState;
 
 namespace clipnest_db {
 
+// The code of the tool's own errors (an unknown or incomplete dot command, a file it could not
+// read or write), beside the engine's codes.
+inline constexpr int kCommandError = 1;
+
 class Shell {
  public:
   // `path` is the file the database was opened from (its backups lie beside it).

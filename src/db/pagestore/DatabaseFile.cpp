@@ -9,6 +9,7 @@
 // fails, the file is closed and its next opening puts it back. The journal's file stays
 // between commits (stale once the flag is clear) and goes when the database is closed.
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -39,6 +40,7 @@ void DatabaseFile::Impl::loadHeader() {
 
 bool DatabaseFile::isOpen() const { return pagestore::isOpen(impl_->state); }
 uint32_t DatabaseFile::takeRowId() { return impl_->nextRowId++; }
+uint32_t DatabaseFile::nextRowId() const { return impl_->nextRowId; }
 uint32_t DatabaseFile::transactionNumber() const { return impl_->transaction; }
 bool DatabaseFile::inWriteTransaction() const { return impl_->state == State::Writing; }
 const std::string& DatabaseFile::path() const { return impl_->path; }
@@ -131,10 +133,76 @@ PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineag
 void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.entry(), false); }
 
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
+  if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
+}
+
+// --- Statements ---
+
+// A page's first real change since the statement's mark: what putting it back needs. Pages
+// allocated since the mark are dropped instead, and a page changed again is kept already.
+void DatabaseFile::Impl::keepForStatement(CachedPage* page) {
+  if (page->savepoint == statement.serial || page->number >= statement.pageCount) return;
+  page->savepoint = statement.serial;
+  SavedPage saved{page, page->changed && page->purgeOnly, nullptr};
+  if (page->changed && !page->purgeOnly) {  // no longer as the file holds it: copied
+    saved.image = std::make_unique<uint8_t[]>(kPageSize);
+    std::memcpy(saved.image.get(), page->image, kPageSize);
+  }
+  statement.pages.push_back(std::move(saved));
+}
+
+void DatabaseFile::beginStatement() {
+  Impl& s = *impl_;
+  assert(!s.statement.active);
+  s.statement.active = true;
+  ++s.statement.serial;
+  s.statement.pageCount = s.pageCount;
+  s.statement.nextRowId = s.nextRowId;
+  s.statement.masterRoot = s.masterRoot;
+  s.statement.state = s.state;
+  for (PageObserver* observer : s.observers) observer->statementBegins();
+}
+
+void DatabaseFile::endStatement() {
+  impl_->statement.active = false;
+  impl_->statement.pages.clear();
+}
+
+bool DatabaseFile::inStatement() const { return impl_->statement.active; }
+
+void DatabaseFile::rollBackStatement() {
+  Impl& s = *impl_;
+  if (!s.statement.active) return;
+  // Cursors let go of their pages first: pages are put back or dropped under them.
+  std::vector<PageObserver*> listening = s.observers;
+  for (PageObserver* observer : listening) observer->statementRollingBack();
+  // A page clean at the mark is dropped: the file holds it as it was (and a page changed
+  // only by the purge of its first read is read, and purged, again).
+  for (Impl::SavedPage& saved : s.statement.pages) {
+    if (saved.image) {
+      std::memcpy(saved.page->image, saved.image.get(), kPageSize);
+    } else {
+      s.cache->forget(saved.page, saved.purgeOnly);
+    }
+  }
+  for (uint32_t number = s.statement.pageCount; number < s.pageCount; ++number)
+    if (CachedPage* allocated = s.cache->find(number)) s.cache->forget(allocated, false);
+  s.pageCount = s.statement.pageCount;
+  s.nextRowId = s.statement.nextRowId;
+  s.masterRoot = s.statement.masterRoot;
+  // Reading again when nothing is left to save (a purge made meanwhile and dropped by the
+  // cache is made again by the commit, so it counts).
+  if (s.statement.state == State::Reading && !s.cache->hasChanges() && s.cache->droppedPurges().empty())
+    s.state = State::Reading;
+  endStatement();
+}
+
+void DatabaseFile::refuseCommit(Status why) {
+  if (impl_->unfinished.isOk()) impl_->unfinished = std::move(why);
 }
 
 std::string_view DatabaseFile::summary(uint32_t page) const {
@@ -164,6 +232,24 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
     if (firstRead && page::kind(image) == kTableLeaf && page::hasPurgeable(image, transaction)) return false;
     return look(image);
   });
+}
+
+Status DatabaseFile::measureLength(uint64_t* length) const {
+  if (!pagestore::isOpen(impl_->state)) return Status::error(code::kRead, "The database file " + impl_->path + " is closed");
+  return impl_->file->size(length);
+}
+
+Status DatabaseFile::readPageImage(uint32_t number, uint8_t* image) const {
+  const Impl& s = *impl_;
+  if (!pagestore::isOpen(s.state) || number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
+  if (const CachedPage* cached = s.cache->find(number)) {
+    std::memcpy(image, cached->image, kPageSize);
+    return Status::ok();
+  }
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(s.file->readAt(pageOffset(number), image, kPageSize, &got));
+  if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
+  return Status::ok();
 }
 
 void DatabaseFile::addObserver(PageObserver* observer) { impl_->observers.push_back(observer); }
@@ -200,6 +286,7 @@ void DatabaseFile::Impl::endTransaction() {
 }
 
 Status DatabaseFile::commit() {
+  if (!impl_->unfinished.isOk()) return impl_->unfinished;
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   return impl_->commitChanges();
@@ -334,6 +421,7 @@ Status DatabaseFile::rollback() {
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   impl_->flipEntriesOfTransaction();
+  impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);
   return impl_->commitChanges();
 }
@@ -388,6 +476,8 @@ void DatabaseFile::abandon() {
 // still hold back is dropped, and they let go of their pages.
 void DatabaseFile::Impl::closeFile(State closed) {
   state = closed;
+  statement.active = false;
+  statement.pages.clear();
   announceClosing();
   observers.clear();
   summaries.clear();

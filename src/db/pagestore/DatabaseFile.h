@@ -78,7 +78,28 @@ class DatabaseFile {
   // the process had ended here (used when a new file could not be made, and by tests).
   void abandon();
 
+  // --- Statements: all or nothing ---
+  //
+  // A statement (or a change through a cursor) that fails part-way puts back what it changed,
+  // so that the transaction holds its earlier statements and nothing of the failed one.
+  // beginStatement() marks the state; endStatement() keeps what changed since;
+  // rollBackStatement() puts back the page images, the page count (pages allocated since are
+  // dropped), the next row ID and the master root, after telling the observers
+  // (statementRollingBack), which put back their own part. A page clean at the mark is put
+  // back by dropping it from the cache (the file holds it as it was); only a page already
+  // changed in the transaction is copied, at its first change after the mark. Every caller
+  // of markChanged calls it before it changes the page's bytes. Statements do not nest.
+  void beginStatement();
+  void endStatement();
+  void rollBackStatement();
+  bool inStatement() const;
+  // A change that can neither be finished nor put back (rows a cursor held back could not be
+  // written, while the rows they replace are deleted): the transaction can no longer be
+  // saved. Commit fails with `why` until a rollback; closing then saves nothing.
+  void refuseCommit(Status why);
+
   uint32_t takeRowId();  // returns the next row ID and increments the counter
+  uint32_t nextRowId() const;  // the counter, not taken
   uint32_t transactionNumber() const;
   bool inWriteTransaction() const;
   const std::string& path() const;
@@ -113,7 +134,8 @@ class DatabaseFile {
   // Appends a zeroed page of `kind` whose lineage field is `lineage`, or its own number
   // when none is given; the new page is changed.
   PageRef allocatePage(uint32_t kind, std::optional<uint32_t> lineage);
-  // Records that `page` changed in the current write transaction, beginning it if needed.
+  // Records that `page` is about to change in the current write transaction, beginning it if
+  // needed; called before its bytes change (see the statements above).
   void markChanged(const PageRef& page);
   // The row ID counter when the current write transaction began: entries with a row ID at
   // or above it were written by this transaction.
@@ -152,6 +174,11 @@ class DatabaseFile {
   // How many times a page has been marked changed since the file was opened: what was read of
   // a page while the count stood at some value is still true while it stays there.
   uint64_t changeCount() const;
+
+  // For the structural check: the file's length as the file system tells it, and a page's
+  // bytes as they stand (from the cache, or else the file), neither checked nor purged.
+  Status measureLength(uint64_t* length) const;
+  Status readPageImage(uint32_t number, uint8_t* image) const;
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

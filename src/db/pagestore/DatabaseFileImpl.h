@@ -61,6 +61,22 @@ struct DatabaseFile::Impl {
   uint64_t changes = 0;  // pages marked changed since opening
   uint32_t firstRowIdOfTransaction = 1;
 
+  // The statement under way (beginStatement): the state at its mark and the pages it must
+  // put back. A page already changed in the transaction keeps a copy of its image.
+  struct SavedPage {
+    CachedPage* page;
+    bool purgeOnly;  // changed only by the purge of its first read: put back as unread
+    std::unique_ptr<uint8_t[]> image;  // when it was changed for real before the mark
+  };
+  struct Statement {
+    bool active = false;
+    uint64_t serial = 0;  // of the current or last statement, matched by CachedPage::savepoint
+    uint32_t pageCount = 0, nextRowId = 0, masterRoot = 0;
+    State state = State::Reading;
+    std::vector<SavedPage> pages;
+  } statement;
+  Status unfinished;  // set by refuseCommit: the transaction cannot be saved
+
   std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
   SummaryStore summaries{kSummaryBudget};
   std::unique_ptr<PageWindow> window;  // for pages looked at in place
@@ -70,6 +86,7 @@ struct DatabaseFile::Impl {
   // Takes the header values of diskHeader and the length into the in-memory state.
   void loadHeader();
   void markChanged(CachedPage* page, bool purgeOnly);
+  void keepForStatement(CachedPage* page);
   Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
   std::vector<CommitPage> pagesToWrite();

@@ -44,7 +44,9 @@ void PageCache::use(CachedPage* page) {
 }
 
 void PageCache::release(CachedPage* page) {
-  if (--page->useCount != 0 || !evictable(page)) return;
+  if (--page->useCount != 0) return;
+  if (page->doomed) return delete page;
+  if (!evictable(page)) return;
   if (page->fresh)
     lruPrepend(page);
   else
@@ -86,6 +88,22 @@ void PageCache::clearChanged() {
   changedCount_ = 0;
   droppedPurges_.clear();
   trim();
+}
+
+void PageCache::forget(CachedPage* page, bool purgeDropped) {
+  if (page->inLru) lruRemove(page);
+  if (page->changed) forgetChange(page);
+  if (purgeDropped) {
+    readSinceOpen_[page->number] = false;
+    droppedPurges_.push_back(page->number);
+  }
+  index_.erase(page->number);
+  --size_;
+  if (page->useCount == 0) {
+    delete page;
+  } else {
+    page->doomed = true;
+  }
 }
 
 void PageCache::setReadSinceOpen(uint32_t number) {

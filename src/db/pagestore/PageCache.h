@@ -7,9 +7,9 @@
 // page is then counted as not yet read, so its next read purges it the same way, and its
 // number is kept among the dropped purges, which the commit makes again from the file); a
 // page that was read since the file was opened, and kept, is never purged again; a page with
-// a use count
-// above 0 is never evicted, so its image stays where a holder sees it. Eviction starts only
-// once the cache holds more than its limit.
+// a use count above 0 is never evicted, so its image stays where a holder sees it (a page
+// forgotten while held leaves the index at once and is freed at its last release). Eviction
+// starts only once the cache holds more than its limit.
 //
 // Evictable pages sit in one list, taken from its head. A page used again since it was read
 // joins at the tail (least recently used first); a page read from the file and not used
@@ -35,6 +35,8 @@ struct CachedPage {
   bool purgeOnly = false;  // changed, but only by the purge at its first read
   bool inLru = false;
   bool fresh = false;  // read from the file and not used again since
+  bool doomed = false;  // forgotten while held: freed at its last release
+  uint64_t savepoint = 0;  // the statement savepoint that keeps this page's earlier state
   size_t changedIndex = 0;  // position in the changed list while changed
   CachedPage* lruPrev = nullptr;
   CachedPage* lruNext = nullptr;
@@ -72,6 +74,12 @@ class PageCache {
   // evicted, in the order they went; a page read and purged again since may be among them.
   const std::vector<uint32_t>& droppedPurges() const { return droppedPurges_; }
   void clearChanged();  // after they have been written, the dropped purges too
+  bool hasChanges() const { return changedCount_ > 0; }
+
+  // Takes a page out of the cache, change and all, as eviction does (`purgeDropped`: its only
+  // change before was the purge of its first read, which goes with it as with eviction). A
+  // page still held stays where its holders see it until the last of them lets go.
+  void forget(CachedPage* page, bool purgeDropped);
 
   bool readSinceOpen(uint32_t number) const { return number < readSinceOpen_.size() && readSinceOpen_[number]; }
   void setReadSinceOpen(uint32_t number);

@@ -17,6 +17,13 @@ class PageObserver {
   virtual void transactionRolledBack(uint32_t transaction) = 0;
   // The file is about to close: finish pending writes and let go of every page.
   virtual void fileClosing() = 0;
+  // A statement begins (DatabaseFile::beginStatement): what the observer adds from now on
+  // belongs to it.
+  virtual void statementBegins() {}
+  // The statement failed and its changes are about to be put back: pages may change or go
+  // under the observer, so it takes note of where it is and lets go of every page, and drops
+  // what it added since the statement began.
+  virtual void statementRollingBack() {}
 
  protected:
   ~PageObserver() = default;

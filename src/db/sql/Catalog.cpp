@@ -175,16 +175,7 @@ Status Catalog::createTable(pagestore::DatabaseFile& file, const CreateTableStat
     return Status::error(err::kCreateFailed, "Unable to create " + name + " due to an internal error");
   }
   DB_RETURN_IF_ERROR(tree::insertRow(file, format::kTablesTree, tableRow, kTablesKey, true));
-  Status written = insertFieldRows(file, fieldRows);
-  if (!written) {
-    // The sys$tables row is in the file: the list follows the file as it now stands, and
-    // when it cannot be read again the caller hears that too.
-    Status reloaded = load(file);
-    if (!reloaded)
-      return Status::error(written.code(), written.message() + "; the table list could not be read again (" +
-                                               reloaded.message() + ")");
-    return written;
-  }
+  DB_RETURN_IF_ERROR(insertFieldRows(file, fieldRows));
   auto table = std::make_shared<TableInfo>();
   table->id = tableId;
   table->name = name;

@@ -47,7 +47,9 @@ class Catalog {
   const std::vector<std::shared_ptr<const TableInfo>>& tables() const { return tables_; }
 
   // The table operations; their failures are engine errors (codes 2000 to 2006 and the page
-  // store's own).
+  // store's own). Each runs as one statement (Engine::allOrNothing): the list changes only
+  // when the operation succeeded, and a failure part-way leaves catalog rows that the
+  // statement's rollback takes back, so the list stays in step with the file.
   Status createTable(pagestore::DatabaseFile& file, const CreateTableStatement& create);
   Status addColumn(pagestore::DatabaseFile& file, const AlterAddStatement& alter);
 

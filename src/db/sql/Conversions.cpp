@@ -1,7 +1,9 @@
 // Text-to-value and value-to-text rules; see Conversions.h.
 #include "db/sql/Conversions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "db/pagestore/Format.h"
@@ -12,13 +14,15 @@ namespace db::sql {
 
 namespace type = format::type;
 
-int32_t readInteger(std::string_view text) {
-  uint32_t magnitude = 0;
+int64_t readInteger(std::string_view text) {
+  int64_t magnitude = 0;
   for (char c : text) {
-    if (c >= '0' && c <= '9') magnitude = magnitude * 10 + uint32_t(c - '0');
+    if (c < '0' || c > '9') continue;
+    // Below a tenth of the limit one more digit cannot overflow; from there on it reaches the limit.
+    magnitude = magnitude < kIntegerReadLimit / 10 ? std::min(magnitude * 10 + (c - '0'), kIntegerReadLimit)
+                                                   : kIntegerReadLimit;
   }
-  if (!text.empty() && text[0] == '-') magnitude = 0u - magnitude;
-  return int32_t(magnitude);
+  return !text.empty() && text[0] == '-' ? -magnitude : magnitude;
 }
 
 namespace {
@@ -101,7 +105,9 @@ std::optional<Triple> readParts(std::string_view text, char separator, bool seco
   while (true) {
     size_t end = text.find(separator);
     if (count == 3) return std::nullopt;
-    triple.parts[count++] = uint16_t(readInteger(text.substr(0, end)));
+    const int64_t part = readInteger(text.substr(0, end));
+    if (part < 0 || part > UINT16_MAX) return std::nullopt;
+    triple.parts[count++] = uint16_t(part);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -122,8 +128,18 @@ bool readBoolean(std::string_view text) { return equalsIgnoringCase(text, "true"
 Conversion encodeValue(uint8_t columnType, std::string_view text, std::string& bytes) {
   bytes.clear();
   switch (columnType) {
-    case type::kSmallint: appendU16(bytes, uint16_t(readInteger(text))); return Conversion::Ok;
-    case type::kInteger: appendU32(bytes, uint32_t(readInteger(text))); return Conversion::Ok;
+    case type::kSmallint:
+    case type::kInteger: {
+      const int64_t value = readInteger(text);
+      const bool small = columnType == type::kSmallint;
+      if (value < (small ? INT16_MIN : INT32_MIN) || value > (small ? INT16_MAX : INT32_MAX)) return Conversion::OutOfRange;
+      if (small) {
+        appendU16(bytes, uint16_t(value));
+      } else {
+        appendU32(bytes, uint32_t(value));
+      }
+      return Conversion::Ok;
+    }
     case type::kVarchar: bytes.assign(text); return Conversion::Ok;
     case type::kFloat: appendFloat(bytes, float(val(text))); return Conversion::Ok;
     case type::kDouble: appendDouble(bytes, val(text)); return Conversion::Ok;

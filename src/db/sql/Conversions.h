@@ -12,8 +12,11 @@
 namespace db::sql {
 
 // Integer reading: a leading "-" makes the result negative and every decimal digit is taken
-// in order, all other characters ignored ("1.5" → 15, "" → 0). Wraps at 32 bits.
-int32_t readInteger(std::string_view text);
+// in order, all other characters ignored ("1.5" → 15, "" → 0). Nothing wraps: a magnitude
+// beyond kIntegerReadLimit reads as that limit, which lies outside every column's range, so
+// callers can refuse a value too large for its column and compare by value.
+constexpr int64_t kIntegerReadLimit = 1'000'000'000'000'000'000;
+int64_t readInteger(std::string_view text);
 
 // The runtime's Val: "&h", "&o", "&b" prefixes read hexadecimal, octal, binary; otherwise the
 // longest leading decimal number after leading spaces (sign, digits, fraction, exponent); 0
@@ -26,7 +29,7 @@ std::string str(double value);
 std::string str(float value);
 
 // Year-month-day or hour:minute[:second] as three numbers; nullopt when the text has not the
-// required parts.
+// required parts or a part lies outside 0 to 65535.
 struct Triple {
   uint16_t parts[3];
 };
@@ -35,10 +38,11 @@ std::optional<Triple> readTime(std::string_view text);
 
 bool readBoolean(std::string_view text);  // true for "true" ignoring case
 
-enum class Conversion { Ok, InvalidDate, InvalidTime, LongValue, UnsupportedType };
+enum class Conversion { Ok, InvalidDate, InvalidTime, OutOfRange, LongValue, UnsupportedType };
 
 // Encodes text as the value bytes of an item of the column type (as tree::Item::value holds
-// them). Long types answer LongValue: their text is stored in sys$blob by the caller.
+// them). A smallint or integer outside its range answers OutOfRange (nothing is encoded).
+// Long types answer LongValue: their text is stored in sys$blob by the caller.
 Conversion encodeValue(uint8_t type, std::string_view text, std::string& bytes);
 
 // Value-to-text of a stored value; long values answer empty (the caller reassembles them).

@@ -66,7 +66,7 @@ void CursorState::moveNext() {
 
 void CursorState::deleteRecord() {
   if (!editScan_ || !source_ || eof_) return;
-  Status deleted = editScan_->cursor().deleteCurrent();
+  Status deleted = engine_.allOrNothing([this] { return editScan_->cursor().deleteCurrent(); });
   if (!deleted) return report(deleted);
   rowGone_ = true;
 }
@@ -79,8 +79,11 @@ void CursorState::update() {
   for (const auto& [index, text] : pending_) values.emplace_back(editScan_->fieldColumn(size_t(index - 1)), text);
   // The table's columns as they are now: one added since the cursor was made keeps its value.
   const TableInfo& table = engine_.currentTable(editScan_->table());
-  Status updated = updateCurrentRow(engine_.file(), table, editScan_->cursor(), values, &rowGone_);
-  if (!updated) report(updated);
+  bool replaced = false;
+  Status updated = engine_.allOrNothing(
+      [&] { return updateCurrentRow(engine_.file(), table, editScan_->cursor(), values, &replaced); });
+  if (!updated) return report(updated);  // nothing of it was kept
+  rowGone_ = replaced;
 }
 
 void CursorState::close() {

@@ -69,6 +69,17 @@ void Engine::runTableOperation(const Status& status) {
   if (!status) setEngineError(status);
 }
 
+Status Engine::allOrNothing(const std::function<Status()>& change) {
+  file_->beginStatement();
+  Status status = change();
+  if (status) {
+    file_->endStatement();
+  } else {
+    file_->rollBackStatement();
+  }
+  return status;
+}
+
 void Engine::execute(std::string_view text) {
   if (!isOpen()) return;
   statementError_ = Status();
@@ -81,10 +92,10 @@ void Engine::execute(std::string_view text) {
     rollback();
   } else if (auto* create = std::get_if<CreateTableStatement>(&statement)) {
     engineError_ = Status();
-    runTableOperation(catalog_.createTable(*file_, *create));
+    runTableOperation(allOrNothing([&] { return catalog_.createTable(*file_, *create); }));
   } else if (auto* alter = std::get_if<AlterAddStatement>(&statement)) {
     engineError_ = Status();
-    runTableOperation(catalog_.addColumn(*file_, *alter));
+    runTableOperation(allOrNothing([&] { return catalog_.addColumn(*file_, *alter); }));
   } else if (auto* insert = std::get_if<InsertStatement>(&statement)) {
     insertRecord(insert->table, insert->values);
   } else if (auto* update = std::get_if<UpdateStatement>(&statement)) {
@@ -99,7 +110,7 @@ void Engine::insertRecord(const std::string& table, const std::vector<std::pair<
   engineError_ = Status();
   auto info = catalog_.find(table);
   if (!info) return setEngineError(Status::error(err::kTableOperation, "Unknown table " + table));
-  runTableOperation(insertRow(*file_, *info, pairs));
+  runTableOperation(allOrNothing([&] { return insertRow(*file_, *info, pairs); }));
 }
 
 namespace {
@@ -125,25 +136,31 @@ void Engine::runUpdate(const UpdateStatement& update) {
     if (!info) return setStatementError(Status::error(err::kMismatch, "Mismatched update fields"));
     values.emplace_back(info->id, text);
   }
+  // The values are the same for every row: one outside its column's range is refused at once.
+  Status checked = checkValues(*table, values);
+  if (!checked) return setEngineError(checked);
+  // The scan outlives the statement, so that a failure puts back the rows it holds back too.
   auto scan = scanFor(*file_, table, update.where);
   if (!scan) return;
-  for (bool found = true;;) {
-    Status step = scan->next(&found);
-    if (step && found) step = updateCurrentRow(*file_, *table, scan->cursor(), values);
-    if (!step) return setEngineError(step);
-    if (!found) return;
-  }
+  runTableOperation(allOrNothing([&]() -> Status {
+    for (bool found = true;;) {
+      DB_RETURN_IF_ERROR(scan->next(&found));
+      if (!found) return Status::ok();
+      DB_RETURN_IF_ERROR(updateCurrentRow(*file_, *table, scan->cursor(), values));
+    }
+  }));
 }
 
 void Engine::runDelete(const DeleteStatement& remove) {
   auto scan = scanFor(*file_, catalog_.find(remove.table), remove.where);
   if (!scan) return;
-  for (bool found = true;;) {
-    Status step = scan->next(&found);
-    if (step && found) step = scan->cursor().deleteCurrent();
-    if (!step) return setEngineError(step);
-    if (!found) return;
-  }
+  runTableOperation(allOrNothing([&]() -> Status {
+    for (bool found = true;;) {
+      DB_RETURN_IF_ERROR(scan->next(&found));
+      if (!found) return Status::ok();
+      DB_RETURN_IF_ERROR(scan->cursor().deleteCurrent());
+    }
+  }));
 }
 
 std::unique_ptr<CursorState> Engine::startCursor(std::unique_ptr<CursorState> cursor) {

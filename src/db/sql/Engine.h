@@ -4,10 +4,15 @@
 // (create table, add column, insert, select, schema cursors, commit, rollback), which clear
 // it when they begin, and to page-store failures met on the way.
 //
+// Every statement that changes the file, and every change through a cursor, is all or
+// nothing (allOrNothing): one that fails puts back what it changed, and the transaction keeps
+// its earlier statements as they were.
+//
 // Invariant: while the file is open, the table list matches the catalog rows in it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,6 +65,9 @@ class Engine {
   std::string errorMessage() const;
   uint64_t errorsRaised() const { return errorsRaised_; }
   void setEngineError(const Status& status);
+  // Runs `change` as one statement: when it fails, everything it changed is put back and its
+  // error is returned.
+  Status allOrNothing(const std::function<Status()>& change);
   // The table list's entry for `table` as it stands now (columns added since included);
   // `table` itself when the list no longer has it.
   const TableInfo& currentTable(const TableInfo& table) const;

@@ -64,8 +64,9 @@ bool BoundPredicate::test(const tree::ColumnView& value) const {
     case type::kVarchar: return testText(op, value.bytes, literal);
     case type::kSmallint:
     case type::kInteger: {
+      // A literal outside the column's range compares by value: larger or smaller than all.
       auto stored = numericValue(value);
-      return stored && holds(op, *stored, literal.integer);
+      return stored && holds(op, *stored, double(literal.integer));
     }
     case type::kFloat:
     case type::kDouble: {

@@ -18,7 +18,7 @@ namespace db::sql {
 
 struct Literal {
   std::string text;
-  int32_t integer = 0;  // by the integer rule
+  int64_t integer = 0;  // by the integer rule: outside every column's range when it is too large for one
   double number = 0;    // by Val
   float single = 0;     // by Val, rounded as a float column stores it
   std::optional<Triple> date, time;

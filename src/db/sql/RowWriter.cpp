@@ -15,17 +15,29 @@ namespace type = format::type;
 
 namespace {
 
+// The error for a text outside its integer column's range.
+Status outOfRange(const ColumnInfo& column, std::string_view text) {
+  const bool small = column.type == type::kSmallint;
+  return Status::error(err::kFormat, "Value '" + std::string(text) + "' is out of range for column " + column.name +
+                                         (small ? " (a smallint holds -32768 to 32767)"
+                                                : " (an integer holds -2147483648 to 2147483647)"));
+}
+
 // The items of a row being written and its long values: texts still to store, then the
 // row IDs under which they were stored.
 class NewRow {
  public:
-  // Converts `text` by the rule of the column's type and appends its item.
-  Status add(const ColumnInfo& column, std::string_view text) {
+  // Converts `text` by the rule of the column's type and appends its item; *conversion
+  // (when given) tells what the rule made of the text.
+  Status add(const ColumnInfo& column, std::string_view text, Conversion* conversion = nullptr) {
     std::string bytes;
-    switch (encodeValue(column.type, text, bytes)) {
+    const Conversion converted = encodeValue(column.type, text, bytes);
+    if (conversion) *conversion = converted;
+    switch (converted) {
       case Conversion::Ok: break;
       case Conversion::InvalidDate: return Status::error(err::kFormat, "Invalid date format");
       case Conversion::InvalidTime: return Status::error(err::kFormat, "Invalid time format");
+      case Conversion::OutOfRange: return outOfRange(column, text);
       case Conversion::UnsupportedType:
         return Status::error(err::kUnsupportedType, "Unsupported type of column " + column.name);
       case Conversion::LongValue:
@@ -46,10 +58,7 @@ class NewRow {
     DB_RETURN_IF_ERROR(tree::buildRowImage(items_, image));
     for (auto& [item, text] : longTexts_) {
       uint32_t rowId = 0;
-      if (!tree::putLongValue(file, text, &rowId).isOk()) {
-        dropLongValues(file);
-        return Status::error(err::kBlob, "Error writing BLOB");
-      }
+      if (!tree::putLongValue(file, text, &rowId).isOk()) return Status::error(err::kBlob, "Error writing BLOB");
       stored_.push_back(rowId);
       items_[item].value.clear();
       appendU32(items_[item].value, rowId);
@@ -57,12 +66,11 @@ class NewRow {
     return tree::buildRowImage(items_, image);
   }
 
-  // Deletes the long values stored for a row that was not written after all.
-  void dropLongValues(pagestore::DatabaseFile& file) {
-    for (uint32_t rowId : stored_)
-      ignoreStatus(tree::deleteLongValue(file, rowId),
-                   "a long value left behind is unused space only; the caller hears the row's own failure");
+  // Deletes the long values stored for a row that is not written after all.
+  Status dropLongValues(pagestore::DatabaseFile& file) {
+    for (uint32_t rowId : stored_) DB_RETURN_IF_ERROR(tree::deleteLongValue(file, rowId));
     stored_.clear();
+    return Status::ok();
   }
 
  private:
@@ -99,14 +107,24 @@ Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
   for (const auto& [column, text] : values) DB_RETURN_IF_ERROR(row.add(*column, text));
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
-  Status inserted = tree::insertRow(file, table.treeName(), std::move(image), table.key, !table.key.empty());
-  if (!inserted) row.dropLongValues(file);
-  return inserted;
+  return tree::insertRow(file, table.treeName(), std::move(image), table.key, !table.key.empty());
+}
+
+Status checkValues(const TableInfo& table, const PendingValues& pending) {
+  for (const auto& value : pending) {
+    auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                               [&](const ColumnInfo& c) { return c.id == value.first; });
+    std::string bytes;
+    if (column != table.columns.end() && encodeValue(column->type, value.second, bytes) == Conversion::OutOfRange)
+      return outOfRange(*column, value.second);
+  }
+  return Status::ok();
 }
 
 Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
                         const PendingValues& pending, bool* replaced) {
-  const std::string oldImage(cursor.rowImage());
+  std::string oldImage;
+  DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage));  // never a part of it: every column is kept
   std::vector<uint32_t> replacedLongValues;
   NewRow row;
   for (const ColumnInfo& column : table.columns) {
@@ -116,19 +134,17 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
       row.keep(column.id, old);
       continue;
     }
-    Status added = row.add(column, value->second);
-    if (added.code() == err::kFormat) return Status::ok();  // an invalid date or time: no change
+    Conversion conversion = Conversion::Ok;
+    Status added = row.add(column, value->second, &conversion);
+    if (conversion == Conversion::InvalidDate || conversion == Conversion::InvalidTime) return Status::ok();  // no change
     DB_RETURN_IF_ERROR(added);
     if (isLong(old.type) && old.bytes.size() >= 4) replacedLongValues.push_back(readU32(old.bytes));
   }
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
   bool rewritten = false;
-  Status written = cursor.replaceCurrent(std::move(image), &rewritten);
-  if (!written || !rewritten) {
-    row.dropLongValues(file);
-    return written;
-  }
+  DB_RETURN_IF_ERROR(cursor.replaceCurrent(std::move(image), &rewritten));
+  if (!rewritten) return row.dropLongValues(file);  // deleted meanwhile: it stays deleted
   if (replaced) *replaced = true;
   for (uint32_t rowId : replacedLongValues) DB_RETURN_IF_ERROR(tree::deleteLongValue(file, rowId));
   return Status::ok();

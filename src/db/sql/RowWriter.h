@@ -1,8 +1,9 @@
 // Writing rows of a user table: a new row from (column name, text) pairs, and the current
-// row of a scan written again with changed values. Every value is converted and checked,
-// and the row's size too, before the first long value is stored; long values stored for a
-// row that is then refused are deleted again, and the long values a changed row replaces
-// are deleted only once the new row is written.
+// row of a scan written again with changed values. Every value is converted and checked (an
+// integer outside its column's range is refused), and the row's size too, before the first
+// long value is stored; the long values a changed row replaces are deleted only once the new
+// row is written. Callers run these as one statement (Engine::allOrNothing): a failure
+// part-way leaves changes that the statement's rollback takes back.
 #pragma once
 
 #include <string>
@@ -17,12 +18,17 @@
 namespace db::sql {
 
 // Inserts one row; the items follow the pairs' order. Engine errors: 2003 (unknown column,
-// NOT NULL column without a value, primary key violation), 2004, 2005, 2006.
+// NOT NULL column without a value, primary key violation), 2004 (a date, time or integer the
+// column cannot take), 2005, 2006.
 Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
                  const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // (column id, text) pairs; a later text for a column replaces an earlier one.
 using PendingValues = std::vector<std::pair<uint8_t, std::string>>;
+
+// Refuses a pending text outside its integer column's range (code 2004), as updateCurrentRow
+// would for every row; other texts are not looked at.
+Status checkValues(const TableInfo& table, const PendingValues& pending);
 
 // Replaces the cursor's current row by one whose columns take the pending texts and keep
 // their other values. A text that is not a valid date or time abandons the change: nothing

@@ -3,10 +3,13 @@
 // leftmost page of each level is the one the level began with: its lineage is its own
 // number, its first entry (on interior levels) has the empty key, and every other page of
 // the level carries its number as lineage and begins with a real separator. The key
-// columns of user tables come from the rows of sys$fields.
+// columns of user tables come from the rows of sys$fields. Then the trees of deleted
+// catalog entries are walked for their pages, and every page no tree reached is read raw:
+// only an all-zero one is free.
 #include "db/tree/Check.h"
 
 #include <algorithm>
+#include <bitset>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Keys.h"
+#include "db/tree/RowItems.h"
 #include "db/tree/Walker.h"
 
 namespace db::tree {
@@ -31,7 +35,9 @@ struct CatalogEntry {
 
 class Checker {
  public:
-  explicit Checker(pagestore::DatabaseFile& file) : file_(file), seen_(file.pageCount(), false) {}
+  Checker(pagestore::DatabaseFile& file, RowIds rowIds)
+      : file_(file), seen_(file.pageCount(), false), rowIds_(rowIds),
+        interruptedTransaction_((file.transactionNumber() - 1) & 0xFFFFFF) {}
 
   std::vector<std::string> run();
   uint32_t largestRowId() const { return largestRowId_; }
@@ -47,25 +53,37 @@ class Checker {
     std::vector<std::optional<uint32_t>> levelStart;  // the leftmost page of each level, by depth
     std::optional<std::string> lastKey;
     std::function<void(std::string_view)> onLiveEntry;
+    std::function<void(std::string_view)> onDeletedEntry;
   };
 
   void checkTree(TreeState& tree, uint32_t root);
+  bool enterPage(const TreeState& tree, uint32_t number, size_t depth, pagestore::PageRef& ref);
   void checkPage(TreeState& tree, uint32_t number, size_t depth, const Bound& bound);
   void checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* image, const Bound& bound);
   void problem(const TreeState& tree, uint32_t number, const std::string& what) {
-    problems_.push_back(tree.name + ", page " + std::to_string(number) + ": " + what);
+    problems_.push_back(at(tree, number) + ": " + what);
   }
   void collectKeyColumns(std::string_view fieldsRow);
   void collectBlobRow(std::string_view row);
+  void checkLength();
+  // The row ID (or table identifier) `id` of the leaf entry `entry` lies below the counter.
+  void checkRowId(const std::string& where, std::string_view entry, uint32_t id, const char* what);
+  static std::string at(const TreeState& tree, uint32_t number) { return tree.name + ", page " + std::to_string(number); }
+  void checkItems(const TreeState& tree, uint32_t number, uint32_t offset, std::string_view entry);
+  void walkDeletedTree(const CatalogEntry& entry, uint32_t number, size_t depth);
+  void checkUnreached();
 
   pagestore::DatabaseFile& file_;
   std::vector<bool> seen_;
   std::vector<std::string> problems_;
   std::vector<CatalogEntry> catalog_;
+  std::vector<CatalogEntry> deletedCatalog_;  // entries a rollback deleted: their trees are free
   std::map<std::string, std::map<int, uint8_t>> keyColumns_;  // tree name -> key position -> column
   std::unordered_set<uint32_t> blobRows_;
   std::vector<std::pair<uint32_t, uint32_t>> blobReferences_;  // (index row, referenced row)
   uint32_t largestRowId_ = 0;
+  RowIds rowIds_;
+  uint32_t interruptedTransaction_;  // with KeepInterruptedChange: the change left unfinished
 };
 
 int32_t integerOf(const ColumnView& view) {
@@ -95,29 +113,46 @@ void Checker::collectBlobRow(std::string_view row) {
   for (size_t at = 4; at + 8 <= value.bytes.size(); at += 8) blobReferences_.emplace_back(rowId, bytes::get32(data + at));
 }
 
+CatalogEntry catalogEntryOf(std::string_view entry) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+  return {std::string(entry.substr(kCatalogName, bytes::get32(bytes + kCatalogNameLength))), bytes::get32(bytes + kCatalogRoot)};
+}
+
+void Checker::checkLength() {
+  uint64_t length = 0;
+  Status measured = file_.measureLength(&length);
+  if (!measured) return problems_.push_back("The file's length cannot be read: " + measured.message());
+  if (length < kHeaderSize || (length - kHeaderSize) % kPageSize != 0)
+    problems_.push_back("The file is " + std::to_string(length) + " bytes long: not the " + std::to_string(kHeaderSize) +
+                        "-byte header plus whole pages of " + std::to_string(kPageSize) + " bytes");
+}
+
 std::vector<std::string> Checker::run() {
   if (!file_.isOpen()) return {"The database file is closed"};
-  TreeState master{"The master catalog", kCatalogLeaf, {}, {}, {}, {}};
+  checkLength();
+  TreeState master{"The master catalog", kCatalogLeaf, {}, {}, {}, {}, {}};
   master.onLiveEntry = [this](std::string_view entry) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
-    std::string name(entry.substr(kCatalogName, bytes::get32(bytes + kCatalogNameLength)));
+    CatalogEntry named = catalogEntryOf(entry);
     for (const CatalogEntry& other : catalog_)
-      if (namesEqualIgnoringCase(other.name, name)) problems_.push_back("The master catalog names " + name + " twice");
-    catalog_.push_back({name, bytes::get32(bytes + kCatalogRoot)});
+      if (namesEqualIgnoringCase(other.name, named.name)) problems_.push_back("The master catalog names " + named.name + " twice");
+    catalog_.push_back(std::move(named));
   };
+  master.onDeletedEntry = [this](std::string_view entry) { deletedCatalog_.push_back(catalogEntryOf(entry)); };
   checkTree(master, file_.masterRoot());
 
   // sys$fields first: it tells the key columns of the user tables.
   auto order = [](const CatalogEntry& e) { return e.name == kFieldsTree ? 0 : 1; };
   std::stable_sort(catalog_.begin(), catalog_.end(), [&](auto& a, auto& b) { return order(a) < order(b); });
   for (const CatalogEntry& entry : catalog_) {
-    TreeState tree{"Tree " + entry.name, kTableLeaf, {}, {}, {}, {}};
+    TreeState tree{"Tree " + entry.name, kTableLeaf, {}, {}, {}, {}, {}};
     if (entry.name == kTablesTree) {
       tree.keys = {tablesColumn::kTableId};
-      tree.onLiveEntry = [this](std::string_view row) {
+      tree.onLiveEntry = [this, &tree](std::string_view row) {
         ColumnView table = columnOf(row, tablesColumn::kTableId);
-        if (table.type == type::kInteger && table.bytes.size() == 4)
-          largestRowId_ = std::max(largestRowId_, bytes::get32(reinterpret_cast<const uint8_t*>(table.bytes.data())));
+        if (table.type != type::kInteger || table.bytes.size() != 4) return;
+        const uint32_t id = bytes::get32(reinterpret_cast<const uint8_t*>(table.bytes.data()));
+        largestRowId_ = std::max(largestRowId_, id);
+        checkRowId(tree.name, row, id, "table identifier");
       };
     } else if (entry.name == kFieldsTree) {
       tree.keys = {fieldsColumn::kTableId, fieldsColumn::kName};
@@ -133,7 +168,71 @@ std::vector<std::string> Checker::run() {
     if (!blobRows_.count(referenced))
       problems_.push_back("Tree sys$blob: the index row " + std::to_string(index) + " refers to row " +
                           std::to_string(referenced) + ", which does not exist");
+  for (const CatalogEntry& entry : deletedCatalog_) walkDeletedTree(entry, entry.root, 0);
+  checkUnreached();
   return problems_;
+}
+
+void Checker::checkRowId(const std::string& where, std::string_view entry, uint32_t id, const char* what) {
+  if (id < file_.nextRowId()) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+  const uint32_t transaction = page::entryTransaction(bytes);
+  if (rowIds_ == RowIds::KeepInterruptedChange &&
+      (transaction == interruptedTransaction_ || (transaction == 0 && page::status(bytes) == kDeleted)))
+    return;  // written by the change the repair keeps; it raises the counter past them
+  problems_.push_back(where + ": the " + what + " " + std::to_string(id) + " is not below the next row ID " +
+                      std::to_string(file_.nextRowId()) + " (it would be given out again)");
+}
+
+void Checker::checkItems(const TreeState& tree, uint32_t number, uint32_t offset, std::string_view entry) {
+  std::bitset<256> columns;
+  ItemReader items(entry);
+  for (ItemView item; items.next(item);) {
+    if (!columns.test(item.column)) {
+      columns.set(item.column);
+      continue;
+    }
+    problem(tree, number, "the row at offset " + std::to_string(offset) + " holds two items of column " +
+                              std::to_string(item.column));
+    return;
+  }
+}
+
+// The tree of a master catalog entry a rollback deleted: its pages are free when every leaf
+// entry in them is deleted too.
+void Checker::walkDeletedTree(const CatalogEntry& entry, uint32_t number, size_t depth) {
+  TreeState tree{"Tree " + entry.name + " (deleted)", kTableLeaf, {}, {}, {}, {}, {}};
+  pagestore::PageRef ref;
+  if (!enterPage(tree, number, depth, ref)) return;
+  const uint8_t* area = page::data(ref.image());
+  const uint32_t kind = page::kind(ref.image()), end = page::used(ref.image());
+  for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+    if (kind == kInterior) {
+      walkDeletedTree(entry, page::child(area + offset), depth + 1);
+      continue;
+    }
+    std::string_view row(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
+    largestRowId_ = std::max(largestRowId_, page::rowId(area + offset));
+    checkRowId(at(tree, number), row, page::rowId(area + offset), "row ID");
+    if (page::status(area + offset) == kLive)
+      return problem(tree, number, "the row at offset " + std::to_string(offset) +
+                                       " is live, but no live catalog entry names its tree");
+  }
+}
+
+// Pages no tree reached: free only when all zero.
+void Checker::checkUnreached() {
+  uint8_t image[kPageSize];
+  for (uint32_t number = 0; number < file_.pageCount(); ++number) {
+    if (seen_[number]) continue;
+    Status read = file_.readPageImage(number, image);
+    if (!read) {
+      problems_.push_back("Page " + std::to_string(number) + ", which no tree reaches, cannot be read: " + read.message());
+      continue;
+    }
+    if (std::any_of(image, image + kPageSize, [](uint8_t byte) { return byte != 0; }))
+      problems_.push_back("Page " + std::to_string(number) + " belongs to no tree and is not free");
+  }
 }
 
 void Checker::checkTree(TreeState& tree, uint32_t root) {
@@ -144,17 +243,24 @@ void Checker::checkTree(TreeState& tree, uint32_t root) {
   checkPage(tree, root, 0, Bound{});
 }
 
-void Checker::checkPage(TreeState& tree, uint32_t number, size_t depth, const Bound& bound) {
-  if (number >= file_.pageCount()) return problem(tree, number, "it lies beyond the end of the file");
-  if (seen_[number]) return problem(tree, number, "it is reached a second time");
+// Holds page `number` of `tree` at `depth` when it can be walked; otherwise reports why not.
+bool Checker::enterPage(const TreeState& tree, uint32_t number, size_t depth, pagestore::PageRef& ref) {
+  if (number >= file_.pageCount()) return problem(tree, number, "it lies beyond the end of the file"), false;
+  if (seen_[number]) return problem(tree, number, "it is reached a second time"), false;
   seen_[number] = true;
-  if (depth >= kMaxDepth) return problem(tree, number, "the tree is deeper than a sound tree can be");
-  pagestore::PageRef ref;
+  if (depth >= kMaxDepth) return problem(tree, number, "the tree is deeper than a sound tree can be"), false;
   Status status = file_.usePage(number, ref);
-  if (!status) return problem(tree, number, status.message());
+  if (!status) return problem(tree, number, status.message()), false;
+  uint32_t kind = page::kind(ref.image());
+  if (kind != kInterior && kind != tree.leafKind) return problem(tree, number, "its kind does not belong in this tree"), false;
+  return true;
+}
+
+void Checker::checkPage(TreeState& tree, uint32_t number, size_t depth, const Bound& bound) {
+  pagestore::PageRef ref;
+  if (!enterPage(tree, number, depth, ref)) return;
   const uint8_t* image = ref.image();
   uint32_t kind = page::kind(image);
-  if (kind != kInterior && kind != tree.leafKind) return problem(tree, number, "its kind does not belong in this tree");
 
   if (tree.levelStart.size() <= depth) tree.levelStart.resize(depth + 1);
   bool leftmost = !tree.levelStart[depth];
@@ -192,9 +298,14 @@ void Checker::checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* 
   uint32_t end = page::used(image);
   std::string key;
   for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
-    largestRowId_ = std::max(largestRowId_, page::rowId(area + offset));
-    if (page::status(area + offset) != kLive) continue;
     std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
+    largestRowId_ = std::max(largestRowId_, page::rowId(area + offset));
+    checkRowId(at(tree, number), entry, page::rowId(area + offset), "row ID");
+    if (tree.leafKind == kTableLeaf) checkItems(tree, number, offset, entry);
+    if (page::status(area + offset) != kLive) {
+      if (tree.onDeletedEntry) tree.onDeletedEntry(entry);
+      continue;
+    }
     leafKey(tree.leafKind, tree.keys, entry, key);
     if (tree.lastKey && compareKeys(key, *tree.lastKey) < 0)
       problem(tree, number, "the row at offset " + std::to_string(offset) + " is out of key order");
@@ -207,8 +318,8 @@ void Checker::checkLeafEntries(TreeState& tree, uint32_t number, const uint8_t* 
 
 }  // namespace
 
-std::vector<std::string> checkStructure(pagestore::DatabaseFile& file, uint32_t* largestRowId) {
-  Checker checker(file);
+std::vector<std::string> checkStructure(pagestore::DatabaseFile& file, uint32_t* largestRowId, RowIds rowIds) {
+  Checker checker(file, rowIds);
   std::vector<std::string> problems = checker.run();
   if (largestRowId) *largestRowId = checker.largestRowId();
   return problems;

@@ -38,6 +38,16 @@ Status DeferredRows::append(std::string_view image) {
   return status;
 }
 
+void DeferredRows::truncate(size_t size) {
+  if (size >= this->size()) return;
+  if (size >= fileSize_) {
+    buffer_.resize(size - size_t(fileSize_));
+  } else {
+    fileSize_ = size;  // the file's bytes past it are written over by the next spill
+    buffer_.clear();
+  }
+}
+
 Status DeferredRows::spill() {
   if (!file_) DB_RETURN_IF_ERROR(pagestore::fileSystem().createTemporary(file_));
   DB_RETURN_IF_ERROR(file_->writeAt(fileSize_, buffer_.data(), buffer_.size()));

@@ -19,6 +19,11 @@ class DeferredRows {
  public:
   Status append(std::string_view image);
   bool empty() const { return buffer_.empty() && fileSize_ == 0; }
+  // Bytes of the rows held now: a mark that truncate() goes back to.
+  size_t size() const { return size_t(fileSize_) + buffer_.size(); }
+  // Forgets the rows added after the mark `size` (taken with size(); nothing when it is not
+  // below the size now).
+  void truncate(size_t size);
   // Hands every row to `each` in the order they were added and forgets them; stops at the
   // first failure.
   Status drain(const std::function<Status(std::string_view)>& each);

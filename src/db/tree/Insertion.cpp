@@ -113,8 +113,8 @@ void Walker::growRoot() {
   if (tree_.master) {
     file_->setMasterRoot(root.number());
   } else {
-    bytes::put32(catalogPage_.data() + catalogOffset_ + kCatalogRoot, root.number());
     file_->markChanged(catalogPage_);
+    bytes::put32(catalogPage_.data() + catalogOffset_ + kCatalogRoot, root.number());
   }
   stack_.insert(stack_.begin(), Level{std::move(root), 0});
   file_->notifyRootMoved(oldRoot, tree_.root);
@@ -143,107 +143,106 @@ void Walker::restorePathAbove(size_t fromBottom, const std::vector<Level>& saved
 }
 
 void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
-  {
-    Level& here = level(fromBottom);
-    file_->notifyRearranging(here.page.number(), inserter_);
-    uint8_t* area = here.page.data();
-    uint32_t used = page::used(here.page.image());
-    uint32_t b = uint32_t(entry.size()), t = used - a;
-    if (chooseLayout(a, b, t) == Layout::Fits) {
-      file_->markChanged(here.page);
-      std::memmove(area + a + b, area + a, t);
-      std::memcpy(area + a, entry.data(), b);
-      page::setUsed(here.page.image(), used + b);
-      here.offset = a;
-      return;
-    }
-  }
-  if (fromBottom == stack_.size() - 1) growRoot();
-
   Level& here = level(fromBottom);
-  pagestore::PageRef old = here.page;
-  uint8_t* area = old.data();
-  uint32_t kind = page::kind(old.image()), lineage = page::lineage(old.image());
-  uint32_t used = page::used(old.image());
-  uint32_t b = uint32_t(entry.size()), t = used - a;
-  Layout layout = chooseLayout(a, b, t);
-  uint32_t transaction = file_->transactionNumber();
-  // The split page keeps its first A bytes; it changes unless nothing follows them and the
-  // entry goes elsewhere (a row appended to a full leaf starts the next one).
-  if (layout != Layout::EntryAndTailMove || t > 0) file_->markChanged(old);
-
-  std::string entryKey;
-  if (kind == kInterior)
-    entryKey = interiorKey(entry);
-  else
-    tree::leafKey(kind, *keys_, entry, entryKey);
-  uint16_t entryCount = countOf(reinterpret_cast<const uint8_t*>(entry.data()), 0, b, kind);
-  uint16_t tailCount = countOf(area, a, used, kind);
-
-  pagestore::PageRef tail = file_->allocatePage(kind, lineage);
-  std::string tailSeparator;
-  pagestore::PageRef alone;  // EachAlone: the page holding only the entry
-  std::string aloneSeparator;
+  file_->notifyRearranging(here.page.number(), inserter_);
+  const uint32_t t = page::used(here.page.image()) - a;
+  const Layout layout = chooseLayout(a, uint32_t(entry.size()), t);
+  if (layout == Layout::Fits) return insertInPlace(here, a, entry);
+  if (fromBottom == stack_.size() - 1) growRoot();
+  const Split split = beginSplit(fromBottom, a, entry);
   switch (layout) {
-    case Layout::TailMoves:
-      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
-      std::memcpy(tail.data(), area + a, t);
-      page::setUsed(tail.image(), t);
-      std::memcpy(area + a, entry.data(), b);
-      if (t > b) std::memset(area + a + b, 0, t - b);
-      page::setUsed(old.image(), a + b);
-      break;
-    case Layout::EntryAndTailMove:
-      tailSeparator = makeSeparator(uint16_t(std::min(entryCount + tailCount, 0xFFFF)), tail.number(), entryKey, transaction);
-      std::memcpy(tail.data(), entry.data(), b);
-      std::memcpy(tail.data() + b, area + a, t);
-      page::setUsed(tail.image(), b + t);
-      break;
-    case Layout::EachAlone:
-      alone = file_->allocatePage(kind, lineage);
-      aloneSeparator = makeSeparator(entryCount, alone.number(), entryKey, transaction);
-      tailSeparator = makeSeparator(tailCount, tail.number(), firstKeyIn(area, a, kind), transaction);
-      std::memcpy(alone.data(), entry.data(), b);
-      page::setUsed(alone.image(), b);
-      std::memcpy(tail.data(), area + a, t);
-      page::setUsed(tail.image(), t);
-      break;
+    case Layout::TailMoves: return splitTailMoves(fromBottom, split);
+    case Layout::EntryAndTailMove: return splitEntryAndTailMove(fromBottom, split);
+    case Layout::EachAlone: return splitEachAlone(fromBottom, split);
     case Layout::Fits: break;
   }
-  if (layout != Layout::TailMoves) {
-    std::memset(area + a, 0, t);
-    page::setUsed(old.image(), a);
-  }
+}
 
-  size_t parent = fromBottom + 1;
-  auto afterCurrent = [this](size_t at) {
-    Level& up = level(at);
-    return up.offset + page::entryLength(up.page.data() + up.offset);
-  };
-  switch (layout) {
-    case Layout::TailMoves: {
-      std::vector<Level> path = pathAbove(fromBottom);
-      insertAt(parent, afterCurrent(parent), tailSeparator);
-      restorePathAbove(fromBottom, path);
-      level(fromBottom) = Level{old, a};
-      break;
-    }
-    case Layout::EntryAndTailMove:
-      insertAt(parent, afterCurrent(parent), tailSeparator);
-      level(fromBottom) = Level{tail, 0};
-      break;
-    case Layout::EachAlone: {
-      // The tail's separator first, then the entry's just before it: both follow the
-      // split page's separator, and the path ends on the entry's.
-      std::vector<Level> path = pathAbove(fromBottom);
-      insertAt(parent, afterCurrent(parent), tailSeparator);
-      restorePathAbove(fromBottom, path);
-      insertAt(parent, afterCurrent(parent), aloneSeparator);
-      level(fromBottom) = Level{alone, 0};
-      break;
-    }
-    case Layout::Fits: break;
-  }
+void Walker::insertInPlace(Level& here, uint32_t a, std::string_view entry) {
+  file_->markChanged(here.page);
+  uint8_t* area = here.page.data();
+  const uint32_t used = page::used(here.page.image()), b = uint32_t(entry.size());
+  std::memmove(area + a + b, area + a, used - a);
+  std::memcpy(area + a, entry.data(), b);
+  page::setUsed(here.page.image(), used + b);
+  here.offset = a;
+}
+
+// The split page keeps its first A bytes. It changes unless nothing follows them (then the
+// entry goes elsewhere: a row appended to a full leaf starts the next one).
+Walker::Split Walker::beginSplit(size_t fromBottom, uint32_t a, std::string_view entry) {
+  const pagestore::PageRef& old = level(fromBottom).page;
+  Split split{old, page::kind(old.image()), page::lineage(old.image()), a, page::used(old.image()) - a, entry};
+  if (split.t > 0) file_->markChanged(split.old);
+  return split;
+}
+
+// A new page of the split page's kind and lineage holding `first`, then `second`.
+pagestore::PageRef Walker::newPage(const Split& split, std::string_view first, std::string_view second) {
+  pagestore::PageRef fresh = file_->allocatePage(split.kind, split.lineage);
+  first.copy(reinterpret_cast<char*>(fresh.data()), first.size());
+  second.copy(reinterpret_cast<char*>(fresh.data()) + first.size(), second.size());
+  page::setUsed(fresh.image(), uint32_t(first.size() + second.size()));
+  return fresh;
+}
+
+// The split page keeps only its first A bytes; the rest is zeroed.
+void Walker::keepFront(const Split& split) {
+  if (split.t == 0) return;
+  std::memset(split.old.data() + split.a, 0, split.t);
+  page::setUsed(split.old.image(), split.a);
+}
+
+// The separator leading to a page made by a split: the key of its first entry, the count of
+// what it holds.
+std::string Walker::separatorOf(const pagestore::PageRef& made) const {
+  const uint32_t kind = page::kind(made.image()), used = page::used(made.image());
+  return makeSeparator(countOf(made.data(), 0, used, kind), made.number(), firstKeyIn(made.data(), 0, kind),
+                       file_->transactionNumber());
+}
+
+// Inserts `separator` into the parent of level `fromBottom`, just after the entry that leads
+// to the split page.
+void Walker::insertSeparator(size_t fromBottom, std::string_view separator) {
+  const size_t parent = fromBottom + 1;
+  const Level& up = level(parent);
+  insertAt(parent, up.offset + page::entryLength(up.page.data() + up.offset), separator);
+}
+
+// The tail moves to a new page; the entry stays after the first A bytes.
+void Walker::splitTailMoves(size_t fromBottom, const Split& split) {
+  pagestore::PageRef tail = newPage(split, split.tail());
+  uint8_t* area = split.old.data();
+  const uint32_t b = uint32_t(split.entry.size());
+  std::memcpy(area + split.a, split.entry.data(), b);
+  if (split.t > b) std::memset(area + split.a + b, 0, split.t - b);
+  page::setUsed(split.old.image(), split.a + b);
+  std::vector<Level> path = pathAbove(fromBottom);
+  insertSeparator(fromBottom, separatorOf(tail));
+  restorePathAbove(fromBottom, path);
+  level(fromBottom) = Level{split.old, split.a};
+}
+
+// The entry and the tail after it move to a new page together.
+void Walker::splitEntryAndTailMove(size_t fromBottom, const Split& split) {
+  pagestore::PageRef moved = newPage(split, split.entry, split.tail());
+  keepFront(split);
+  insertSeparator(fromBottom, separatorOf(moved));
+  level(fromBottom) = Level{moved, 0};
+}
+
+// The tail and the entry get a new page each. The tail's separator goes in first, then the
+// entry's just before it: both follow the split page's separator, and the path ends on the
+// entry's.
+void Walker::splitEachAlone(size_t fromBottom, const Split& split) {
+  pagestore::PageRef tail = newPage(split, split.tail());
+  pagestore::PageRef alone = newPage(split, split.entry);
+  keepFront(split);
+  std::vector<Level> path = pathAbove(fromBottom);
+  insertSeparator(fromBottom, separatorOf(tail));
+  restorePathAbove(fromBottom, path);
+  insertSeparator(fromBottom, separatorOf(alone));
+  level(fromBottom) = Level{alone, 0};
 }
 
 }  // namespace db::tree

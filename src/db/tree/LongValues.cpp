@@ -116,8 +116,8 @@ Status getLongValue(pagestore::DatabaseFile& file, uint32_t rowId, std::string* 
 Status deleteLongValue(pagestore::DatabaseFile& file, uint32_t rowId) {
   DB_RETURN_IF_ERROR(file.checkWritable());
   return walkLongValue(file, rowId, false, [&file](Walker& walker, uint32_t, std::string_view) {
-    page::setStatus(walker.mutableEntry(), kDeleted, file.transactionNumber());
     file.markChanged(walker.leafPage());
+    page::setStatus(walker.mutableEntry(), kDeleted, file.transactionNumber());
   });
 }
 

@@ -65,7 +65,12 @@ class TreeCursor {
   Status next(bool* found);
 
   uint32_t rowId() const;                // of the current entry
-  std::string_view rowImage() const;     // the current entry's bytes (valid until the next call)
+  // The current entry's bytes (valid until the next call). When its page cannot be read the
+  // view holds what is known (the short columns, perhaps nothing) and next() reports it.
+  std::string_view rowImage() const;
+  // A copy of the current entry read from its page, or the reason it cannot be read: what a
+  // change of the row builds on.
+  Status readRowImage(std::string& image);
   ColumnView column(uint8_t id) const;   // a column of the current entry
 
   Status deleteCurrent();                       // marks the current entry deleted

@@ -10,6 +10,11 @@
 // A cursor scans with page summaries (see Walker.h): a leaf it stands in through a summary
 // is read only when the row's image, a column left out of the summary, or a change needs
 // it. A page that cannot be read then is reported by the cursor's next move.
+//
+// When a statement fails, the cursor takes note of its row the same way (the pages are put
+// back under it) and drops the rows it held back since the statement began. Rows held back
+// by earlier changes that can no longer be written leave their replaced rows deleted: the
+// cursor then tells the file to refuse the commit until the transaction is rolled back.
 #include <algorithm>
 #include <utility>
 
@@ -47,6 +52,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   uint32_t savedRowId = 0;
   std::string scratch;
   DeferredRows deferred;
+  size_t deferredMark = 0;  // bytes of deferred rows held back before the current statement
   std::vector<uint32_t> rolledBack;  // transactions whose deferred rows are dropped
   Status failure;  // a page that could not be read while the row was read; told by next()
 
@@ -62,7 +68,11 @@ struct TreeCursor::State final : pagestore::PageObserver {
   }
 
   void pageRearranging(uint32_t number) override {
-    if (detached || !onEntry() || !walker.holdsPage(number)) return;
+    if (!detached && onEntry() && walker.holdsPage(number)) detach();
+  }
+  // Copies the current row (which stays readable) and notes its key and row ID, so that the
+  // next move finds it again: its position is about to go stale.
+  void detach() {
     if (readLeaf()) {
       detachedImage.assign(walker.entry());
     } else {
@@ -79,8 +89,16 @@ struct TreeCursor::State final : pagestore::PageObserver {
   void fileClosing() override {
     // The statement layer ends its cursors before it closes the file, and hears the outcome
     // there; only rows of a cursor nobody closed are written here.
-    ignoreStatus(writeDeferred(), "the file is going; nobody is left to hear of a failure");
+    ignoreStatus(writeDeferred(), "rows that cannot be written refuse the commit that closing makes");
     detachFromFile();
+  }
+  void statementBegins() override { deferredMark = deferred.size(); }
+  void statementRollingBack() override {
+    // Rows held back before the statement that were written during it go with its changes.
+    if (deferred.size() < deferredMark) refuseCommit("the statement that wrote them failed");
+    deferred.truncate(deferredMark);
+    if (!detached && onEntry()) detach();
+    walker.release();
   }
 
   // Reads the current leaf's page when the cursor stands in its summary; false (with the
@@ -95,6 +113,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   Status seekLive(std::string_view key, bool* equal);
   Status finishScan();
   Status writeDeferred();
+  void refuseCommit(const std::string& cause);
   void markCurrentDeleted();
 };
 
@@ -149,9 +168,18 @@ Status TreeCursor::State::finishScan() {
   return status;
 }
 
+// The rows replaced by the deferred ones are deleted already: when the deferred rows are lost
+// the transaction cannot be saved (unless they all belong to the statement under way, whose
+// failure puts everything back).
+void TreeCursor::State::refuseCommit(const std::string& cause) {
+  file->refuseCommit(Status::error(code::kMustRollBack, "Rows changed through a cursor could not be written (" + cause +
+                                                          "); the changes cannot be saved and must be rolled back"));
+}
+
 Status TreeCursor::State::writeDeferred() {
   if (deferred.empty() || !file) return Status::ok();
   DB_RETURN_IF_ERROR(file->checkWritable());
+  const bool heldBeforeStatement = !file->inStatement() || deferredMark > 0;
   Status status = deferred.drain([this](std::string_view stored) -> Status {
     std::string image(stored);
     auto* bytes = reinterpret_cast<uint8_t*>(image.data());
@@ -168,14 +196,15 @@ Status TreeCursor::State::writeDeferred() {
     return Status::ok();
   });
   walker.release();
+  if (!status && heldBeforeStatement) refuseCommit(status.message());
   return status;
 }
 
 void TreeCursor::State::markCurrentDeleted() {
   uint8_t* entry = walker.mutableEntry();
   if (page::status(entry) == kDeleted) return;  // already gone; its transaction stays
-  page::setStatus(entry, kDeleted, file->transactionNumber());
   file->markChanged(walker.leafPage());
+  page::setStatus(entry, kDeleted, file->transactionNumber());
 }
 
 // --- The cursor ---
@@ -249,6 +278,12 @@ std::string_view TreeCursor::rowImage() const {
   if (s.detached) return s.detachedImage;
   if (!s.onEntry() || !s.readLeaf()) return std::string_view();
   return s.walker.entry();
+}
+
+Status TreeCursor::readRowImage(std::string& image) {
+  DB_RETURN_IF_ERROR(state_->requireEntry());
+  image.assign(state_->walker.entry());
+  return Status::ok();
 }
 
 uint32_t TreeCursor::rowId() const {

@@ -76,8 +76,11 @@ class Walker {
   // and given one when they are read.
   void useSummaries() { summaries_ = true; }
 
-  // Drops the path.
-  void release() { stack_.clear(); }
+  // Drops the path (and every page the walker holds).
+  void release() {
+    stack_.clear();
+    catalogPage_.reset();
+  }
   bool positioned() const { return !stack_.empty(); }
   bool holdsPage(uint32_t page) const;  // also a leaf it stands in through its summary
 
@@ -133,7 +136,25 @@ class Walker {
   Status descendFirstChildren();
   uint32_t levelUsed(const Level& level) const;
   void stepPast(Level& level) const;  // to the next entry of the level's page
+  // A page being split at offset `a` for `entry`: what every layout of the split needs.
+  struct Split {
+    pagestore::PageRef old;
+    uint32_t kind, lineage, a, t;  // t: the bytes after the insertion point
+    std::string_view entry;
+    std::string_view tail() const { return {reinterpret_cast<const char*>(old.data() + a), t}; }
+  };
+  // Insertion at level `fromBottom`: in place when the entry fits, otherwise a split in one
+  // of three layouts (see Insertion.cpp), each with a function of its own.
   void insertAt(size_t fromBottom, uint32_t offset, std::string_view entry);
+  void insertInPlace(Level& here, uint32_t a, std::string_view entry);
+  Split beginSplit(size_t fromBottom, uint32_t a, std::string_view entry);
+  void splitTailMoves(size_t fromBottom, const Split& split);
+  void splitEntryAndTailMove(size_t fromBottom, const Split& split);
+  void splitEachAlone(size_t fromBottom, const Split& split);
+  pagestore::PageRef newPage(const Split& split, std::string_view first, std::string_view second = {});
+  void keepFront(const Split& split);
+  std::string separatorOf(const pagestore::PageRef& made) const;
+  void insertSeparator(size_t fromBottom, std::string_view separator);
   void growRoot();
   std::string firstKeyIn(const uint8_t* area, uint32_t begin, uint32_t pageKind) const;
   std::vector<Level> pathAbove(size_t fromBottom) const;

@@ -1,0 +1,111 @@
+// The tool's dot commands on files beside the database: .export FORMAT PATH, .import PATH...
+// and .backups [keep N]; see Shell.h, Export.h, Import.h and Backups.h.
+#include <ctime>
+
+#include "Backups.h"
+#include "Export.h"
+#include "Import.h"
+#include "JsonText.h"
+#include "Shell.h"
+#include "Words.h"
+#include "recordmodel/Chains.h"
+#include "recordmodel/RecordModel.h"
+
+namespace clipnest_db {
+
+namespace {
+
+std::string localTime(const std::timespec& moment) {
+  std::tm parts{};
+  char text[32];
+  localtime_r(&moment.tv_sec, &parts);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// A count of backups to keep: decimal digits only.
+std::optional<uint64_t> countOf(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoull(text);
+}
+
+}  // namespace
+
+void Shell::runBackups(const std::string& arguments) {
+  std::optional<uint64_t> keep;
+  if (!arguments.empty()) {
+    const auto words = splitWords(arguments);
+    if (words && words->size() == 2 && words->front() == "keep") keep = countOf(words->back());
+    if (!keep) return writeError(kCommandError, "Unknown command .backups " + arguments + " (use .backups or .backups keep N)");
+  }
+  BackupList list = listBackups(path_, database_, keep);
+  std::vector<std::string> fields = {"name", "bytes", "changed", "state"};
+  if (keep) fields.push_back("action");
+  std::vector<std::vector<std::string>> rows;
+  for (const Backup& backup : list.backups) {
+    rows.push_back({backup.name, std::to_string(backup.bytes), localTime(backup.changed), stateText(backup)});
+    if (keep) rows.back().push_back(backup.removed ? "removed" : backup.state == Backup::State::Sound ? "kept" : "left");
+  }
+  if (!list.error.empty()) return writeError(kCommandError, list.error);
+  writeResult(fields, rows);
+}
+
+
+void Shell::runExport(const std::string& arguments) {
+  const auto words = splitWords(arguments);
+  const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
+  if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
+  const auto rows = records::readAllRecords(recordState());
+  if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
+  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
+  if (auto error = writeExport(pages, *format, words->back(), title)) return writeError(kCommandError, *error);
+  size_t broken = 0;
+  for (const auto& page : pages) broken += page.isBroken();
+  if (json_) {
+    out_ << "{\"ok\":true,\"pages\":" << pages.size() << ",\"records\":" << rows.value.size()
+         << ",\"broken\":" << broken << "}\n";
+  } else {
+    out_ << pages.size() << " pages of " << rows.value.size() << " records written to " << words->back();
+    if (broken > 0) out_ << " (" << broken << " of them segments of broken chains)";
+    out_ << '\n';
+  }
+}
+
+void Shell::runImport(const std::string& arguments) {
+  const auto paths = splitWords(arguments);
+  if (!paths || paths->empty()) return writeError(kCommandError, "Use .import PATH... (quote a PATH with blanks)");
+  const auto progress = [&](size_t done, size_t all, const std::string& path) {
+    if (progress_) err_ << "\rimporting " << done + 1 << " of " << all << ": " << path << "\x1b[K" << std::flush;
+  };
+  const ImportResult result = importFiles(recordState(), *paths, progress);
+  if (progress_) err_ << "\r\x1b[K" << std::flush;
+  if (!result.error.empty()) return writeError(kCommandError, result.error);
+  size_t stored = 0, records = 0;
+  for (const ImportedFile& file : result.files) {
+    stored += file.skipped.empty();
+    records += file.records.size();
+    if (!file.skipped.empty()) failed_ = true;  // not everything came in: a script can tell
+  }
+  if (json_) {
+    std::string storedList, skippedList;
+    for (const ImportedFile& file : result.files) {
+      if (file.skipped.empty()) {
+        std::string numbers;
+        for (int32_t number : file.records) numbers += (numbers.empty() ? "" : ",") + std::to_string(number);
+        storedList += std::string(storedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) + ",\"records\":[" + numbers + "]}";
+      } else {
+        skippedList += std::string(skippedList.empty() ? "" : ",") + "{\"file\":" + jsonString(file.path) +
+                       ",\"reason\":" + jsonString(file.skipped) + "}";
+      }
+    }
+    out_ << "{\"stored\":[" << storedList << "],\"skipped\":[" << skippedList << "]}\n";
+    return;
+  }
+  out_ << "stored " << stored << " of " << result.files.size() << " files as " << records << " records\n";
+  for (const ImportedFile& file : result.files) {
+    if (!file.skipped.empty()) out_ << "skipped " << file.path << ": " << file.skipped << '\n';
+  }
+}
+
+}  // namespace clipnest_db
