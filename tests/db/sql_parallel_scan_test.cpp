@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Tree.h"
+#include "support/CountingFileSystem.h"
 #include "support/DatabaseHelpers.h"
 #include "support/Rows.h"
 
@@ -172,6 +174,34 @@ TEST_F(ParallelScanTest, AFileCutShortUnderTheScanGivesAnError) {
   const Rows expected = selectAll(*db_, "select n, tag from t").rows;
   EXPECT_EQ(db_->ErrorCode(), db::code::kRead) << db_->ErrorMessage();
   EXPECT_TRUE(scanned.rows == expected);
+}
+
+// The rows of a small scan are kept: the same statement on an unchanged database reads no page,
+// and every change, and every undoing of one, makes it read the table again.
+TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {
+  makeTable(600);
+  dbtest::CountingFileSystem counting;
+  testsupport::ScopedFileSystem installed{counting};
+  reopen();
+  const std::string statement = "select n, tag from t";
+  expectSameRows(statement, 2);
+  const uint64_t before = counting.reads;
+  EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+  EXPECT_EQ(counting.reads, before);
+  const std::vector<std::function<void()>> changes = {
+      [&] { db::testing::execute(*db_, {"delete from t where n = 5"}); },
+      [&] { insertRows(700, 702); },
+      [&] { db_->Rollback(); },
+      [&] { db_->SQLExecute("update t set n = 99999999999 where n = 7"); },  // refused: put back
+      [&] { db::testing::execute(*db_, {"update t set tag = 'x' where n = 8"}); },
+      [&] { db_->Commit(); }};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);  // kept before the change
+    changes[i]();
+    EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+  }
+  db_->Close();  // before the file system it was opened through goes
 }
 
 class ThrowingPart final : public db::ScanPart {

@@ -177,6 +177,7 @@ bool DatabaseFile::inStatement() const { return impl_->statement.active; }
 void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
+  ++s.changes;  // pages are put back as they were
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -420,6 +421,7 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool fl
 Status DatabaseFile::rollback() {
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
+  ++impl_->changes;  // the transaction's rows are flipped
   impl_->flipEntriesOfTransaction();
   impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);

@@ -171,8 +171,9 @@ class DatabaseFile {
   // current transaction is not kept.
   std::string_view summary(uint32_t page) const;
   void keepSummary(uint32_t page, std::string_view summary);
-  // How many times a page has been marked changed since the file was opened: what was read of
-  // a page while the count stood at some value is still true while it stays there.
+  // How many times a page has been marked changed, or changes were undone (a rollback, a
+  // statement put back), since the file was opened: what was read of a page while the count
+  // stood at some value is still true while it stays there.
   uint64_t changeCount() const;
 
   // For the structural check: the file's length as the file system tells it, and a page's

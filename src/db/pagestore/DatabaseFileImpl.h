@@ -58,7 +58,7 @@ struct DatabaseFile::Impl {
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
-  uint64_t changes = 0;  // pages marked changed since opening
+  uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
   uint32_t firstRowIdOfTransaction = 1;
 
   // The statement under way (beginStatement): the state at its mark and the pages it must

@@ -208,9 +208,18 @@ std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPa
   if (!rows) return std::nullopt;
   statementError_ = Status();
   engineError_ = Status();
-  Status scanned = scanTable(*file_, *rows, newPart, take);
-  if (!scanned) setEngineError(scanned);
-  return scanned.isOk();
+  const std::string statement(text);
+  const uint64_t version = file_->changeCount();
+  if (remembered_.replay(statement, version, newPart, take)) return true;
+  RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()));
+  Status scanned = scanTable(
+      *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); });
+  if (!scanned) {
+    setEngineError(scanned);
+    return false;
+  }
+  if (file_->changeCount() == version) recording.finish(remembered_);
+  return true;
 }
 
 std::unique_ptr<CursorState> Engine::tableSchema(std::shared_ptr<Database> owner) {

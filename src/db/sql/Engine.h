@@ -26,6 +26,7 @@
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/ParallelScan.h"
+#include "db/sql/RememberedRows.h"
 #include "db/sql/Statement.h"
 
 namespace db {
@@ -90,6 +91,7 @@ class Engine {
   Status engineError_;
   uint64_t errorsRaised_ = 0;
   std::set<CursorState*> cursors_;
+  RememberedRows remembered_;  // the rows of the last small plain scan
 };
 
 }  // namespace db::sql
