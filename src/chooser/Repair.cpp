@@ -84,7 +84,7 @@ bool offerRepair(const ui::FolderItem& file) {
     return false;
   }
   const db::RepairOutcome outcome =
-      db::RepairInterruptedTransaction(QFile::encodeName(file.AbsolutePath()).toStdString());
+      db::RepairInterruptedTransaction(file.NativePath());
   if (outcome.repaired) {
     ui::Message(QStringLiteral("\"%1\" was repaired. The file as it was before is kept as \"%2\".")
                     .arg(name, copy->Name()));

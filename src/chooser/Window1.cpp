@@ -11,6 +11,7 @@
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
 #include "db/pagestore/Journal.h"
+#include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
 #include "records/ListingView.h"
 #include "shell/AppGlobals.h"
@@ -66,14 +67,6 @@ bool nameClashes(const ui::FolderItem& folder, QString candidate, ui::EditField&
   return clashes;
 }
 
-std::string filePath(const ui::FolderItem& item) {
-  return QFile::encodeName(item.AbsolutePath()).toStdString();
-}
-
-QString openReason(const db::OpenError& error) {
-  return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
-}
-
 // Before a file is renamed or deleted. The journal of a change cut short lies beside the
 // file under the file's name; a renamed file would lose it and open with half-written pages.
 // Opening the database once puts its last commit back and removes the journal. So an entry
@@ -86,20 +79,23 @@ QString openReason(const db::OpenError& error) {
 // format version) nothing may be done: the reason, or empty when the entry may be renamed or
 // deleted.
 QString settleCutShortChange(const ui::FolderItem& entry) {
-  if (entry.IsFolder() || isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
   db::OpenError error;
-  if (db::Database::Open(filePath(entry), &error)) return {};
+  if (db::Database::Open(entry.NativePath(), &error, db::Links::Refuse)) return {};
   switch (error.reason) {
     case db::OpenFailure::NotADatabase:
     case db::OpenFailure::Damaged:
       return {};
+    case db::OpenFailure::CannotOpen:  // a link is not followed; a folder or special file fails
+      if (isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
+      break;
     case db::OpenFailure::InterruptedTransaction:
-      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(filePath(entry)).c_str())))
+      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(entry.NativePath()).c_str())))
         return {};
-      [[fallthrough]];
+      break;
     default:
-      return QLatin1Char(' ') + openReason(error);
+      break;
   }
+  return QLatin1Char(' ') + records::openReason(error);
 }
 
 }  // namespace
@@ -232,8 +228,8 @@ void Window1::new1_Action() {
 QString Window1::createDatabase(const records::Stamp& stamp) {
   if (!canWriteIn(*globals_.workItem)) return unwritableFolderReason;
   db::OpenError error;
-  globals_.currentDatabase = db::Database::Create(filePath(*globals_.databaseFile), &error);
-  if (!globals_.currentDatabase) return openReason(error);
+  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error);
+  if (!globals_.currentDatabase) return records::openReason(error);
   if (const records::Outcome made = records::createRecordTable(globals_); !made)
     return made.reason();
   // The refused record is told first, with the engine's reason.
@@ -321,10 +317,14 @@ void Window1::launchbox_DoubleClick() {
     return;
   }
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
-  if (isLink(*globals_.databaseFile))
-    return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
+  // The entry itself is opened, never what a link there points to (no check beforehand that
+  // the entry could be swapped against in between).
   db::OpenError error;
-  globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+  globals_.currentDatabase =
+      db::Database::Open(globals_.databaseFile->NativePath(), &error, db::Links::Refuse);
+  if (!globals_.currentDatabase && error.reason == db::OpenFailure::CannotOpen &&
+      isLink(*globals_.databaseFile))
+    return finishChoosing(before, linkedEntryReason, openFailureMessage, false);
   const bool repairOffered =
       !globals_.currentDatabase && error.reason == db::OpenFailure::InterruptedTransaction;
   if (repairOffered) {
@@ -333,9 +333,10 @@ void Window1::launchbox_DoubleClick() {
       refillListIfChanged();
       return;
     }
-    globals_.currentDatabase = db::Database::Open(filePath(*globals_.databaseFile), &error);
+    globals_.currentDatabase =
+        db::Database::Open(globals_.databaseFile->NativePath(), &error, db::Links::Refuse);
   }
-  finishChoosing(before, globals_.currentDatabase ? QString() : openReason(error),
+  finishChoosing(before, globals_.currentDatabase ? QString() : records::openReason(error),
                  openFailureMessage, false);
   if (repairOffered && isVisible()) refillListIfChanged();
 }

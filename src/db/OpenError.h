@@ -17,6 +17,12 @@ enum class OpenFailure {
   IoError,                 // reading, writing or recovering from the journal failed
 };
 
+// Whether opening an existing file follows a symbolic link that stands at its path.
+enum class Links {
+  Follow,
+  Refuse,  // the path must name the file itself (O_NOFOLLOW): a link there fails to open
+};
+
 struct OpenError {
   int code = 0;          // 100 when creating or opening failed, 0 otherwise
   std::string message;   // "Unable to create database" or "Unable to open database file"

@@ -79,7 +79,7 @@ QString fieldText(db::DatabaseCursor& cursor, int index) {
 // How a walk over a cursor ended.
 enum class Walk {
   Whole,
-  CutShort,      // an error was set during the scan: the listing is not whole
+  CutShort,      // an operation of the cursor failed: the listing is not whole
   CommitFailed,  // the listing is whole; a commit made while or after walking failed
 };
 
@@ -103,8 +103,8 @@ class ListingPart final : public db::ScanPart {
 // The listing shared by the record number listing and by finding the next record number: the
 // rows of state.sqlText, whose cursor currentCursor is, read by the engine's parallel scan in
 // the order the cursor walks them; idText ends holding the last row's first field, as after a
-// walk that takes each row's first field in turn. The cursor
-// is closed and the database committed.
+// walk that takes each row's first field in turn. The cursor is closed and the database
+// committed. A walk cut short leaves its error on the database (the scan) or the cursor.
 Walk walkCursor(RecordState& state, RecordListing& listing) {
   db::Database& open = database(state);
   db::DatabaseCursor& cursor = *state.currentCursor;
@@ -127,6 +127,11 @@ Walk walkCursor(RecordState& state, RecordListing& listing) {
   return closing.errorAdded() ? Walk::CommitFailed : Walk::Whole;
 }
 
+// Why a walk was cut short.
+QString cutShortReason(RecordState& state) {
+  return state.currentCursor->Error() ? engineReason(*state.currentCursor) : engineReason(database(state));
+}
+
 }  // namespace
 
 Outcome insertRecord(RecordState& state, const RecordRow& row) {
@@ -135,14 +140,13 @@ Outcome insertRecord(RecordState& state, const RecordRow& row) {
 
 Result<RecordFields> readRecord(RecordState& state, int32_t number) {
   db::Database& open = database(state);
-  const db::ErrorWatch watch(open);
   state.sqlText = recordStatement(number);
   state.currentCursor = open.SQLSelect(state.sqlText.toStdString());
-  const auto cannotRead = [&] {
-    return Outcome::failure(QStringLiteral("Record %1 could not be read! %2")
-                                .arg(decimalText(number), engineReason(open)));
+  const auto cannotRead = [&](const QString& reason) {
+    return Outcome::failure(
+        QStringLiteral("Record %1 could not be read! %2").arg(decimalText(number), reason));
   };
-  if (!state.currentCursor) return {{}, cannotRead()};
+  if (!state.currentCursor) return {{}, cannotRead(engineReason(open))};
   db::DatabaseCursor& cursor = *state.currentCursor;
   const auto valueAfterTwoMoves = [&cursor](const char* column) {
     cursor.MoveNext();
@@ -156,9 +160,10 @@ Result<RecordFields> readRecord(RecordState& state, int32_t number) {
   fields.keywords = valueAfterTwoMoves(keywordsColumn);
   cursor.Update();
   cursor.Close();
-  if (watch.errorAdded()) return {{}, cannotRead()};  // the moves met a read error
+  if (cursor.Error()) return {{}, cannotRead(engineReason(cursor))};  // the moves met an error
+  const db::ErrorWatch commit(open);
   open.Commit();
-  if (watch.errorAdded()) return {fields, unfinishedRead(open)};
+  if (commit.errorAdded()) return {fields, unfinishedRead(open)};
   return {fields, {}};
 }
 
@@ -180,7 +185,7 @@ Result<RecordListing> listCursor(RecordState& state) {
       return {{}, Outcome::failure(QStringLiteral("The record numbers could not be read "
                                                   "completely, so none are listed! Nothing "
                                                   "stored was changed. ") +
-                                   engineReason(open))};
+                                   cutShortReason(state))};
     case Walk::CommitFailed:
       return {std::move(listing), unfinishedRead(open)};
   }
@@ -200,11 +205,11 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
   state.candidateNumber = 0;
   state.sqlText = QString::fromLatin1(allRecordNumbersStatement);
   state.currentCursor = open.SQLSelect(allRecordNumbersStatement);
-  const auto failed = [&](const QString& what) {
+  const auto failed = [&](const QString& what, const QString& reason) {
     state.nextRecordNumber = numberBefore;
-    return Result<RecordListing>{{}, Outcome::failure(what + engineReason(open))};
+    return Result<RecordListing>{{}, Outcome::failure(what + reason)};
   };
-  if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "));
+  if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "), engineReason(open));
   RecordListing listing;
   const Walk walk = walkCursor(state, listing);
   // The steps take each row's id in turn; candidateNumber ends as the last row's.
@@ -214,8 +219,10 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
       state.nextRecordNumber = state.candidateNumber;
   }
   if (walk == Walk::CutShort)
-    return failed(QStringLiteral("Its record numbers could not be read completely: "));
-  if (walk == Walk::CommitFailed) return failed(QStringLiteral("It could not be written: "));
+    return failed(QStringLiteral("Its record numbers could not be read completely: "),
+                  cutShortReason(state));
+  if (walk == Walk::CommitFailed)
+    return failed(QStringLiteral("It could not be written: "), engineReason(open));
   return {std::move(listing), {}};
 }
 
@@ -313,22 +320,19 @@ Outcome putCursorAway(RecordState& state) {
 
 Result<std::vector<RecordRow>> readAllRecords(RecordState& state) {
   db::Database& open = database(state);
-  const db::ErrorWatch watch(open);
   state.sqlText = QString::fromLatin1(allRecordsStatement);
   state.currentCursor = open.SQLSelect(allRecordsStatement);
+  const QString failure = QStringLiteral("The records could not be read completely! ");
+  if (!state.currentCursor) return {{}, Outcome::failure(failure + engineReason(open))};
+  db::DatabaseCursor& cursor = *state.currentCursor;
   std::vector<RecordRow> rows;
-  if (state.currentCursor) {
-    db::DatabaseCursor& cursor = *state.currentCursor;
-    for (; !cursor.eof(); cursor.MoveNext()) {
-      rows.push_back({fieldText(cursor, 1), fieldText(cursor, 2), fieldText(cursor, 3),
-                      fieldText(cursor, 4)});
-      yield();
-    }
-    cursor.Close();
+  for (; !cursor.eof(); cursor.MoveNext()) {
+    rows.push_back({fieldText(cursor, 1), fieldText(cursor, 2), fieldText(cursor, 3),
+                    fieldText(cursor, 4)});
+    yield();
   }
-  if (watch.errorAdded())
-    return {{}, Outcome::failure(QStringLiteral("The records could not be read completely! ") +
-                                 engineReason(open))};
+  cursor.Close();
+  if (cursor.Error()) return {{}, Outcome::failure(failure + engineReason(cursor))};
   return {std::move(rows), {}};
 }
 

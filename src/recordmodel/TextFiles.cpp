@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "recordmodel/Numbers.h"
+
 namespace records {
 
 QString decodeText(const QByteArray& bytes) {
@@ -22,6 +24,16 @@ std::optional<QString> readTextFile(const QString& path, qint64 byteLimit) {
   const QByteArray bytes = byteLimit < 0 ? file.readAll() : file.read(byteLimit);
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   return decodeText(bytes);
+}
+
+QString withLineFeeds(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+
+Result<QString> loadedPage(const QString& fileText) {
+  if (characterCount(fileText) > pageCharacters)
+    return {{}, Outcome::failure(QStringLiteral("The incoming text will make the length of the "
+                                                "current page too long! Please edit the "
+                                                "incoming text and try again!"))};
+  return {withLineFeeds(fileText), {}};
 }
 
 }  // namespace records

@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "recordmodel/Outcome.h"
 #include "recordmodel/Segments.h"
 
 namespace records {
@@ -21,5 +22,13 @@ QString decodeText(const QByteArray& bytes);
 // The text of the regular file at path, of its first byteLimit bytes (all when negative); nil
 // when it is no regular file or cannot be read.
 std::optional<QString> readTextFile(const QString& path, qint64 byteLimit = textFileBytes);
+
+// Every carriage return replaced by a line feed: how a loaded text and a stored record's text
+// go into the page field.
+QString withLineFeeds(QString text);
+
+// The text of a loaded file as "Load File!" puts it into the page (withLineFeeds), or, when it
+// has more than 55,000 characters, the reason it is refused.
+Result<QString> loadedPage(const QString& fileText);
 
 }  // namespace records

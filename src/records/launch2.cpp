@@ -86,10 +86,6 @@ void launch2::enableControl(const char* name, bool enabled) const {
   control<QWidget>(name).setEnabled(enabled);
 }
 
-QString launch2::withLineFeeds(QString text) {
-  return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 QString launch2::numberText(double value) {
   if (value == std::trunc(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
   return QString::number(value, 'g', 15);

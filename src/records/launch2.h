@@ -105,8 +105,6 @@ class launch2 : public ui::Window {
   // Lets the user choose a text file (kept in workItem) and reads all of it; nothing when the
   // user cancels or the file cannot be read (then a message says so).
   std::optional<QString> chooseTextFile();
-  // Every carriage return replaced by a line feed.
-  static QString withLineFeeds(QString text);
   // A numeric value as decimal text: 12 is "12", 12.5 is "12.5".
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user

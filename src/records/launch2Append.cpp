@@ -2,6 +2,7 @@
 // "Append Record!" (launch2Browse.cpp) do with a text file and a stored record's text.
 // Nothing is stored.
 #include "recordmodel/Numbers.h"
+#include "recordmodel/TextFiles.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
 #include "ui/EditField.h"

@@ -1,6 +1,7 @@
 // Browsing: opening a record from the record number list or the search list, naming the
 // record that "Append Record!" adds, and "Append Record!" itself.
 #include "recordmodel/Numbers.h"
+#include "recordmodel/TextFiles.h"
 #include "records/ListingView.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"

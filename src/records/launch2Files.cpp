@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "recordmodel/BackupName.h"
+#include "recordmodel/EngineReason.h"
 #include "records/Backup.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
@@ -93,7 +94,12 @@ void launch2::Close() {
   // through (making the database would empty whatever file it points to).
   const QString scratchPath = globals_.scratchDatabaseFile->AbsolutePath();
   if (QFileInfo(scratchPath).isSymLink()) QFile::remove(scratchPath);
-  globals_.currentDatabase = db::Database::Create(scratchPath.toStdString());
+  db::OpenError error;
+  globals_.currentDatabase = db::Database::Create(globals_.scratchDatabaseFile->NativePath(), &error);
+  if (!globals_.currentDatabase)
+    ui::Message(QStringLiteral("The scratch database %1 could not be made! %2 The database %3 has "
+                               "been closed all the same; nothing was lost.")
+                    .arg(scratchPath, openReason(error), globals_.databaseName));
   globals_.pageText = field("page").Text();
 }
 
@@ -116,11 +122,9 @@ void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
-    if (characterCount(*text) > pageCharacters) {
-      ui::Message(QStringLiteral("The incoming text will make the length of the current page too "
-                                 "long! Please edit the incoming text and try again!"));
-    } else {
-      globals_.pageText = withLineFeeds(*text);
+    const Result<QString> page = loadedPage(*text);
+    if (shell::tell(page.outcome)) {
+      globals_.pageText = page.value;
       field("page").SetText(globals_.pageText);
       field("urlfield").SetText(globals_.workItem->Name());
       keywordsBeforeSearch_.reset();

@@ -37,6 +37,8 @@ std::shared_ptr<FolderItem> FolderItem::forPath(const QString& path) {
   return atAbsolutePath(QDir(ProgramFolder()).filePath(path));
 }
 
+std::string FolderItem::NativePath() const { return QFile::encodeName(path_).toStdString(); }
+
 QString FolderItem::Name() const { return QFileInfo(path_).fileName(); }
 
 bool FolderItem::Exists() const {

@@ -21,6 +21,8 @@ class FolderItem {
   static std::shared_ptr<FolderItem> forPath(const QString& path);
 
   QString AbsolutePath() const { return path_; }
+  // The absolute path in the file system's encoding of names, as the database engine takes it.
+  std::string NativePath() const;
   // The last component of the path, extension included.
   QString Name() const;
   bool Exists() const;

@@ -289,6 +289,21 @@ TEST_F(FilesTest, ClosingNeverMakesTheScratchDatabaseThroughALink) {
   EXPECT_FALSE(QFileInfo::exists(dangling));
 }
 
+TEST_F(FilesTest, AScratchDatabaseThatCannotBeMadeIsToldAndTheFileIsLetGo) {
+  ASSERT_TRUE(QDir().mkdir(preferencesPath("deletemeQX")));  // a folder takes its name
+  clickCloseBox(*recordWindow);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0], backedUp);
+  EXPECT_TRUE(messages[1].startsWith("The scratch database " + preferencesPath("deletemeQX") +
+                                     " could not be made! "))
+      << messages[1].toStdString();
+  EXPECT_TRUE(messages[1].endsWith(" The database Notes.rdb has been closed all the same; nothing "
+                                   "was lost."))
+      << messages[1].toStdString();
+  EXPECT_EQ(app->globals().currentDatabase, nullptr);
+  EXPECT_EQ(fileRows(databasePath()).size(), 4u);  // let go: the file opens elsewhere
+}
+
 TEST_F(FilesTest, NewDbShowsTheChooserAndReopeningKeepsThePageAndKeywords) {
   setPage("carried page");
   field("urlfield").SetText("carried keys");

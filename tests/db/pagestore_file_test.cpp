@@ -1,6 +1,7 @@
 // Creating and opening database files: the bytes of a new file, the checks at open, the
 // lock that keeps a file to one opener, and files that can only be read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
@@ -140,6 +141,21 @@ class ReadOnlyFileSystem final : public db::pagestore::FileSystem {
  private:
   db::pagestore::FileSystem& base() { return db::pagestore::posixFileSystem(); }
 };
+
+// Refusing links, the file at the path itself is opened or nothing is: a link there fails as
+// the open itself meets it, with no check beforehand that it could be swapped against.
+TEST(PagestoreFile, AnOpenThatRefusesLinksOpensNoFileThroughOne) {
+  dbtest::TempDir dir;
+  const std::string path = dir.file("a.rdb");
+  const std::string link = dir.file("link.rdb");
+  db::OpenError error;
+  ASSERT_TRUE(DatabaseFile::create(path, error)->close());
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(DatabaseFile::open(link, error, db::Links::Refuse));
+  EXPECT_EQ(error.reason, db::OpenFailure::CannotOpen);
+  EXPECT_TRUE(DatabaseFile::open(path, error, db::Links::Refuse)) << error.detail;
+  EXPECT_TRUE(DatabaseFile::open(link, error)) << error.detail;  // followed by default
+}
 
 TEST(PagestoreFile, AFileThatCanOnlyBeReadOpensButRefusesChanges) {
   dbtest::TempDir dir;

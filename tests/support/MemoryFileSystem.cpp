@@ -76,7 +76,7 @@ Status MemoryFileSystem::open(const std::string& path, db::pagestore::OpenMode m
   using db::pagestore::OpenMode;
   auto found = files_.find(path);
   if (found == files_.end()) {
-    if (mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly)
+    if (db::pagestore::opensExisting(mode))
       return Status::error(code::kOpen, "Cannot open " + path + ": No such file or directory");
     found = files_.emplace(path, std::make_shared<Contents>()).first;
   }

@@ -2,7 +2,7 @@
 // of 55,000, a Windows-1252 file, an empty file, one over the limit and a hidden one comes in
 // exactly as "Load File!" and "Save Record!" store files; every format gives back the pages
 // that came in, chains joined with their numbers; a broken chain's segments stay, marked; a
-// failed export leaves nothing at its place.
+// failed export leaves nothing at its place; on a terminal a progress line names each file.
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
@@ -11,6 +11,10 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "Shell.h"
+#include "db/sql/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/Stamp.h"
 #include "support/RunTool.h"
@@ -151,6 +155,19 @@ TEST_F(ToolExportImport, ABrokenChainIsExportedAsItsMarkedSegments) {
   ASSERT_EQ(runTool({database_, ".export txt " + folder_.file("pages")}).status, 0);
   EXPECT_EQ(QDir(QString::fromStdString(folder_.file("pages"))).entryList(QDir::Files),
             QStringList({"1.txt", "2-broken.txt", "4-broken.txt"}));
+}
+
+TEST_F(ToolExportImport, AProgressLineNamesEachFileAndIsClearedAtTheEnd) {
+  auto database = db::Database::Open(database_);
+  ASSERT_TRUE(database);
+  std::ostringstream out, err;
+  clipnest_db::Shell shell(*database, database_, false, out, err);
+  shell.showProgress(true);
+  shell.run(".import '" + notes_ + "/a-long.txt' '" + notes_ + "/c-old.txt'");
+  EXPECT_EQ(err.str(), "\rimporting 1 of 2: " + notes_ + "/a-long.txt\x1b[K\rimporting 2 of 2: " + notes_ +
+                           "/c-old.txt\x1b[K\r\x1b[K");
+  EXPECT_EQ(out.str(), "stored 2 of 2 files as 4 records\n");
+  EXPECT_FALSE(shell.failed());
 }
 
 TEST_F(ToolExportImport, AFailedExportLeavesNothing) {

@@ -40,6 +40,18 @@ std::string selectAll(const std::string& path) {
   return runTool({"--json", path, "select n from t"}).out;
 }
 
+// A database at path with a table t holding the row 1, closed; returns its bytes.
+std::string oneRowDatabase(const std::string& path) {
+  EXPECT_EQ(runTool({"--create", path, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
+  return readFile(path);  // closed: no journal beside it
+}
+
+// Puts the file back as oneRowDatabase left it, without the journal a failed run may leave.
+void putBack(const std::string& path, const std::string& original) {
+  writeFile(path, original);
+  std::remove((path + "-journal").c_str());
+}
+
 TEST(ToolFailures, AScanCutShortByAReadErrorAnswersWithTheError) {
   TempDir folder;
   const std::string path = folder.file("scan.rdb");
@@ -75,14 +87,12 @@ TEST(ToolFailures, AScanCutShortByAReadErrorAnswersWithTheError) {
 TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
   TempDir folder;
   const std::string path = folder.file("commit.rdb");
-  ASSERT_EQ(runTool({"--create", path, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
-  const std::string original = readFile(path);  // closed: no journal beside it
+  const std::string original = oneRowDatabase(path);
   const std::vector<std::string> refused = {"insert into t (n) values (2)", "delete from t where n = 1", "COMMIT"};
   for (bool laterCommit : {true, false}) {
     for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush}) {
       for (uint64_t k = 1;; ++k) {
-        writeFile(path, original);
-        std::remove((path + "-journal").c_str());
+        putBack(path, original);
         FaultyFileSystem faulty;
         Answer answer;
         bool refusedSome = false;
@@ -122,16 +132,14 @@ TEST(ToolFailures, ARefusedCommitIsRolledBackAndNeverSavedLater) {
 TEST(ToolFailures, ACommitThatClosedTheFileLetsNothingMoreIn) {
   TempDir folder;
   const std::string path = folder.file("closed.rdb");
-  ASSERT_EQ(runTool({"--create", path, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
-  const std::string original = readFile(path);
+  const std::string original = oneRowDatabase(path);
   // The file after each commit of the workload: none, the first, the second.
   const std::string states[] = {"{\"fields\":[\"n\"],\"rows\":[[\"1\"]]}\n", "{\"fields\":[\"n\"],\"rows\":[[\"2\"]]}\n",
                                 "{\"fields\":[\"n\"],\"rows\":[[\"2\"],[\"3\"]]}\n"};
   int closed = 0;
   for (unsigned kind : {FaultyFileSystem::kWrite, FaultyFileSystem::kFlush}) {
     for (uint64_t k = 1;; ++k) {
-      writeFile(path, original);
-      std::remove((path + "-journal").c_str());
+      putBack(path, original);
       FaultyFileSystem faulty;
       Answer answer;
       {

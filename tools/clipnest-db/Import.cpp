@@ -36,9 +36,8 @@ std::optional<std::vector<QString>> filesOf(const QString& path, std::string* er
 // The page a loaded text becomes as the page field gives it: "Load File!" turns every carriage
 // return into a line feed, and the field reports each line feed as a carriage return and a
 // line feed.
-QString pageOfLoadedText(QString text) {
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+QString pageOfLoadedText(const QString& text) {
+  return records::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 ImportedFile importOne(records::RecordState& state, const QString& path) {

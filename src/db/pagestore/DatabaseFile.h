@@ -65,8 +65,9 @@ class DatabaseFile {
   // write transaction 1 until commit or close.
   static std::unique_ptr<DatabaseFile> create(const std::string& path, OpenError& error);
   // Opens an existing file: recovers from a journal left by an interrupted commit, checks
-  // the header, loads the header values.
-  static std::unique_ptr<DatabaseFile> open(const std::string& path, OpenError& error);
+  // the header, loads the header values. With Links::Refuse a link at path is not followed.
+  static std::unique_ptr<DatabaseFile> open(const std::string& path, OpenError& error,
+                                            Links links = Links::Follow);
 
   ~DatabaseFile();  // closes when not yet closed (the outcome is lost; call close() to see it)
 
@@ -189,7 +190,8 @@ class DatabaseFile {
 
  private:
   explicit DatabaseFile(std::unique_ptr<Impl> impl);
-  static std::unique_ptr<DatabaseFile> openExisting(const std::string& path, bool inspection, OpenError& error);
+  static std::unique_ptr<DatabaseFile> openExisting(const std::string& path, bool inspection, Links links,
+                                                    OpenError& error);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -47,9 +47,14 @@ class File {
 enum class OpenMode {
   ReadWrite,    // an existing file
   ReadOnly,     // an existing file, for reading only
+  ReadWriteNoLink,  // as ReadWrite, never through a symbolic link (O_NOFOLLOW)
+  ReadOnlyNoLink,   // as ReadOnly, never through a symbolic link (O_NOFOLLOW)
   Create,       // read-write; made when missing, its contents kept otherwise
   CreateEmpty,  // read-write; made when missing, emptied otherwise; never through a link
 };
+
+// Whether the mode opens an existing file only (never makes one).
+inline bool opensExisting(OpenMode mode) { return mode != OpenMode::Create && mode != OpenMode::CreateEmpty; }
 
 class FileSystem {
  public:

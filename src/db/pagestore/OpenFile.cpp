@@ -67,24 +67,26 @@ Status readHeader(File& file, uint8_t* header, bool* complete) {
 
 }  // namespace
 
-std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error) {
-  return openExisting(path, false, error);
+std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links) {
+  return openExisting(path, false, links, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, error);
+  return openExisting(path, true, Links::Follow, error);
 }
 
-std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, OpenError& error) {
+std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
+                                                        OpenError& error) {
   error = OpenError{};
   auto impl = std::make_unique<Impl>();
   Impl& s = *impl;
   s.fs = &fileSystem();
   s.path = path;
-  Status status = s.fs->open(path, OpenMode::ReadWrite, s.file);
+  const bool here = links == Links::Refuse;
+  Status status = s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file);
   const bool writable = status.isOk();
   if (!writable) {
-    Status readOnly = s.fs->open(path, OpenMode::ReadOnly, s.file);
+    Status readOnly = s.fs->open(path, here ? OpenMode::ReadOnlyNoLink : OpenMode::ReadOnly, s.file);
     if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
   }
   const State opened = inspection ? State::Inspection : writable ? State::Reading : State::ReadOnly;

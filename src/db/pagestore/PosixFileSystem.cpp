@@ -124,6 +124,8 @@ class PosixFileSystem final : public FileSystem {
     switch (mode) {
       case OpenMode::ReadWrite: flags |= O_RDWR; break;
       case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+      case OpenMode::ReadWriteNoLink: flags |= O_RDWR | O_NOFOLLOW; break;
+      case OpenMode::ReadOnlyNoLink: flags |= O_RDONLY | O_NOFOLLOW; break;
       case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
     }
@@ -131,7 +133,7 @@ class PosixFileSystem final : public FileSystem {
     do {
       fd = ::open(path.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return failure(mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly ? code::kOpen : code::kWrite,
+    if (fd < 0) return failure(opensExisting(mode) ? code::kOpen : code::kWrite,
                                "Cannot open", path);
     struct stat info;
     if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -144,7 +146,7 @@ class PosixFileSystem final : public FileSystem {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Only advice, for the files opened to be read: its outcome does not matter.
-    if (mode == OpenMode::ReadWrite || mode == OpenMode::ReadOnly) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (opensExisting(mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();
   }

@@ -127,8 +127,10 @@ class Database : public std::enable_shared_from_this<Database> {
   // fills *error (code 100, "Unable to create database") on failure.
   static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr);
   // Opens an existing database file. Returns nullptr and fills *error (code 100,
-  // "Unable to open database file", with the reason) on failure.
-  static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr);
+  // "Unable to open database file", with the reason) on failure. With Links::Refuse a
+  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen).
+  static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr,
+                                        Links links = Links::Follow);
 
   ~Database();  // closes (with commit)
 

@@ -40,7 +40,8 @@ class CursorState;
 class Engine {
  public:
   static std::unique_ptr<Engine> create(const std::string& path, OpenError& error);
-  static std::unique_ptr<Engine> open(const std::string& path, OpenError& error);
+  static std::unique_ptr<Engine> open(const std::string& path, OpenError& error,
+                                      Links links = Links::Follow);
   ~Engine();
 
   bool isOpen() const { return file_ != nullptr; }
