@@ -9,7 +9,8 @@
 
 namespace bench {
 
-// 5,000 records, each inserted and committed on its own, as "Save Record!" stores them.
+// 5,000 records, each inserted and committed on its own, as "Save Record!" stores them,
+// against SQLite with journal_mode=DELETE (save) and WAL (save.wal).
 void saveCase(Context& context);
 // Opening a 100,000-record file cold and finding the next record number; again with the file
 // out of the system's cache, for reference.

@@ -5,11 +5,12 @@
 // (use, allocate, mark changed, master root, observers) serves the table trees.
 //
 // Durability: changed pages stay in memory until commit, rollback or close. A commit first
-// writes the old images of the pages it will overwrite, with the header and length of the
-// file, to the journal beside the file and flushes it; then it sets the open-transaction
-// flag and writes the pages, flushes, clears the flag and flushes again. The journal's file
-// stays beside the database until it is closed. Opening a file rolls back a commit that was
-// cut short.
+// writes to the journal beside the file the old images of the pages it will overwrite, the
+// file's header and length before and after it and a checksum of every page it writes, and
+// flushes it; then it writes the pages and the new header and flushes them. A save reported
+// done has reached the disk, and the file alone holds it. The journal's file stays beside the
+// database until it is closed. Opening a file finishes or rolls back a commit that was cut
+// short (Recovery.h).
 //
 // States (State in DatabaseFileImpl.h) and what moves between them:
 //

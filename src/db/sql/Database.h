@@ -134,6 +134,9 @@ class Database : public std::enable_shared_from_this<Database> {
 
   ~Database();  // closes (with commit)
 
+  // A statement that changes the file (and InsertRecord, and a cursor's Update and
+  // DeleteRecord) is all or nothing: when it fails it leaves nothing of itself, and the
+  // transaction's earlier statements stay as they were.
   void SQLExecute(const std::string& statement);
   std::shared_ptr<DatabaseCursor> SQLSelect(const std::string& statement);  // nil on error
   // The rows a SELECT gives, read by several threads at once where it reads one table without
@@ -151,7 +154,9 @@ class Database : public std::enable_shared_from_this<Database> {
   std::shared_ptr<DatabaseCursor> FieldSchema(const std::string& table);  // nil for no table
 
   // A failed Commit (the disk refused a write) leaves the file as it was before the
-  // transaction began and reports the failure through Error/ErrorCode/ErrorMessage.
+  // transaction began and reports the failure through Error/ErrorCode/ErrorMessage. A
+  // transaction holding rows a cursor's Update could not write back (their old rows are
+  // deleted) is refused with code::kMustRollBack until Rollback; Close then saves nothing.
   void Commit();
   void Rollback();
   void Close();
