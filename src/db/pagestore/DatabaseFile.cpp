@@ -104,6 +104,25 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   return Status::ok();
 }
 
+PageRef DatabaseFile::cachedPage(uint32_t number) {
+  CachedPage* cached = pagestore::isOpen(impl_->state) ? impl_->cache->find(number) : nullptr;
+  return cached ? PageRef(impl_->cache.get(), cached) : PageRef();
+}
+
+Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const {
+  const Impl& s = *impl_;
+  if (!pagestore::isOpen(s.state)) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (uint64_t(first) + count > s.diskPageCount)
+    return page::damaged(first, "it lies beyond the end of the file as last saved");
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(s.file->readAt(pageOffset(first), into, size_t(count) * kPageSize, &got));
+  if (got != size_t(count) * kPageSize) {
+    const uint32_t cut = first + uint32_t(got / kPageSize);
+    return Status::error(code::kRead, "Page " + std::to_string(cut) + " could not be read in full");
+  }
+  return Status::ok();
+}
+
 PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
   uint32_t number = s.pageCount++;
@@ -123,6 +142,7 @@ void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.en
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
+  ++changes;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -164,6 +184,7 @@ bool DatabaseFile::inStatement() const { return impl_->statement.active; }
 void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
+  ++s.changes;  // pages are put back as they were
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -196,13 +217,13 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
   return pagestore::isOpen(impl_->state) ? impl_->summaries.find(page) : std::string_view();
 }
 
-uint64_t DatabaseFile::summaryStamp(uint32_t page) const {
-  return pagestore::isOpen(impl_->state) ? impl_->summaries.stamp(page) : 0;
-}
+uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
-  if (pagestore::isOpen(impl_->state) && !(cached && cached->changed)) impl_->summaries.keep(page, summary);
+  if (!pagestore::isOpen(impl_->state) || (cached && cached->changed)) return;
+  impl_->summaries.expectPages(impl_->pageCount);
+  impl_->summaries.keep(page, summary);
 }
 
 bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
@@ -435,6 +456,7 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool he
 Status DatabaseFile::rollback() {
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
+  ++impl_->changes;  // the transaction's rows are flipped
   impl_->flipEntriesOfTransaction();
   impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);

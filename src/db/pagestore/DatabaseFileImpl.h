@@ -17,8 +17,8 @@
 
 namespace db::pagestore {
 
-constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
-constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
+constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
+constexpr size_t kSummaryBudget = 4 << 20;  // bytes of page summaries: all a table of 100,000 records needs
 // The most zero pages a commit makes ahead of the pages in use when the file grows, and so
 // the most an opening looks for at the end of the file.
 constexpr uint32_t kMostPagesAhead = 256;
@@ -63,6 +63,7 @@ struct DatabaseFile::Impl {
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
+  uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
   uint32_t firstRowIdOfTransaction = 1;
 
   // The statement under way (beginStatement): the state at its mark and the pages it must
