@@ -8,10 +8,12 @@ namespace bench {
 
 namespace {
 
-const std::vector<std::string> kCases = {"save", "open", "search", "sort", "memory", "window"};
+const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "sort",
+                                         "memory", "growth", "window", "backup"};
 
-const char* kUsage = "usage: clipnest-bench [--rounds N] [--quick] [--folder DIR] [--keep] [CASE ...]\n"
-                     "cases: save open search sort memory window (all by default)";
+const char* kUsage =
+    "usage: clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]\n"
+    "cases: save open search search.first sort memory growth window backup (all by default)";
 
 }  // namespace
 
@@ -27,6 +29,8 @@ Options parseOptions(int argc, char** argv) {
       options.folder = argv[++i];
     } else if (argument == "--quick") {
       options.quick = true;
+    } else if (argument == "--million") {
+      options.million = true;
     } else if (argument == "--keep") {
       options.keep = true;
     } else {
@@ -36,6 +40,15 @@ Options parseOptions(int argc, char** argv) {
   }
   if (options.cases.empty()) options.cases = kCases;
   return options;
+}
+
+std::vector<int64_t> Context::growthSizes() const {
+  std::vector<int64_t> sizes;
+  for (int64_t full : {int64_t(1000), int64_t(10000), int64_t(100000), int64_t(400000), int64_t(1000000)}) {
+    if (full == 1000000 && !options.million) continue;
+    if (sizes.empty() || sizes.back() != amount(full)) sizes.push_back(amount(full));
+  }
+  return sizes;
 }
 
 }  // namespace bench

@@ -1,12 +1,14 @@
 // The command line of clipnest-bench and what every case works with: the options, the
 // folder the benchmark files go to, the data set and the results gathered so far.
 //
-//   clipnest-bench [--rounds N] [--quick] [--folder DIR] [--keep] [CASE ...]
+//   clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]
 //
-// CASE is save, open, search, sort, memory or window; without any, all run in that order.
-// --quick runs every case on a fiftieth of its data (a smoke test, not a measurement).
-// Files go to a new folder under $TMPDIR (or under DIR), removed at the end unless --keep;
-// with both --folder and --keep, DIR itself holds them, and a later run reuses them.
+// CASE is save, open, search, search.first, sort, memory, growth, window or backup; without
+// any, all run in that order. --quick runs every case on a fiftieth of its data (a smoke
+// test, not a measurement). --million adds 1,000,000 records to the sizes of search.first and
+// growth (some 10 GB of files). Files go to a new folder under $TMPDIR (or under DIR, made
+// when missing), removed at the end unless --keep; with both --folder and --keep, DIR itself
+// holds them, and a later run reuses them.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ struct Options {
   std::vector<std::string> cases;
   int rounds = 5;
   bool quick = false;
+  bool million = false;
   bool keep = false;
   std::string folder;
 };
@@ -38,6 +41,8 @@ struct Context {
   std::string path(const std::string& name) const { return folder + "/" + name; }
   // A case's amount of data: the full one, or a fiftieth of it with --quick.
   int64_t amount(int64_t full) const { return options.quick ? std::max<int64_t>(full / 50, 200) : full; }
+  // The record counts the growth cases run at, each as amount() makes it, smallest first.
+  std::vector<int64_t> growthSizes() const;
 };
 
 }  // namespace bench

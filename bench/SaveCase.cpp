@@ -1,9 +1,12 @@
-// save: 5,000 records, each inserted and committed on its own. Our side is the program's own
-// record operation (newRecord filled in the order id, TEXT, URL, DATE, InsertRecord, Commit);
-// SQLite's is one INSERT per record in autocommit mode. Both files start with the table and
-// record one, and must end holding the same rows. The two sides take turns every 250 saves.
+// save and save.wal: 5,000 records, each inserted and committed on its own. Our side is the
+// program's own record operation (newRecord filled in the order id, TEXT, URL, DATE,
+// InsertRecord, Commit); SQLite's is one INSERT per record in autocommit mode, once with
+// journal_mode=DELETE (save) and once with journal_mode=WAL (save.wal, the fastest setting
+// durable at every commit), both synchronous=FULL. The files start with the table and record
+// one, and must end holding the same rows. The three take turns every 250 saves.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,8 +22,7 @@ namespace bench {
 namespace {
 
 void removeDatabase(const std::string& path) {
-  std::filesystem::remove(path);
-  std::filesystem::remove(path + "-journal");
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
 records::RecordRow rowOf(const Record& record) {
@@ -49,7 +51,8 @@ class OurSaves {
 // SQLite's side: one INSERT in autocommit mode per record.
 class SqliteSaves {
  public:
-  SqliteSaves(const std::string& path, const std::vector<Record>& data) : data_(data), file_(opened(path)) {
+  SqliteSaves(const std::string& path, const char* journalMode, const std::vector<Record>& data)
+      : data_(data), file_(opened(path), journalMode) {
     file_.exec(records::createTableStatement);
     insert_ = std::make_unique<SqliteStatement>(file_.handle(),
                                                 "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)");
@@ -75,27 +78,31 @@ class SqliteSaves {
   std::unique_ptr<SqliteStatement> insert_;
 };
 
-// One round: both sides save every record, in blocks that take turns, so that a slow spell
-// of the machine weighs on both alike. The seconds each side took.
-std::pair<double, double> saveRound(int round, const std::string& ours, const std::string& sqlite,
-                                    const std::vector<Record>& data) {
+// The seconds each side of a round took: ours, SQLite with DELETE, SQLite with WAL.
+struct RoundTimes {
+  double ours = 0, sqlite = 0, wal = 0;
+};
+
+// One round: every side saves every record, in blocks that take turns (the first side of
+// each block rotating), so that a slow spell of the machine weighs on all alike.
+RoundTimes saveRound(int round, const std::string& ours, const std::string& sqlite, const std::string& wal,
+                     const std::vector<Record>& data) {
   constexpr size_t kBlock = 250;
   OurSaves ourSide(ours, data);
-  SqliteSaves sqliteSide(sqlite, data);
-  double ourTime = 0, sqliteTime = 0;
+  SqliteSaves sqliteSide(sqlite, "DELETE", data);
+  SqliteSaves walSide(wal, "WAL", data);
+  RoundTimes times;
   for (size_t first = 1; first < data.size(); first += kBlock) {
     const size_t end = std::min(data.size(), first + kBlock);
-    const auto ourBlock = [&] { ourTime += seconds([&] { for (size_t i = first; i < end; ++i) ourSide.save(i); }); };
-    const auto sqliteBlock = [&] { sqliteTime += seconds([&] { for (size_t i = first; i < end; ++i) sqliteSide.save(i); }); };
-    if ((size_t(round) + first / kBlock) % 2 == 0) {
-      ourBlock();
-      sqliteBlock();
-    } else {
-      sqliteBlock();
-      ourBlock();
-    }
+    const std::function<void()> blocks[] = {
+        [&] { times.ours += seconds([&] { for (size_t i = first; i < end; ++i) ourSide.save(i); }); },
+        [&] { times.sqlite += seconds([&] { for (size_t i = first; i < end; ++i) sqliteSide.save(i); }); },
+        [&] { times.wal += seconds([&] { for (size_t i = first; i < end; ++i) walSide.save(i); }); },
+    };
+    const size_t start = size_t(round) + first / kBlock;
+    for (size_t k = 0; k < 3; ++k) blocks[(start + k) % 3]();
   }
-  return {ourTime, sqliteTime};
+  return times;
 }
 
 bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
@@ -113,21 +120,23 @@ void saveCase(Context& context) {
   const int64_t count = context.amount(5000);
   std::vector<Record> data;
   for (int64_t n = 1; n <= count + 1; ++n) data.push_back(context.data.record(n));
-  const std::string ours = context.path("save.rdb"), sqlite = context.path("save.sqlite");
-  std::vector<double> ourTimes, sqliteTimes;
+  const std::string ours = context.path("save.rdb"), sqlite = context.path("save.sqlite"),
+                    wal = context.path("save-wal.sqlite");
+  std::vector<double> ourTimes, sqliteTimes, walTimes;
   for (int round = 0; round < context.options.rounds; ++round) {
-    const auto [ourTime, sqliteTime] = saveRound(round, ours, sqlite, data);
-    ourTimes.push_back(ourTime);
-    sqliteTimes.push_back(sqliteTime);
+    const RoundTimes times = saveRound(round, ours, sqlite, wal, data);
+    ourTimes.push_back(times.ours);
+    sqliteTimes.push_back(times.sqlite);
+    walTimes.push_back(times.wal);
   }
-  const Medians medians{median(ourTimes), median(sqliteTimes)};
-  // Both files of the last round are there to compare.
+  // The files of the last round are there to compare.
   const std::vector<Record> stored = ourRecords(ours);
   require(stored.size() == data.size(), "save: our file holds " + std::to_string(stored.size()) + " rows");
   require(sameRecords(stored, sqliteRecords(sqlite)), "save: the two files hold different rows");
-  context.results.add(ratioFigure("save", medians, 1.0));
-  removeDatabase(ours);
-  removeDatabase(sqlite);
+  require(sameRecords(stored, sqliteRecords(wal)), "save.wal: the two files hold different rows");
+  context.results.add(ratioFigure("save", {median(ourTimes), median(sqliteTimes)}, 1.0));
+  context.results.add(ratioFigure("save.wal", {median(ourTimes), median(walTimes)}, 2.0));
+  for (const std::string& path : {ours, sqlite, wal}) removeDatabase(path);
 }
 
 }  // namespace bench

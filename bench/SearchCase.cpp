@@ -1,9 +1,13 @@
 // search: the record window's text search for a word over 20,000 records, with the results
 // it shows (list index, date, number and both extracts) — against SQLite's LIKE '%word%'
-// scan returning the same columns. Both databases stay open across the rounds, as a
-// database stays open in the record window.
+// scan returning the same columns, with a page cache of the size of ours. Both databases
+// stay open across the rounds, as a database stays open in the record window.
+// search.first: the search users feel, the first one after opening — at every size of the
+// growth cases, a new Database (or connection) per round opens the file, finds the next record
+// number and searches, the file in the system's cache as read from the disk once.
 #include "Cases.h"
 #include "Files.h"
+#include "Fresh.h"
 #include "Sqlite.h"
 #include "Work.h"
 #include "db/sql/Database.h"
@@ -15,16 +19,25 @@ void searchCase(Context& context) {
   auto database = db::Database::Open(files.ours);
   require(database != nullptr, "cannot open " + files.ours);
   SqliteFile file(files.sqlite);
+  matchOurCache(file);
   const QString words = QString::fromLatin1(DataSet::searchWord());
   std::vector<records::SearchHit> ours;
-  std::vector<Record> theirs;
+  std::vector<records::SearchHit> theirs;
   const Medians medians = alternate(
       context.options.rounds, [&] { return seconds([&] { ours = ourSearch(*database, words); }); },
       [&] { return seconds([&] { theirs = sqliteSearch(file, DataSet::searchWord()); }); });
-  const std::vector<records::SearchHit> expected = hitsOf(theirs, words);
+  const std::vector<records::SearchHit>& expected = theirs;
   require(!expected.empty() && ours == expected,
           "search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   context.results.add(ratioFigure("search", medians, 1.0));
+}
+
+void firstSearchCase(Context& context) {
+  for (const int64_t count : context.growthSizes()) {
+    const FilePair files = recordFiles(context, count);
+    cacheAsReadFromDisk(files);
+    context.results.add(ratioFigure("search.first." + std::to_string(count), firstSearchFresh(context, files), 1.0));
+  }
 }
 
 }  // namespace bench

@@ -49,14 +49,14 @@ std::string_view SqliteStatement::text(int column) const {
 
 int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
-SqliteFile::SqliteFile(const std::string& path) {
+SqliteFile::SqliteFile(const std::string& path, const char* journalMode) {
   const int opened = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (opened != SQLITE_OK) {
     const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw BenchFailure("SQLite: cannot open " + path + ": " + reason);
   }
-  exec("PRAGMA journal_mode=DELETE");
+  exec(std::string("PRAGMA journal_mode=") + journalMode);
   exec("PRAGMA synchronous=FULL");
 }
 

@@ -1,5 +1,5 @@
-// The peer: SQLite files opened as the benchmarks compare against them (journal_mode=DELETE,
-// synchronous=FULL), and prepared statements. Every failure throws BenchFailure with
+// The peer: SQLite files opened as the benchmarks compare against them (synchronous=FULL,
+// journal_mode=DELETE unless a case asks for WAL), and prepared statements. Every failure throws BenchFailure with
 // SQLite's message.
 #pragma once
 
@@ -35,8 +35,9 @@ class SqliteStatement {
 
 class SqliteFile {
  public:
-  // Opens (creating when missing) the file with the benchmarks' settings.
-  explicit SqliteFile(const std::string& path);
+  // Opens (creating when missing) the file with the benchmarks' settings; `journalMode` is
+  // "DELETE" or "WAL", both durable at every commit with synchronous=FULL.
+  explicit SqliteFile(const std::string& path, const char* journalMode = "DELETE");
   ~SqliteFile();
   SqliteFile(const SqliteFile&) = delete;
   SqliteFile& operator=(const SqliteFile&) = delete;

@@ -1,18 +1,26 @@
-// window: the real record window launch2 on the offscreen platform, over a 50,000-record
-// database. Timed are the handler calls: "Save Record!" (the record stored and committed,
-// read back, the record number list rebuilt) and "Continue!" of a text search (the list
-// rebuilt, every record searched, the search list filled). There is no peer: the targets are
-// medians of at most 100 ms and 500 ms. What the window shows is checked against the file.
+// window: the real windows on the offscreen platform. window.open.N: a double-click on the
+// database in the chooser until the record window stands with its list of record numbers
+// filled and painted, over 50,000 and 400,000 records (the chooser opens the file and finds
+// the next record number, the record window lists the numbers; each round goes back to the
+// chooser with "New DB", whose backup is removed again). Over 50,000 records, the handler
+// calls of the record window: "Save Record!" (the record stored and committed, read back, the
+// record number list rebuilt) and "Continue!" of a text search (the list rebuilt, every record
+// searched, the search list filled). There is no peer: the targets are medians. What the
+// windows show is checked against the file.
+#include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <filesystem>
 
 #include "Cases.h"
 #include "Files.h"
+#include "Fresh.h"
 #include "Work.h"
 #include "chooser/Window1.h"
 #include "recordmodel/Characters.h"
 #include "records/launch2.h"
 #include "shell/Application.h"
+#include "shell/FileNames.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
@@ -22,9 +30,96 @@ namespace bench {
 
 namespace {
 
-constexpr double kSaveTarget = 0.100, kSearchTarget = 0.500;
+constexpr double kSaveTarget = 0.025, kSearchTarget = 0.500;
+constexpr char kDatabaseName[] = "window.rdb";
 
 QString text(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+// The program's data folder, under the benchmark folder, holding a copy of the file of
+// `count` records as window.rdb; every other entry is removed.
+std::string dataFolderWith(Context& context, int64_t count) {
+  const std::string folder = context.path(shell::dataFolderName);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const FilePair files = recordFiles(context, count);
+  const std::string path = folder + "/" + kDatabaseName;
+  std::filesystem::copy_file(files.ours, path);
+  rereadIntoSystemCache(path);
+  return path;
+}
+
+// The services of the windows while a case runs: messages noted, the program and preferences
+// folders the benchmark folder.
+class WindowServices {
+ public:
+  explicit WindowServices(Context& context) : saved_(ui::services()) {
+    ui::services().message = [this](const QString& message) { messages_ << message; };
+    ui::services().programFolder = [&context] { return text(context.folder); };
+    ui::services().preferencesFolder = [&context] { return text(context.folder); };
+  }
+  ~WindowServices() { ui::services() = saved_; }
+  // Fails on any message but those of `expected`.
+  void requireOnly(const QString& expected, const std::string& where) {
+    for (const QString& message : messages_)
+      require(message == expected, where + ": unexpected message " + message.toStdString());
+    messages_.clear();
+  }
+
+ private:
+  ui::Services saved_;
+  QStringList messages_;
+};
+
+ui::Window& openWindowTitled(const QString& title) {
+  for (ui::Window* window : ui::Window::openWindows())
+    if (window->windowTitle() == title && window->isVisible()) return *window;
+  throw BenchFailure("window: no window titled " + title.toStdString());
+}
+
+// Double-clicks the database in the chooser and waits until the record window's list holds
+// every number and has been painted; the seconds that took.
+double doubleClickUntilListed(int64_t count) {
+  ui::Window& chooser = openWindowTitled(QStringLiteral("Select Database!"));
+  auto& entries = chooser.control<ui::ListBox>("launchbox");
+  int row = 0;
+  while (row < entries.ListCount() && entries.Cell(row, 0) != kDatabaseName) ++row;
+  require(row < entries.ListCount(), "window: the chooser does not list the database");
+  entries.SetListIndex(row);
+  QCoreApplication::processEvents();
+  ui::Window* window = nullptr;
+  const double taken = seconds([&] {
+    emit entries.DoubleClick();
+    window = &openWindowTitled(QStringLiteral("Clipnest! ") + kDatabaseName);
+    const auto& numbers = window->control<ui::ListBox>("idlist2");
+    while (numbers.model()->rowCount() < count + 1) QCoreApplication::processEvents();
+    window->repaint();
+  });
+  const auto& numbers = window->control<ui::ListBox>("idlist2");
+  require(numbers.ListCount() == count + 1 && numbers.Cell(0, 0) == "id" &&
+              numbers.Cell(int(count), 0) == QString::number(count),
+          "window: the record window lists " + std::to_string(numbers.ListCount()) + " rows");
+  return taken;
+}
+
+// Starts with the chooser (shown when it is not open yet) and leaves it open.
+void windowOpen(Context& context, shell::Application& app, WindowServices& services, int64_t count) {
+  const std::string path = dataFolderWith(context, count);
+  app.sharedWindow1();
+  std::vector<double> opens;
+  for (int round = 0; round < context.options.rounds; ++round) {
+    opens.push_back(doubleClickUntilListed(count));
+    require(app.globals().nextRecordNumber == count + 1, "window: the next record number is not " + std::to_string(count + 1));
+    qobject_cast<records::launch2*>(&app.sharedLaunch2())->newdb_Action();  // backs up, shows the chooser
+    services.requireOnly(QStringLiteral("Clipnest has been backed up!"), "window.open");
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+      if (entry.path().filename() != kDatabaseName) std::filesystem::remove(entry.path());
+  }
+  const double target = count > context.amount(50000) ? 0.400 : 0.100;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "median ≤ %.0f ms", target * 1000);
+  context.results.add({"window.open." + std::to_string(count), median(opens) * 1000, std::nullopt, "ms", limit,
+                       median(opens) <= target});
+}
 
 // Every record of the file holding the words, as the search list shows it.
 std::vector<records::SearchHit> expectedHits(db::Database& database, const QString& words) {
@@ -42,67 +137,69 @@ std::vector<records::SearchHit> shownHits(const ui::ListBox& list) {
   return hits;
 }
 
-}  // namespace
-
-void windowCase(Context& context) {
+void windowCommands(Context& context, shell::Application& app, WindowServices& services) {
   const int64_t count = context.amount(50000);
-  const std::string folder = context.path("Put data files here!");
-  const std::string path = folder + "/window.rdb";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(recordFiles(context, count).ours, path, std::filesystem::copy_options::overwrite_existing);
-
-  QStringList messages;
-  const ui::Services saved = ui::services();
-  ui::services().message = [&messages](const QString& message) { messages << message; };
-  ui::services().programFolder = [&context] { return text(context.folder); };
-  ui::services().preferencesFolder = [&context] { return text(context.folder); };
+  const std::string path = dataFolderWith(context, count);
   std::vector<double> saves, searches;
-  {
-    shell::Application app;
-    chooser::install(app);
-    records::install(app);
-    shell::AppGlobals& globals = app.globals();
-    globals.databaseName = "window.rdb";
-    globals.databaseFile = ui::FolderItem::forPath(text(path));
-    globals.currentDatabase = db::Database::Open(path);
-    require(globals.currentDatabase != nullptr, "cannot open " + path);
-    globals.nextRecordNumber = ourNextNumber(*globals.currentDatabase).next;
-    auto* window = qobject_cast<records::launch2*>(&app.sharedLaunch2());
-    require(window != nullptr, "no record window");
-    const auto field = [window](const char* name) -> ui::EditField& { return window->control<ui::EditField>(name); };
-    const ui::ListBox& numbers = window->control<ui::ListBox>("idlist2");
+  shell::AppGlobals& globals = app.globals();
+  globals.databaseName = kDatabaseName;
+  globals.databaseFile = ui::FolderItem::forPath(text(path));
+  globals.currentDatabase = db::Database::Open(path);
+  require(globals.currentDatabase != nullptr, "cannot open " + path);
+  globals.nextRecordNumber = ourNextNumber(*globals.currentDatabase).next;
+  auto* window = qobject_cast<records::launch2*>(&app.sharedLaunch2());
+  require(window != nullptr, "no record window");
+  const auto field = [window](const char* name) -> ui::EditField& { return window->control<ui::EditField>(name); };
+  const ui::ListBox& numbers = window->control<ui::ListBox>("idlist2");
 
-    for (int round = 0; round < 2 * context.options.rounds; ++round) {
-      const Record page = context.data.record(count + 1 + round);
-      field("page").SetText(text(page.text));
-      field("urlfield").SetText(text(page.keywords));
-      saves.push_back(seconds([&] { window->savrec_Action(); }));
-      const QString number = QString::number(count + 1 + round);
-      require(field("idfield").Text() == number && numbers.ListCount() == count + 2 + round &&
-                  numbers.Cell(numbers.ListCount() - 1, 0) == number,
-              "window: after saving record " + number.toStdString() + " the window shows record " +
-                  field("idfield").Text().toStdString() + " and " + std::to_string(numbers.ListCount()) + " list rows");
-    }
-
-    const QString words = QString::fromLatin1(DataSet::searchWord());
-    window->searchtext_Action();
-    for (int round = 0; round < context.options.rounds; ++round) {
-      field("urlfield").SetText(words);
-      searches.push_back(seconds([&] { window->reallydelete_Action(); }));
-    }
-    globals.currentDatabase->Commit();
-    const std::vector<records::SearchHit> expected = expectedHits(*globals.currentDatabase, words);
-    const std::vector<records::SearchHit> shown = shownHits(window->control<ui::ListBox>("idlist"));
-    require(!expected.empty() && shown == expected,
-            "window: the search list shows " + digest(shown) + ", the file holds " + digest(expected));
+  for (int round = 0; round < 2 * context.options.rounds; ++round) {
+    const Record page = context.data.record(count + 1 + round);
+    field("page").SetText(text(page.text));
+    field("urlfield").SetText(text(page.keywords));
+    saves.push_back(seconds([&] { window->savrec_Action(); }));
+    const QString number = QString::number(count + 1 + round);
+    require(field("idfield").Text() == number && numbers.ListCount() == count + 2 + round &&
+                numbers.Cell(numbers.ListCount() - 1, 0) == number,
+            "window: after saving record " + number.toStdString() + " the window shows record " +
+                field("idfield").Text().toStdString() + " and " + std::to_string(numbers.ListCount()) + " list rows");
   }
-  ui::services() = saved;
-  require(messages.isEmpty(), "window: unexpected message " + messages.value(0).toStdString());
-  context.results.add({"window.save", median(saves) * 1000, std::nullopt, "ms", "median ≤ 100 ms",
+
+  const QString words = QString::fromLatin1(DataSet::searchWord());
+  window->searchtext_Action();
+  for (int round = 0; round < context.options.rounds; ++round) {
+    field("urlfield").SetText(words);
+    searches.push_back(seconds([&] { window->reallydelete_Action(); }));
+  }
+  globals.currentDatabase->Commit();
+  const std::vector<records::SearchHit> expected = expectedHits(*globals.currentDatabase, words);
+  const std::vector<records::SearchHit> shown = shownHits(window->control<ui::ListBox>("idlist"));
+  require(!expected.empty() && shown == expected,
+          "window: the search list shows " + digest(shown) + ", the file holds " + digest(expected));
+  services.requireOnly(QString(), "window");
+  context.results.add({"window.save", median(saves) * 1000, std::nullopt, "ms", "median ≤ 25 ms",
                        median(saves) <= kSaveTarget});
   context.results.add({"window.search", median(searches) * 1000, std::nullopt, "ms", "median ≤ 500 ms",
                        median(searches) <= kSearchTarget});
-  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+void windowCase(Context& context) {
+  {
+    WindowServices services(context);
+    shell::Application app;
+    chooser::install(app);
+    records::install(app);
+    for (const int64_t count : {context.amount(50000), context.amount(400000)}) windowOpen(context, app, services, count);
+  }
+  {
+    WindowServices services(context);
+    shell::Application app;
+    chooser::install(app);
+    records::install(app);
+    windowCommands(context, app, services);
+  }
+  std::filesystem::remove_all(context.path(shell::dataFolderName));
 }
 
 }  // namespace bench

@@ -3,9 +3,11 @@
 
 #include "Measure.h"
 #include "Sqlite.h"
+#include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Database.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/Numbers.h"
+#include "recordmodel/RecordModel.h"
 #include "recordmodel/RecordTable.h"
 
 namespace bench {
@@ -21,13 +23,11 @@ void takeId(NextNumber& result, std::string_view id) {
 }  // namespace
 
 NextNumber ourNextNumber(db::Database& database) {
-  NextNumber result;
-  auto cursor = database.SQLSelect(records::allRecordNumbersStatement);
-  require(cursor != nullptr, "our select of the ids: " + database.ErrorMessage());
-  for (; !cursor->eof(); cursor->MoveNext()) takeId(result, cursor->IdxField(1)->StringValue());
-  cursor->Close();
-  database.Commit();
-  return result;
+  records::RecordState state;
+  state.currentDatabase = database.shared_from_this();
+  const auto listing = records::findNextRecordNumber(state);
+  require(listing.outcome.done(), "our next record number: " + listing.outcome.reason().toStdString());
+  return {state.nextRecordNumber, listing.value.rowCount()};
 }
 
 NextNumber sqliteNextNumber(SqliteFile& file) {
@@ -37,40 +37,53 @@ NextNumber sqliteNextNumber(SqliteFile& file) {
   return result;
 }
 
+void matchOurCache(SqliteFile& file) {
+  file.exec("PRAGMA cache_size=-" + std::to_string(db::pagestore::kPageCacheBytes / 1024));
+}
+
 std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words) {
+  records::RecordState state;
+  state.currentDatabase = database.shared_from_this();
+  const auto listing = records::listRecordNumbers(state);
+  require(listing.outcome.done(), "our listing: " + listing.outcome.reason().toStdString());
   std::vector<int32_t> numbers = {0};  // the header row "id"
-  auto cursor = database.SQLSelect(records::allRecordNumbersStatement);
-  require(cursor != nullptr, "our select of the ids: " + database.ErrorMessage());
-  for (; !cursor->eof(); cursor->MoveNext())
-    numbers.push_back(records::truncated(records::numericValue(QString::fromStdString(cursor->IdxField(1)->StringValue()))));
-  cursor->Close();
-  database.Commit();
+  numbers.reserve(size_t(listing.value.rowCount()) + 1);
+  for (int row = 0; row < listing.value.rowCount(); ++row)
+    numbers.push_back(records::truncated(records::numericValue(listing.value.cell(row, 0))));
   auto hits = records::findRecords(database, numbers, words, records::SearchColumn::Text);
   require(hits.outcome.done(), "our search: " + hits.outcome.reason().toStdString());
   return std::move(hits.value);
 }
 
-std::vector<Record> sqliteSearch(SqliteFile& file, const std::string& words) {
+namespace {
+
+QString decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+// The row the record window shows for a record found: extracts cut as the window cuts them,
+// and as list index the record number (the benchmark files list record n at row n).
+records::SearchHit hitOf(std::string_view id, std::string_view text, std::string_view keywords, std::string_view date,
+                         const records::CaseFreeFinder& finder) {
+  const QString page = decoded(text);
+  return {std::stoi(std::string(id)), records::firstCharacters(decoded(date), 15), decoded(id),
+          records::charactersFrom(page, finder.positionIn(page), 30), records::firstCharacters(decoded(keywords), 15)};
+}
+
+}  // namespace
+
+std::vector<records::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words) {
   SqliteStatement select(file.handle(), "select DATE, id, TEXT, URL from allpagestore where TEXT like ?");
   const std::string pattern = "%" + words + "%";
   select.bindText(1, pattern);
-  std::vector<Record> rows;
-  while (select.step()) {
-    rows.push_back({std::string(select.text(1)), std::string(select.text(2)), std::string(select.text(3)),
-                    std::string(select.text(0))});
-  }
-  return rows;
+  const records::CaseFreeFinder finder(QString::fromStdString(words));
+  std::vector<records::SearchHit> hits;
+  while (select.step()) hits.push_back(hitOf(select.text(1), select.text(2), select.text(3), select.text(0), finder));
+  return hits;
 }
 
 std::vector<records::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words) {
   const records::CaseFreeFinder finder(words);
   std::vector<records::SearchHit> hits;
-  for (const Record& row : rows) {
-    const QString text = QString::fromStdString(row.text);
-    hits.push_back({std::stoi(row.id), records::firstCharacters(QString::fromStdString(row.date), 15),
-                    QString::fromStdString(row.id), records::charactersFrom(text, finder.positionIn(text), 30),
-                    records::firstCharacters(QString::fromStdString(row.keywords), 15)});
-  }
+  for (const Record& row : rows) hits.push_back(hitOf(row.id, row.text, row.keywords, row.date, finder));
   return hits;
 }
 

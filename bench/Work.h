@@ -25,19 +25,25 @@ struct NextNumber {
   bool operator==(const NextNumber&) const = default;
 };
 
+// The program's finding of the next record number when it opens a database: the listing of
 // "Select id from allpagestore where id >0", every id taken by the program's number rule.
 NextNumber ourNextNumber(db::Database& database);
 // SQLite's scan of id with the same condition and the same rule.
 NextNumber sqliteNextNumber(SqliteFile& file);
 
-// The search of "Continue!": the record number list (the header row "id" as number 0, then
-// every id in engine order), then the one-pass search of the record model.
-std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words);
-// SQLite: "TEXT like '%words%'", every column of each row found read out.
-std::vector<Record> sqliteSearch(SqliteFile& file, const std::string& words);
+// Gives SQLite's connection a page cache of the size of ours, so that neither side keeps more
+// of the file than the other.
+void matchOurCache(SqliteFile& file);
 
-// The hits the record window shows for SQLite's rows: the extracts cut as the window cuts
-// them, and as list index the record number (the benchmark files list record n at row n).
+// The search of "Continue!": the program's record number listing (the header row "id" as
+// number 0, then every id in engine order), then the record model's search.
+std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words);
+// SQLite: "TEXT like '%words%'", every column of each row found read, and the hit the record
+// window shows for it made at once (the extracts cut as the window cuts them, and as list
+// index the record number: the benchmark files list record n at row n).
+std::vector<records::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words);
+
+// The hits the record window shows for rows holding the words, made as sqliteSearch makes them.
 std::vector<records::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words);
 
 // A short text that tells two results apart: the count and a digest of every hit's cells.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Cases.h"
+#include "Fresh.h"
 #include "Options.h"
 
 namespace {
@@ -22,8 +23,10 @@ std::string newFolder(const std::string& under) {
 
 int runCases(bench::Context& context) {
   const std::map<std::string, void (*)(bench::Context&)> cases = {
-      {"save", bench::saveCase},     {"open", bench::openCase},     {"search", bench::searchCase},
-      {"sort", bench::sortCase},     {"memory", bench::memoryCase}, {"window", bench::windowCase}};
+      {"save", bench::saveCase},     {"open", bench::openCase},          {"search", bench::searchCase},
+      {"search.first", bench::firstSearchCase},                          {"sort", bench::sortCase},
+      {"memory", bench::memoryCase}, {"growth", bench::growthCase},      {"window", bench::windowCase},
+      {"backup", bench::backupCase}};
   for (const std::string& name : context.options.cases) cases.at(name)(context);
   context.results.printTable();
   return context.results.allMet() ? 0 : 2;
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     QApplication runtime(argc, argv);
     bench::Context context;
     context.options = bench::parseOptions(argc, argv);
+    if (!context.options.folder.empty()) std::filesystem::create_directories(context.options.folder);
     context.folder = context.options.keep && !context.options.folder.empty()
                          ? context.options.folder
                          : newFolder(context.options.folder);

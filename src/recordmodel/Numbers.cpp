@@ -8,26 +8,38 @@ namespace records {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Every character the reading takes is ASCII, so texts of QChar and of UTF-8 bytes read alike.
+// `at(i)` gives character i of a text of `size` characters.
+template <typename At>
+double leadingNumber(At at, qsizetype size) {
+  qsizetype i = 0;
+  while (i < size && (at(i) == u' ' || at(i) == u'\t')) ++i;
+  double sign = 1;
+  if (i < size && (at(i) == u'-' || at(i) == u'+')) {
+    if (at(i) == u'-') sign = -1;
+    ++i;
+  }
+  double value = 0;
+  for (; i < size && isDigit(at(i)); ++i) value = value * 10 + (at(i) - u'0');
+  if (i < size && at(i) == u'.') {
+    double scale = 0.1;
+    for (++i; i < size && isDigit(at(i)); ++i, scale /= 10) value += (at(i) - u'0') * scale;
+  }
+  return sign * value;
+}
 
 }  // namespace
 
 double numericValue(const QString& text) {
-  qsizetype at = 0;
-  while (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t'))) ++at;
-  double sign = 1;
-  if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+'))) {
-    if (text[at] == QLatin1Char('-')) sign = -1;
-    ++at;
-  }
-  double value = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) value = value * 10 + text[at].digitValue();
-  if (at < text.size() && text[at] == QLatin1Char('.')) {
-    double scale = 0.1;
-    for (++at; at < text.size() && isDigit(text[at]); ++at, scale /= 10)
-      value += text[at].digitValue() * scale;
-  }
-  return sign * value;
+  return leadingNumber([&text](qsizetype i) { return text[i].unicode(); }, text.size());
+}
+
+double numericValueOfUtf8(std::string_view utf8) {
+  // A byte of a character beyond ASCII is none of the characters read, as the character is not.
+  const auto bytes = [&utf8](qsizetype i) { return char16_t(uint8_t(utf8[size_t(i)])); };
+  return leadingNumber(bytes, qsizetype(utf8.size()));
 }
 
 int32_t truncated(double value) {

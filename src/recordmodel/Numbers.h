@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 namespace records {
 
@@ -12,6 +13,8 @@ namespace records {
 // an optional sign, digits and an optional fraction are read. 0 when no digit starts the
 // text ("12" gives 12, "-3x" gives -3, "id" and "" give 0).
 double numericValue(const QString& text);
+// The same for the text these UTF-8 bytes stand for (every character it reads is ASCII).
+double numericValueOfUtf8(std::string_view utf8);
 
 // value truncated toward zero to a 32-bit integer; values beyond the range are held at its
 // ends, so a huge record number can never wrap around.

@@ -83,36 +83,53 @@ enum class Walk {
   CommitFailed,  // the listing is whole; a commit made while or after walking failed
 };
 
-// The listing shared by the record number listing and by finding the next record number:
-// the rows of currentCursor; eachRow runs for each row once its cells are taken and the
-// cursor has moved on (idText still holds that row's id). The cursor is closed and the
-// database committed. A walk cut short leaves its error on the cursor.
-Walk walkCursor(RecordState& state, RecordListing& listing, const std::function<void()>& eachRow) {
+// The texts of the rows of one part of a listing's scan, as a listing keeps them.
+class ListingPart final : public db::ScanPart {
+ public:
+  explicit ListingPart(int fields) : fields_(fields) {}
+  void Add(const db::ScannedRow& row) override {
+    for (int i = 1; i <= fields_; ++i) {
+      text.append(row.Field(i));
+      ends.push_back(text.size());
+    }
+  }
+  std::string text;
+  std::vector<size_t> ends;
+
+ private:
+  int fields_;
+};
+
+// The listing shared by the record number listing and by finding the next record number: the
+// rows of state.sqlText, whose cursor currentCursor is, read by the engine's parallel scan in
+// the order the cursor walks them; idText ends holding the last row's first field, as after a
+// walk that takes each row's first field in turn. The cursor is closed and the database
+// committed. A walk cut short leaves its error on the database (the scan) or the cursor.
+Walk walkCursor(RecordState& state, RecordListing& listing) {
   db::Database& open = database(state);
   db::DatabaseCursor& cursor = *state.currentCursor;
   const int fields = cursor.FieldCount();
   for (int i = 1; i <= fields; ++i) listing.fieldNames << fieldName(cursor, i);
-  bool committed = true;
-  while (!cursor.eof()) {
-    state.idText = fieldText(cursor, 1);
-    listing.cells << state.idText;
-    for (int i = 2; i <= fields; ++i) {
-      listing.cells << fieldText(cursor, i);
-      yield();
-    }
-    cursor.MoveNext();
-    if (eachRow && !cursor.Error()) {
-      const db::ErrorWatch rowCommit(open);
-      eachRow();
-      committed = committed && !rowCommit.errorAdded();
-    }
-    yield();
-  }
+  const bool whole = open.ScanRows(
+      state.sqlText.toStdString(), [fields] { return std::make_unique<ListingPart>(fields); },
+      [&listing](db::ScanPart& scanned) {
+        const auto& part = static_cast<ListingPart&>(scanned);
+        const size_t before = listing.text.size();
+        listing.text.append(part.text);
+        for (size_t end : part.ends) listing.ends.push_back(before + end);
+        yield();
+      });
+  if (listing.rowCount() > 0) state.idText = listing.cell(listing.rowCount() - 1, 0);
+  const db::ErrorWatch closing(open);
   cursor.Close();
-  if (cursor.Error()) return Walk::CutShort;
-  const db::ErrorWatch commit(open);
+  if (!whole || closing.errorAdded()) return Walk::CutShort;
   open.Commit();
-  return committed && !commit.errorAdded() ? Walk::Whole : Walk::CommitFailed;
+  return closing.errorAdded() ? Walk::CommitFailed : Walk::Whole;
+}
+
+// Why a walk was cut short.
+QString cutShortReason(RecordState& state) {
+  return state.currentCursor->Error() ? engineReason(*state.currentCursor) : engineReason(database(state));
 }
 
 }  // namespace
@@ -161,14 +178,14 @@ Result<RecordListing> listCursor(RecordState& state) {
     return {{}, Outcome::failure(QStringLiteral("The record numbers could not be listed! ") +
                                  engineReason(open))};
   RecordListing listing;
-  switch (walkCursor(state, listing, {})) {
+  switch (walkCursor(state, listing)) {
     case Walk::Whole:
       break;
     case Walk::CutShort:
       return {{}, Outcome::failure(QStringLiteral("The record numbers could not be read "
                                                   "completely, so none are listed! Nothing "
                                                   "stored was changed. ") +
-                                   engineReason(*state.currentCursor))};
+                                   cutShortReason(state))};
     case Walk::CommitFailed:
       return {std::move(listing), unfinishedRead(open)};
   }
@@ -194,15 +211,16 @@ Result<RecordListing> findNextRecordNumber(RecordState& state) {
   };
   if (!state.currentCursor) return failed(QStringLiteral("It has no record table: "), engineReason(open));
   RecordListing listing;
-  const Walk walk = walkCursor(state, listing, [&] {
-    state.candidateNumber = truncated(numericValue(state.idText) + 1);
+  const Walk walk = walkCursor(state, listing);
+  // The steps take each row's id in turn; candidateNumber ends as the last row's.
+  for (int row = 0; walk == Walk::Whole && row < listing.rowCount(); ++row) {
+    state.candidateNumber = truncated(numericValueOfUtf8(listing.cellBytes(row, 0)) + 1);
     if (state.nextRecordNumber < state.candidateNumber)
       state.nextRecordNumber = state.candidateNumber;
-    open.Commit();
-  });
+  }
   if (walk == Walk::CutShort)
     return failed(QStringLiteral("Its record numbers could not be read completely: "),
-                  engineReason(*state.currentCursor));
+                  cutShortReason(state));
   if (walk == Walk::CommitFailed)
     return failed(QStringLiteral("It could not be written: "), engineReason(open));
   return {std::move(listing), {}};

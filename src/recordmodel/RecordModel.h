@@ -22,6 +22,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -65,18 +68,30 @@ struct RecordFields {
 Result<RecordFields> readRecord(RecordState& state, int32_t number);
 
 // A listing of cursor rows, handed over whole: the field names (the list's bold header row,
-// an ordinary, selectable row) and the rows' texts in the engine's order.
+// an ordinary, selectable row) and the rows' texts in the engine's order. The texts are kept
+// as their UTF-8 bytes end to end, so that a listing of hundreds of thousands of rows takes a
+// few bytes a row and no object a cell.
 struct RecordListing {
   QStringList fieldNames;
-  QStringList cells;  // row after row, one text per field
+  std::string text;           // every cell's bytes, row after row, one text per field
+  std::vector<size_t> ends;   // where each cell's bytes end in `text`
 
-  int rowCount() const { return fieldNames.isEmpty() ? 0 : int(cells.size() / fieldNames.size()); }
-  QString cell(int row, int column) const { return cells[row * fieldNames.size() + column]; }
+  int rowCount() const { return fieldNames.isEmpty() ? 0 : int(ends.size() / size_t(fieldNames.size())); }
+  std::string_view cellBytes(int row, int column) const {
+    const size_t index = size_t(row) * size_t(fieldNames.size()) + size_t(column);
+    const size_t start = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(start, ends[index] - start);
+  }
+  QString cell(int row, int column) const {
+    const std::string_view bytes = cellBytes(row, column);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  }
 };
 
-// The record number listing from currentCursor: the field names, then one row per cursor row,
-// idText holding its first field; yields after each further cell and after each row; closes
-// the cursor and commits. Empty, with the reason, when the cursor is nil (a SELECT that
+// The record number listing from currentCursor, the cursor of sqlText: the field names, then
+// one row per cursor row, idText holding its first field; the rows are read by the engine's
+// parallel scan (Database::ScanRows), in the cursor's order, and it yields as they come in;
+// closes the cursor and commits. Empty, with the reason, when the cursor is nil (a SELECT that
 // failed) or the scan was cut short; whole, with the reason, when only the commit failed.
 Result<RecordListing> listCursor(RecordState& state);
 // sqlText becomes "Select id from allpagestore where id >0", currentCursor its result, and the
@@ -85,7 +100,7 @@ Result<RecordListing> listRecordNumbers(RecordState& state);
 
 // Finding the next record number: nextRecordNumber and candidateNumber start at 0; every id
 // of "Select id from allpagestore where id >0" is walked as the listing does, committing
-// after each row; nextRecordNumber ends at the highest id + 1 (0 for an empty table) and the
+// once at the end (a commit after each row, as the steps make it, would write nothing more); nextRecordNumber ends at the highest id + 1 (0 for an empty table) and the
 // cursor is closed. The listing is that of the ids. When the SELECT fails (no record table),
 // the scan is cut short or a commit fails, the listing is empty, nextRecordNumber is as it was
 // before the call and the outcome says why.

@@ -1,10 +1,15 @@
-// One scan of allpagestore that keeps, per record number asked for, what its first seven rows
-// can give to the search list, and the number of its rows.
+// The search in one scan of allpagestore, read by the engine's parallel scan: the scan's
+// threads test each row of a number asked for and cut its extracts; the calling thread counts
+// the rows of every number in scan order and keeps the first seven rows of those numbers only
+// that have a row that can be their hit.
 #include "recordmodel/Search.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/sql/Database.h"
 #include "db/sql/PeriodicTask.h"
@@ -18,38 +23,6 @@ namespace records {
 namespace {
 
 QString decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
-
-// What one row can give to a hit, as UTF-8 (the cells are short: most fit in a std::string
-// without an allocation). Whether it is a hit is only known once the number's rows are
-// counted, so every row keeps its key extract; the text extract exists only where the words
-// occur, for only such a row can be the one tested.
-struct RowShare {
-  bool found = false;  // the words occur in the searched column
-  std::string textExtract;
-  std::string keyExtract;
-};
-
-// The rows that one record number selects, as far as the cursor can reach them.
-struct NumberShare {
-  static constexpr int reachable = 7;  // after at most six moves
-  int count = 0;
-  std::string date;  // of the first row
-  RowShare first;
-  std::vector<RowShare> more;
-
-  RowShare* add() {
-    const int index = count++;
-    if (index >= reachable) return nullptr;
-    if (index == 0) return &first;
-    return &more.emplace_back();
-  }
-  // The row the cursor is on after that many moves; nil at the end.
-  const RowShare* afterMoves(int moves) const {
-    const int row = moves % (count + 1);
-    if (row == count) return nullptr;
-    return row == 0 ? &first : &more[size_t(row - 1)];
-  }
-};
 
 // The number whose decimal text ("id =" n compares texts: only equal bytes match) the id is.
 std::optional<int32_t> numberOf(std::string_view id) {
@@ -67,32 +40,110 @@ std::optional<int32_t> numberOf(std::string_view id) {
   return int32_t(value);
 }
 
-std::string_view fieldView(db::DatabaseCursor& cursor, int index) {
-  const auto field = cursor.IdxField(index);
-  return field ? field->StringView() : std::string_view();
-}
+// A number's rows can matter only up to the seventh (after at most six moves), and its hit
+// test only up to the fifth (after four).
+constexpr int kReachable = 7;
+constexpr int kTestable = 5;
+
+// The row the cursor is on after `moves` moves over a number held by `count` rows (a plain
+// result starts its scan again after its end); `count` when that is the end.
+int rowAfter(int moves, int count) { return moves % (count + 1); }
+
+// What one row can give to a hit, as UTF-8 (the cells are short: most fit in a std::string
+// without an allocation). The text extract exists only where the words occur.
+struct RowShare {
+  bool found = false;  // the words occur in the searched column
+  std::string date;    // the first 15 characters of DATE
+  std::string textExtract;
+  std::string keyExtract;
+};
 
 // The fields of searchedColumnsStatement.
 enum Field { dateField = 1, idField, textField, keysField };
 
-void fillShare(db::DatabaseCursor& cursor, const CaseFreeFinder& words, SearchColumn column, RowShare& row) {
-  const std::string_view searched = fieldView(cursor, column == SearchColumn::Text ? textField : keysField);
-  row.found = words.occursIn(searched);
-  if (column == SearchColumn::Text) {
-    row.keyExtract = firstCharacters(decoded(fieldView(cursor, keysField)), 15).toStdString();
-    if (row.found) {
-      const QString text = decoded(searched);
-      row.textExtract = charactersFrom(text, words.positionIn(text), 30).toStdString();
-    }
-  } else {
-    const QString keys = decoded(searched);
-    row.keyExtract = charactersFrom(keys, row.found ? words.positionIn(keys) : 0, 15).toStdString();
-    if (row.found) row.textExtract = firstCharacters(decoded(fieldView(cursor, textField)), 30).toStdString();
-  }
-}
+// What the scan's threads share, none of it changed while they run: the numbers asked for,
+// sorted, each one's place its slot; the words; which column is searched; and the slots whose
+// rows are wanted (all when none are named).
+struct Search {
+  std::vector<int32_t> numbers;
+  CaseFreeFinder finder;
+  SearchColumn column;
+  std::unordered_set<uint32_t> wanted;
 
-QString cell(const RowShare* row, std::string RowShare::*extract) {
-  return row ? QString::fromStdString(row->*extract) : QString();
+  std::optional<uint32_t> slotOf(int32_t number) const {
+    const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+    if (at == numbers.end() || *at != number) return std::nullopt;
+    return uint32_t(at - numbers.begin());
+  }
+
+  RowShare share(const db::ScannedRow& row) const {
+    RowShare share;
+    const std::string_view searched = row.Field(column == SearchColumn::Text ? textField : keysField);
+    share.found = finder.occursIn(searched);
+    share.date = firstCharacters(decoded(row.Field(dateField)), 15).toStdString();
+    if (column == SearchColumn::Text) {
+      share.keyExtract = firstCharacters(decoded(row.Field(keysField)), 15).toStdString();
+      if (share.found) {
+        const QString text = decoded(searched);
+        share.textExtract = charactersFrom(text, finder.positionIn(text), 30).toStdString();
+      }
+    } else {
+      const QString keys = decoded(searched);
+      share.keyExtract = charactersFrom(keys, share.found ? finder.positionIn(keys) : 0, 15).toStdString();
+      if (share.found) share.textExtract = firstCharacters(decoded(row.Field(textField)), 30).toStdString();
+    }
+    return share;
+  }
+};
+
+// The rows of one part of the scan that stand for numbers asked for, in scan order.
+class SearchPart final : public db::ScanPart {
+ public:
+  explicit SearchPart(const Search& search) : search_(search) {}
+
+  void Add(const db::ScannedRow& row) override {
+    const auto number = numberOf(row.Field(idField));
+    const auto slot = number ? search_.slotOf(*number) : std::nullopt;
+    if (!slot || (!search_.wanted.empty() && !search_.wanted.count(*slot))) return;
+    rows.push_back({*slot, search_.share(row)});
+  }
+
+  struct Row {
+    uint32_t slot;
+    RowShare share;
+  };
+  std::vector<Row> rows;
+
+ private:
+  const Search& search_;
+};
+
+// The first seven rows of a number, from the first one that may be its hit on; the rows before
+// it, whose words did not occur, are fetched by a second scan when the hit needs them.
+struct Kept {
+  int first = 0;
+  std::vector<std::optional<RowShare>> rows;  // by row index, as far as rows were kept
+
+  void keep(int index, RowShare& share) {
+    if (size_t(index) >= rows.size()) rows.resize(size_t(index) + 1);
+    rows[size_t(index)] = std::move(share);
+  }
+  const RowShare* row(int index) const {
+    return size_t(index) < rows.size() && rows[size_t(index)] ? &*rows[size_t(index)] : nullptr;
+  }
+};
+
+// Runs the scan; hands every row of a wanted number to keep(slot, index, share) in scan order,
+// `index` being what count(slot) gives: the row's place among the rows of its number. False
+// when the scan was cut short by an error (which stays on the database).
+template <typename Count, typename Keep>
+bool scan(db::Database& database, const Search& search, Count count, Keep keep) {
+  return database.ScanRows(
+      searchedColumnsStatement, [&search] { return std::make_unique<SearchPart>(search); },
+      [&](db::ScanPart& part) {
+        for (SearchPart::Row& row : static_cast<SearchPart&>(part).rows) keep(row.slot, count(row.slot), row.share);
+        db::runPeriodicTask();
+      });
 }
 
 }  // namespace
@@ -100,37 +151,77 @@ QString cell(const RowShare* row, std::string RowShare::*extract) {
 Result<std::vector<SearchHit>> findRecords(db::Database& database,
                                            const std::vector<int32_t>& numbers,
                                            const QString& words, SearchColumn column) {
-  std::vector<SearchHit> hits;
   if (words.isEmpty()) return {};  // an empty text never occurs
-  std::unordered_map<int32_t, NumberShare> byNumber;
-  byNumber.reserve(numbers.size());
-  for (int32_t number : numbers) byNumber.try_emplace(number);
+  Search search{numbers, CaseFreeFinder(words), column, {}};
+  std::sort(search.numbers.begin(), search.numbers.end());
+  search.numbers.erase(std::unique(search.numbers.begin(), search.numbers.end()), search.numbers.end());
 
-  const CaseFreeFinder finder(words);
-  const auto cursor = database.SQLSelect(searchedColumnsStatement);
-  const QString failure = QStringLiteral("The search could not read every record, so no hits are "
-                                         "shown! Nothing stored was changed. ");
-  if (!cursor) return {{}, Outcome::failure(failure + engineReason(database))};
-  for (; !cursor->eof(); cursor->MoveNext()) {
-    const auto number = numberOf(fieldView(*cursor, idField));
-    const auto found = number ? byNumber.find(*number) : byNumber.end();
-    if (found != byNumber.end()) {
-      NumberShare& share = found->second;
-      if (share.count == 0) share.date = firstCharacters(decoded(fieldView(*cursor, dateField)), 15).toStdString();
-      if (RowShare* row = share.add()) fillShare(*cursor, finder, column, *row);
+  // The first pass counts the rows of every number (a byte each: only the first seven rows
+  // matter) and keeps rows only for the numbers that have a row that may be their hit.
+  std::vector<uint8_t> counts(search.numbers.size());
+  std::unordered_map<uint32_t, Kept> kept;
+  const auto cutShort = [&database] {
+    return Result<std::vector<SearchHit>>{
+        {}, Outcome::failure(QStringLiteral("The search could not read every record, so no hits are shown! "
+                                            "Nothing stored was changed. ") +
+                             engineReason(database))};
+  };
+  const bool read = scan(
+      database, search,
+      [&counts](uint32_t slot) {
+        const int count = counts[slot];
+        counts[slot] = uint8_t(std::min(count + 1, 255));
+        return count;
+      },
+      [&kept](uint32_t slot, int index, RowShare& share) {
+        auto at = kept.find(slot);
+        if (at == kept.end()) {
+          if (!share.found || index >= kTestable) return;
+          at = kept.emplace(slot, Kept{index, {}}).first;
+        }
+        if (index < kReachable) at->second.keep(index, share);
+      });
+  if (!read) return cutShort();
+
+  // A hit whose date or key extract lies in a row before the first one kept (a number held by
+  // several rows, the words only in a later one) has those rows fetched by a second pass.
+  for (auto at = kept.begin(); at != kept.end();) {
+    const int count = counts[at->first];
+    const int tested = rowAfter(4, count);
+    const Kept& rows = at->second;
+    if (tested == count || tested < rows.first || !rows.row(tested)->found) {
+      at = kept.erase(at);
+      continue;
     }
-    db::runPeriodicTask();
+    const int keys = rowAfter(6, count);
+    if (rows.first > 0 || (keys != count && keys < rows.first)) search.wanted.insert(at->first);
+    ++at;
   }
-  cursor->Close();
-  if (cursor->Error()) return {{}, Outcome::failure(failure + engineReason(*cursor))};
+  if (!search.wanted.empty()) {
+    std::unordered_map<uint32_t, int> counted;
+    const bool again = scan(
+        database, search, [&counted](uint32_t slot) { return counted[slot]++; },
+        [&kept](uint32_t slot, int index, RowShare& share) {
+          Kept& rows = kept.at(slot);
+          if (index < rows.first) rows.keep(index, share);
+        });
+    if (!again) return cutShort();
+  }
 
+  std::vector<SearchHit> hits;
   for (int index = 0; index < int(numbers.size()); ++index) {
-    const NumberShare& share = byNumber.at(numbers[index]);
-    const RowShare* tested = share.afterMoves(4);
-    if (tested == nullptr || !tested->found) continue;
-    hits.push_back({index, QString::fromStdString(share.date),
-                    share.afterMoves(2) ? decimalText(numbers[index]) : QString(),
-                    QString::fromStdString(tested->textExtract), cell(share.afterMoves(6), &RowShare::keyExtract)});
+    const uint32_t slot = *search.slotOf(numbers[index]);
+    const auto at = kept.find(slot);
+    if (at == kept.end()) continue;
+    const int count = counts[slot];
+    const Kept& rows = at->second;
+    const auto cell = [&rows, count](int moves, std::string RowShare::*extract) {
+      const int index = rowAfter(moves, count);
+      const RowShare* row = index == count ? nullptr : rows.row(index);
+      return row ? QString::fromStdString(row->*extract) : QString();
+    };
+    hits.push_back({index, cell(0, &RowShare::date), rowAfter(2, count) == count ? QString() : decimalText(numbers[index]),
+                    cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
   }
   return {std::move(hits), {}};
 }

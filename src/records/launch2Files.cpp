@@ -15,6 +15,7 @@
 #include "shell/Application.h"
 #include "shell/FileNames.h"
 #include "shell/Tell.h"
+#include "ui/BusyCursor.h"
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
 #include "ui/Services.h"
@@ -56,6 +57,7 @@ void launch2::backUpDatabase(const Outcome& committed) {
                             QString::fromStdString(globals_.currentDatabase->ErrorMessage())));
     return;
   }
+  ui::busy::workFollows();  // a large file takes a while to copy
   switch (copyDatabaseFile(*source, *destination)) {
     case CopyOutcome::Copied:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));

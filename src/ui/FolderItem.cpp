@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "ui/FileCopy.h"
 #include "ui/Services.h"
 #include "ui/TextFile.h"
 
@@ -92,11 +93,7 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
   if (!source.open(QIODevice::ReadOnly)) return false;
   QSaveFile copy(destination.path_);
   if (!copy.open(QIODevice::WriteOnly)) return false;
-  constexpr qint64 chunk = 1 << 16;
-  while (!source.atEnd()) {
-    const QByteArray bytes = source.read(chunk);
-    if (bytes.isEmpty() || copy.write(bytes) != bytes.size()) return false;  // discards the copy
-  }
+  if (!copyFileBytes(source.handle(), copy.handle())) return false;  // discards the copy
   return copy.commit();
 }
 

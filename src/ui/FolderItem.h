@@ -46,8 +46,9 @@ class FolderItem {
   // Deletes a file; leaves a folder or a missing item alone. True when a file was removed.
   bool Delete() const;
   // Copies this file's bytes to destination, replacing a file there. The copy is written
-  // beside the destination first and then put in its place, so a failed copy leaves the
-  // destination as it was. True on success.
+  // beside the destination first (a clone or a copy inside the kernel where the file system
+  // allows it), flushed, and then put in its place, so a failed copy leaves the destination
+  // as it was. True on success.
   bool CopyFileTo(const FolderItem& destination) const;
 
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when

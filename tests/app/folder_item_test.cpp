@@ -2,6 +2,7 @@
 // renaming inside the folder, deleting files only, copying with replacement, text files.
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "support/Fixture.h"
 #include "support/Folders.h"
@@ -83,6 +84,17 @@ TEST_F(FolderItemTest, CopyReplacesTheDestinationOnlyWhenItSucceeds) {
   EXPECT_FALSE(data->Child("db.rdb")->CopyFileTo(*data->Child("no folder")->Child("x.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), "earlier backup");
   EXPECT_EQ(QDir(data->AbsolutePath()).entryList(QDir::Files).size(), 2);  // no leftovers
+}
+
+// Between two file systems the kernel may refuse to copy: the bytes are then read and written.
+TEST_F(FolderItemTest, CopiesFromAnotherFileSystem) {
+  QTemporaryDir memory(QStringLiteral("/dev/shm/clipnest-XXXXXX"));
+  if (!memory.isValid()) GTEST_SKIP() << "no /dev/shm";
+  QByteArray bytes(3 << 20, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+  writeFile(memory.filePath("db.rdb"), bytes);
+  EXPECT_TRUE(ui::FolderItem::forPath(memory.filePath("db.rdb"))->CopyFileTo(*data->Child("backup.rdb")));
+  EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes);
 }
 
 TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {

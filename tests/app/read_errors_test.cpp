@@ -3,6 +3,7 @@
 // part of it, and the record window shows no record number list rather than part of one.
 #include <QFile>
 
+#include "db/pagestore/Format.h"
 #include "db/sql/Database.h"
 #include "shell/AppGlobals.h"
 #include "support/Chooser.h"
@@ -18,19 +19,14 @@ class ReadErrorWindowTest : public ChooserCommandTest {
     ChooserCommandTest::SetUp();
     std::vector<std::string> ids;
     for (int id = 1; id <= 3000; ++id) ids.push_back(std::to_string(id));
-    makeRecordDatabase(dataPath("big.rdb"), ids);  // some twenty leaves
-    // How many reads opening the file takes; reads fail from a few pages into the table on.
-    counting.reads = 0;
-    ASSERT_TRUE(db::Database::Open(path()));
-    opening = counting.reads;
-    counting.reads = 0;
+    makeRecordDatabase(dataPath("big.rdb"), ids);  // some twenty leaves, from page 4 on
   }
   std::string path() const { return QFile::encodeName(dataPath("big.rdb")).toStdString(); }
-  void failReadsFromTheTable() { counting.failFromRead = opening + 5; }
+  // Reads fail from a few pages into the table on, however many pages one read takes.
+  void failReadsFromTheTable() { counting.failFromOffset = db::format::pageOffset(10); }
 
   dbtest::CountingFileSystem counting;
   testsupport::ScopedFileSystem installed{counting};
-  uint64_t opening = 0;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kRecords = 300;
+constexpr uint64_t kFailingRead = 5;  // counted from the opening
 
 class ReadErrorTest : public UiTest {
  protected:
@@ -76,13 +77,13 @@ TEST_F(ReadErrorTest, EveryScanCutShortIsReportedAndGivesNothing) {
       {"record number listing",
        [](records::RecordState& s) {
          auto listing = records::listRecordNumbers(s);
-         return std::pair(listing.outcome, !listing.value.fieldNames.isEmpty() || !listing.value.cells.isEmpty());
+         return std::pair(listing.outcome, !listing.value.fieldNames.isEmpty() || listing.value.rowCount() > 0);
        }},
       {"next record number",
        [](records::RecordState& s) {
          s.nextRecordNumber = 77;
          auto listing = records::findNextRecordNumber(s);
-         return std::pair(listing.outcome, !listing.value.cells.isEmpty() || s.nextRecordNumber != 77);
+         return std::pair(listing.outcome, listing.value.rowCount() > 0 || s.nextRecordNumber != 77);
        }},
       {"reading the last record",
        [](records::RecordState& s) {
@@ -106,9 +107,9 @@ TEST_F(ReadErrorTest, EveryScanCutShortIsReportedAndGivesNothing) {
     const auto [whole, gave] = scan.run(state);
     ASSERT_TRUE(whole) << whole.reason().toStdString();
     ASSERT_TRUE(gave);
-    ASSERT_GT(counting.reads - opened, 8u) << "the scan must read past the failing page";
+    ASSERT_GT(counting.reads - opened, kFailingRead) << "the scan must read past the failing page";
 
-    openFile(5);
+    openFile(kFailingRead);
     const auto [cut, gaveAnything] = scan.run(state);
     EXPECT_FALSE(cut);
     EXPECT_TRUE(cut.reason().contains("(error 103)")) << cut.reason().toStdString();

@@ -218,9 +218,30 @@ TEST_F(SearchTest, FindsWhatTheSearchRecordByRecordFinds) {
   for (int k = 0; k < 8; ++k)
     insert({{"9", QStringLiteral("nine-%1 %2").arg(k).arg(k == 4 ? "apple" : ""),
              QStringLiteral("nine-%1 apple").arg(k), QStringLiteral("9%1").arg(k)}});
+  // "second", "seven-b", "eight-3", "nine-4": the words occur only in a later row of a number,
+  // whose earlier rows give the date or the key extract.
   for (const QString& words : {QString("apple"), QString("APPLE"), QString("cat"),
                                QString("red apple"), QString("six"), QString(""),
-                               QString("nothing at all"), grin + " apple", QString("e")}) {
+                               QString("nothing at all"), grin + " apple", QString("e"),
+                               QString("second"), QString("seven-b"), QString("eight-3"),
+                               QString("nine-4"), QString("six-b")}) {
+    expectSameHits(words, SearchColumn::Text);
+    expectSameHits(words, SearchColumn::Keys);
+  }
+}
+
+// A table of some hundred pages is read by several threads at once; numbers held by rows far
+// apart (in different parts of the scan), and hits whose words occur only in a later row of
+// their number, still give the hits of the record-by-record steps, in list order.
+TEST_F(SearchTest, ReadByTheScansThreadsItFindsTheSame) {
+  std::vector<Row> rows;
+  for (int n = 1; n <= 420; ++n) {
+    const QString page = QString(2400 + n % 13, QChar(u'a' + n % 26)) + (n % 9 == 0 ? " Apple" : "");
+    const QString id = QString::number(n > 400 ? n - 380 : n);  // 21..40 are held twice
+    rows.push_back({id, (n == 410 ? "late apple " : "") + page, n % 4 ? "key apple" : "keys", "1/" + QString::number(n)});
+  }
+  insert(rows);
+  for (const QString& words : {QString("apple"), QString("late"), QString("key a")}) {
     expectSameHits(words, SearchColumn::Text);
     expectSameHits(words, SearchColumn::Keys);
   }

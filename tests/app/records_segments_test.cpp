@@ -35,8 +35,12 @@ TEST(RecordNumbers, NumericValueReadsTheLeadingDecimalNumber) {
     double value;
   } cases[] = {{"12", 12},     {"id", 0},    {"", 0},       {"  17abc", 17}, {"-3", -3},
                {"+4", 4},      {"12.75", 12.75}, {"\t9", 9}, {"- 5", 0},      {"1e3", 1},
-               {"007", 7},     {".5", 0.5}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(records::numericValue(c.text), c.value) << c.text;
+               {"007", 7},     {".5", 0.5},  {"12\xc3\xa9", 12}, {"\xef\xbc\x91", 0},  // 12é, a full-width 1
+               {"3\xff""4", 3},  {"\xc0\xb1", 0}};  // a byte that is no character, an overlong "1"
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(records::numericValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(records::numericValueOfUtf8(c.text), c.value) << c.text;  // read from the bytes alike
+  }
 }
 
 TEST(RecordNumbers, TruncationHoldsTheIntegerRange) {

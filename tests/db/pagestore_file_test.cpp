@@ -6,6 +6,7 @@
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Format.h"
+#include "db/tree/Check.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
 #include "tests/support/FaultInjection.h"
@@ -123,6 +124,45 @@ TEST(PagestoreFile, OneOpenerPerFile) {
   EXPECT_FALSE(DatabaseFile::openForInspection(path, error));
   ASSERT_TRUE(first->close());
   EXPECT_TRUE(DatabaseFile::open(path, error)) << error.detail;
+}
+
+// A file that grows is made longer ahead, by zero pages that later commits write over; a copy
+// taken between two commits opens with every row, those pages free; closing cuts them off.
+TEST(PagestoreFile, AGrowingFileIsMadeLongerAheadAndEveryCopyBetweenCommitsIsWhole) {
+  dbtest::TempDir dir;
+  std::string path = dir.file("a.rdb");
+  ASSERT_TRUE(dbtest::newDatabase(path)->close());
+  db::OpenError error;
+  auto file = DatabaseFile::open(path, error);
+  int32_t key = 0;
+  auto growOnePage = [&] {
+    const uint32_t pages = file->pageCount();
+    while (file->pageCount() == pages) ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, ++key, std::string(2000, 'g')));
+    ASSERT_TRUE(file->commit());
+  };
+  growOnePage();  // the first growth of an opening makes nothing ahead
+  EXPECT_EQ(dbtest::readFile(path).size(), pageOffset(file->pageCount()));
+  growOnePage();
+  const size_t grown = dbtest::readFile(path).size();
+  EXPECT_GT(grown, pageOffset(file->pageCount()));
+  growOnePage();
+  EXPECT_EQ(dbtest::readFile(path).size(), grown);  // written over a page made ahead
+
+  const std::string copy = dir.file("copy.rdb");
+  dbtest::writeFile(copy, dbtest::readFile(path));
+  {
+    auto copied = DatabaseFile::open(copy, error);
+    ASSERT_TRUE(copied) << error.detail;
+    EXPECT_EQ(copied->pageCount(), file->pageCount());
+    EXPECT_EQ(dbtest::scanRows(*copied, dbtest::kTable, {0}).size(), size_t(key));
+    EXPECT_TRUE(db::tree::checkStructure(*copied).empty());
+    ASSERT_TRUE(dbtest::insertKeyed(*copied, dbtest::kTable, key + 1, "in the copy"));
+    ASSERT_TRUE(copied->close());
+  }
+  EXPECT_EQ(dbtest::readFile(copy).size(), pageOffset(file->pageCount()));  // closing cut the free pages off
+  const uint32_t pages = file->pageCount();
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(dbtest::readFile(path).size(), pageOffset(pages));
 }
 
 // A file system on which every file can only be read, as on a read-only disk.

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <set>
 
 #include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
+#include "db/pagestore/Checksum.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Journal.h"
 #include "db/pagestore/PageLayout.h"
@@ -140,7 +142,7 @@ TEST_F(JournalTest, ACommitCutShortAtAnyStepIsUndoneOnTheNextOpen) {
       ASSERT_TRUE(file->commit());
       steps = faulty.changingCount();
     }
-    ASSERT_GT(steps, 5u) << c.name;
+    ASSERT_GE(steps, 5u) << c.name;  // journal, its flush, pages, header, their flush
     std::set<int> outcomes;
     for (uint64_t k = 1; k <= steps; ++k) {
       auto file = changedFile();
@@ -268,18 +270,63 @@ TEST_F(JournalTest, OneRowCommitsWithFewFileOperations) {
     EXPECT_EQ(faulty.count(FaultyFileSystem::kFlush), flushes) << key;
     EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 0u) << key;
     EXPECT_EQ(faulty.count(FaultyFileSystem::kExtend), 0u) << key;
-    EXPECT_EQ(faulty.count(FaultyFileSystem::kWrite), 4u) << key;  // journal, flag set, the leaf, flag clear
+    EXPECT_EQ(faulty.count(FaultyFileSystem::kWrite), 3u) << key;  // journal, the leaf, the header
     EXPECT_TRUE(dbtest::fileExists(journal()));
   };
-  commitOneRow(401, 1, 4);  // journal, its folder, pages, flag
-  commitOneRow(403, 0, 3);  // journal, pages, flag
-  commitOneRow(405, 0, 3);
+  commitOneRow(401, 1, 3);  // journal, its folder, the leaf with the header
+  commitOneRow(403, 0, 2);  // journal, the leaf with the header
+  commitOneRow(405, 0, 2);
   std::remove(journal().c_str());
-  commitOneRow(407, 1, 4);
+  commitOneRow(407, 1, 3);
   faulty.reset();
   ASSERT_TRUE(file->close());
   EXPECT_EQ(faulty.count(FaultyFileSystem::kRemove), 1u);
   EXPECT_FALSE(dbtest::fileExists(journal()));
+}
+
+// A commit cut short under the first journal layout (before this one described its commit)
+// is still put back: with its flag set and the pages being written, or before its flag
+// reached the file.
+TEST_F(JournalTest, ACommitCutShortUnderTheFirstJournalLayoutIsPutBack) {
+  {
+    auto file = reopenCommitted();
+    change(*file);
+    ASSERT_TRUE(file->close());
+  }
+  const std::string changed = dbtest::readFile(path_);
+  // The journal as the first layout wrote it: length and header before, then the old images.
+  std::string journalBytes(4 + 4 + 8 + kHeaderSize + 4, '\0');
+  auto* record = reinterpret_cast<uint8_t*>(journalBytes.data());
+  const uint32_t salt = 77;
+  db::bytes::put32(record, 0x434E4A31);  // "CNJ1"
+  db::bytes::put32(record + 4, salt);
+  db::bytes::put64(record + 8, committed_.size());
+  std::memcpy(record + 16, committed_.data(), kHeaderSize);
+  db::bytes::put32(record + 16 + kHeaderSize, db::pagestore::crc32(0, record, 16 + kHeaderSize));
+  for (uint32_t page = 0; pageOffset(page + 1) <= committed_.size(); ++page) {
+    std::string image = committed_.substr(pageOffset(page), kPageSize);
+    if (image == changed.substr(pageOffset(page), kPageSize)) continue;
+    std::string pageRecord(4 + kPageSize + 4, '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(pageRecord.data());
+    db::bytes::put32(bytes, page);
+    image.copy(pageRecord.data() + 4, kPageSize);
+    uint8_t seed[4];
+    db::bytes::put32(seed, salt);
+    db::bytes::put32(bytes + 4 + kPageSize,
+                     db::pagestore::crc32(db::pagestore::crc32(0, seed, 4), bytes, 4 + kPageSize));
+    journalBytes += pageRecord;
+  }
+  std::string flagSet = changed, flagNotYet = changed;  // every page written, the header as each state has it
+  committed_.copy(flagNotYet.data(), kHeaderSize);
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderOpenFlag, 1);
+  db::bytes::put32(reinterpret_cast<uint8_t*>(flagSet.data()) + kHeaderTransaction,
+                   db::bytes::get32(reinterpret_cast<const uint8_t*>(committed_.data()) + kHeaderTransaction) + 1);
+  for (const std::string* cutShort : {&flagSet, &flagNotYet}) {
+    dbtest::writeFile(path_, *cutShort);
+    dbtest::writeFile(journal(), journalBytes);
+    EXPECT_EQ(keysOnNextOpen(), committedKeys());
+    EXPECT_TRUE(dbtest::readFile(path_) == committed_);
+  }
 }
 
 // Journals found beside a file: what each means.
@@ -399,7 +446,7 @@ TEST_F(JournalTest, TheLongestNamesHaveJournalsOfTheirOwn) {
   ScopedFileSystem installed(faulty);
   auto file = reopenCommitted();
   change(*file);
-  faulty.failAt(FaultyFileSystem::kFlush, 3);  // the journal is complete; pages are being written
+  faulty.failAt(FaultyFileSystem::kWrite, 2);  // the journal is complete; the first page write fails
   EXPECT_FALSE(file->commit());
   file->abandon();
   faulty.reset();

@@ -224,7 +224,7 @@ class PowerLoss : public ::testing::Test {
 };
 
 TEST_F(PowerLoss, EveryCutPointLeavesTheStateBeforeOrAfterTheStepItCutShort) {
-  std::vector<std::string> problems = sweep("", 30);
+  std::vector<std::string> problems = sweep("", 38);
   std::printf("%llu power losses\n", static_cast<unsigned long long>(cases_));
   EXPECT_GT(cases_, 1000u);
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems, the first: " << problems.front();

@@ -1,7 +1,9 @@
-// Table-driven CRC-32, eight bytes per step (slicing by eight).
+// Table-driven CRC-32, eight bytes per step (slicing by eight), and the page checksum.
 #include "db/pagestore/Checksum.h"
 
 #include <array>
+
+#include "db/pagestore/Bytes.h"
 
 namespace db::pagestore {
 namespace {
@@ -36,6 +38,22 @@ uint32_t crc32(uint32_t crc, const void* data, size_t size) {
   }
   while (size--) crc = kTables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   return ~crc;
+}
+
+uint32_t pageChecksum(uint32_t seed, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint64_t first = seed, second = 0;
+  size_t offset = 0;
+  for (; offset + 8 <= size; offset += 8) {
+    first += bytes::get64(p + offset);
+    second += first;
+  }
+  uint64_t tail = size;  // the length counts too
+  for (; offset < size; ++offset) tail = tail << 8 | p[offset];
+  first += tail;
+  second += first;
+  const uint64_t mixed = first ^ (second * 0x9E3779B97F4A7C15u);
+  return uint32_t(mixed ^ (mixed >> 32));
 }
 
 }  // namespace db::pagestore

@@ -2,12 +2,19 @@
 // the check and the purge of a page's first read), allocation, marking changed, commit,
 // rollback and close.
 //
-// A commit is atomic: the journal (old images, old header, old length) is complete and
-// flushed before the database is touched; the open-transaction flag goes to the file with
-// the pages, and only after they are flushed is it cleared (the moment of commit) and
-// flushed. A commit that fails puts the file back from the journal at once; when even that
-// fails, the file is closed and its next opening puts it back. The journal's file stays
-// between commits (stale once the flag is clear) and goes when the database is closed.
+// A commit is atomic and costs two flushes. First the journal: the old image of every page it
+// overwrites, the file's header and length before and after it, and a checksum of every page
+// it writes; it is complete and flushed before the database is touched. Then the pages and the
+// new header, its open-transaction flag clear, flushed together: once that flush returns the
+// commit is saved, and the file is whole and current by itself. A power loss before leaves a
+// header and pages that the next opening judges with the journal (Recovery.h). A commit that
+// fails puts the file back from the journal at once; when even that fails, the file is closed
+// (Broken) and its next opening puts it back. The journal's file stays between commits and
+// goes when the database is closed.
+//
+// When a commit makes the file longer, it also writes zero pages ahead of the pages in use, so
+// that the next commits write over blocks the file has: they are free pages, found again at
+// opening as the zero pages at the end, and close cuts them off.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -97,6 +104,25 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   return Status::ok();
 }
 
+PageRef DatabaseFile::cachedPage(uint32_t number) {
+  CachedPage* cached = pagestore::isOpen(impl_->state) ? impl_->cache->find(number) : nullptr;
+  return cached ? PageRef(impl_->cache.get(), cached) : PageRef();
+}
+
+Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const {
+  const Impl& s = *impl_;
+  if (!pagestore::isOpen(s.state)) return Status::error(code::kRead, "The database file " + s.path + " is closed");
+  if (uint64_t(first) + count > s.diskPageCount)
+    return page::damaged(first, "it lies beyond the end of the file as last saved");
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(s.file->readAt(pageOffset(first), into, size_t(count) * kPageSize, &got));
+  if (got != size_t(count) * kPageSize) {
+    const uint32_t cut = first + uint32_t(got / kPageSize);
+    return Status::error(code::kRead, "Page " + std::to_string(cut) + " could not be read in full");
+  }
+  return Status::ok();
+}
+
 PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
   uint32_t number = s.pageCount++;
@@ -116,6 +142,7 @@ void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.en
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
+  ++changes;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -157,6 +184,7 @@ bool DatabaseFile::inStatement() const { return impl_->statement.active; }
 void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
+  ++s.changes;  // pages are put back as they were
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -189,13 +217,13 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
   return pagestore::isOpen(impl_->state) ? impl_->summaries.find(page) : std::string_view();
 }
 
-uint64_t DatabaseFile::summaryStamp(uint32_t page) const {
-  return pagestore::isOpen(impl_->state) ? impl_->summaries.stamp(page) : 0;
-}
+uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
-  if (pagestore::isOpen(impl_->state) && !(cached && cached->changed)) impl_->summaries.keep(page, summary);
+  if (!pagestore::isOpen(impl_->state) || (cached && cached->changed)) return;
+  impl_->summaries.expectPages(impl_->pageCount);
+  impl_->summaries.keep(page, summary);
 }
 
 bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
@@ -249,15 +277,6 @@ void DatabaseFile::notifyRootMoved(uint32_t oldRoot, uint32_t newRoot) {
 }
 
 // --- Write transactions ---
-
-Status DatabaseFile::Impl::writeHeaderWords(uint32_t openFlag) {
-  uint8_t words[16];
-  bytes::put32(words, transaction);
-  bytes::put32(words + 4, openFlag);
-  bytes::put32(words + 8, nextRowId);
-  bytes::put32(words + 12, masterRoot);
-  return file->writeAt(kHeaderTransaction, words, sizeof words);
-}
 
 void DatabaseFile::Impl::endTransaction() {
   ++transaction;
@@ -332,67 +351,104 @@ Status DatabaseFile::Impl::commitChanges() {
     firstRowIdOfTransaction = nextRowId;
     return Status::ok();
   }
-
-  JournalHeader old;
-  old.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  old.fileLength = diskLength;
-  std::memcpy(old.header, diskHeader, kHeaderSize);
-  if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
-  Status status = journal->begin(old);
-  for (size_t i = 0; status && i < pages.size() && pages[i].number < diskPageCount; ++i)
-    status = journal->addPageFrom(*file, pages[i].number);
-  if (status) status = journal->finish();
+  JournalHeader record;
+  record.salt = transaction ^ uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  record.fileLength = pageOffset(diskPageCount);
+  std::memcpy(record.header, diskHeader, kHeaderSize);
+  record.newLength = pageOffset(pageCount);
+  std::memcpy(record.newHeader, diskHeader, kHeaderSize);
+  bytes::put32(record.newHeader + kHeaderTransaction, transaction);
+  bytes::put32(record.newHeader + kHeaderOpenFlag, 0);
+  bytes::put32(record.newHeader + kHeaderNextRowId, nextRowId);
+  bytes::put32(record.newHeader + kHeaderMasterRoot, masterRoot);
+  for (const CommitPage& page : pages) record.pageRecords += page.number < diskPageCount;
+  record.checksums = uint32_t(pages.size());
+  Status status = writeJournal(pages, record);
   if (!status) {
     ignoreStatus(journal->remove(), "the database was not touched: a journal left behind is incomplete, "
                                     "or holds the file's own images and puts back nothing new");
     return Status::error(code::kWrite, "The changes could not be saved (" + status.message() +
                                            "); the file is as it was before them");
   }
-  bool flagCleared = false;
-  status = writeTransaction(pages, &flagCleared);
-  if (!status) return recoverAfterFailedCommit(status, flagCleared);
-  recordCommit();
-  return Status::ok();
-}
-
-// The file now holds the transaction: its header values, its length, its pages.
-void DatabaseFile::Impl::recordCommit() {
-  bytes::put32(diskHeader + kHeaderTransaction, transaction);
-  bytes::put32(diskHeader + kHeaderNextRowId, nextRowId);
-  bytes::put32(diskHeader + kHeaderMasterRoot, masterRoot);
-  if (pageCount > diskPageCount) diskLength = pageOffset(pageCount);
+  bool headerWritten = false;
+  status = writeCommit(pages, record.newHeader, &headerWritten);
+  if (!status) return recoverAfterFailedCommit(status, headerWritten);
+  std::memcpy(diskHeader, record.newHeader, kHeaderSize);
   diskPageCount = pageCount;
   cache->clearChanged();
   endTransaction();
+  return Status::ok();
 }
 
-// *flagCleared tells whether the write that clears the flag (the moment of commit) was
-// made: after it, a failure leaves it open whether the commit reached the disk.
-Status DatabaseFile::Impl::writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared) {
-  *flagCleared = false;
-  DB_RETURN_IF_ERROR(writeHeaderWords(1));
-  // Every page allocated since the last commit is among the changed pages, so these writes
-  // also extend the file to its new length.
+// The journal of the commit: the old image of every page it overwrites and the checksum of
+// every page it writes, flushed before the file is touched.
+Status DatabaseFile::Impl::writeJournal(const std::vector<CommitPage>& pages, const JournalHeader& record) {
+  if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
+  DB_RETURN_IF_ERROR(journal->begin(record));
+  std::vector<uint8_t> scratch;
+  for (const CommitPage& page : pages) {
+    if (page.number < diskPageCount) DB_RETURN_IF_ERROR(journal->addPageFrom(*file, page.number));
+    const uint8_t* image = nullptr;
+    DB_RETURN_IF_ERROR(imageToWrite(page, scratch, &image));
+    journal->addChecksum(page.number, image);
+  }
+  return journal->finish();
+}
+
+// Pages made ahead when the file grows, so that the next commits write over blocks the file
+// already has: a flush of a file that grows costs about twice one that does not. An eighth of
+// the pages in use, at least 16 (128 KB) and at most kMostPagesAhead (2 MB), so a copy taken
+// while the file is open carries little more than its pages; the first growth of an opening
+// makes none, so a file created, or saved once, is exactly its pages.
+uint32_t DatabaseFile::Impl::pagesAhead() {
+  if (!grownSinceOpen) {
+    grownSinceOpen = true;
+    return 0;
+  }
+  return std::clamp<uint32_t>(pageCount / 8, 16, kMostPagesAhead);
+}
+
+// Writes the commit into the file and flushes it, all at once: zero pages ahead of the pages
+// in use when the file grows, the pages, and the header that makes the commit whole.
+// *headerWritten tells whether the header's write was made (or tried): from then on a failure
+// leaves open whether the commit reached the disk.
+Status DatabaseFile::Impl::writeCommit(const std::vector<CommitPage>& pages, const uint8_t* newHeader,
+                                       bool* headerWritten) {
+  *headerWritten = false;
+  const uint64_t fileLength = std::max(diskLength, pageOffset(pageCount));
+  const uint32_t ahead = pageOffset(pageCount) > diskLength ? pagesAhead() : 0;
+  if (ahead > 0) {
+    const std::vector<uint8_t> zeros(size_t(std::min<uint32_t>(ahead, 64)) * kPageSize);
+    for (uint32_t done = 0; done < ahead; done += uint32_t(zeros.size() / kPageSize)) {
+      const size_t bytes = std::min<size_t>(zeros.size(), size_t(ahead - done) * kPageSize);
+      DB_RETURN_IF_ERROR(file->writeAt(pageOffset(pageCount + done), zeros.data(), bytes));
+    }
+  }
   std::vector<uint8_t> scratch;
   for (const CommitPage& page : pages) {
     const uint8_t* image = nullptr;
     DB_RETURN_IF_ERROR(imageToWrite(page, scratch, &image));
     DB_RETURN_IF_ERROR(file->writeAt(pageOffset(page.number), image, kPageSize));
   }
+  *headerWritten = true;
+  // Only the words a commit changes (transaction, flag, next row ID, master root) are written.
+  DB_RETURN_IF_ERROR(file->writeAt(kHeaderTransaction, newHeader + kHeaderTransaction, 16));
   DB_RETURN_IF_ERROR(file->flush());
-  *flagCleared = true;
-  DB_RETURN_IF_ERROR(writeHeaderWords(0));
-  return file->flush();
+  diskLength = ahead > 0 ? pageOffset(pageCount + ahead) : fileLength;
+  return Status::ok();
 }
 
-Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool flagCleared) {
+Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool headerWritten) {
   Status restored = journal->restore(*file);
   if (restored) restored = journal->remove();
   std::string failed = "The changes could not be saved (" + cause.message() + ")";
-  if (restored) return Status::error(code::kWrite, failed + "; the file is as it was before them");
+  if (restored) {
+    diskLength = pageOffset(diskPageCount);  // putting it back cut the pages made ahead
+    return Status::error(code::kWrite, failed + "; the file is as it was before them");
+  }
   closeFile(State::Broken);
   std::string notBack = " and the file could not be put back (" + restored.message() + "); it was closed, and opening it again";
-  if (flagCleared)
+  if (headerWritten)
     return Status::error(code::kWriteUncertain, failed + notBack + " finds it either as it was before them or with all of them");
   return Status::error(code::kWriteClosed, failed + notBack + " puts it back as it was before them");
 }
@@ -400,6 +456,7 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool fl
 Status DatabaseFile::rollback() {
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
+  ++impl_->changes;  // the transaction's rows are flipped
   impl_->flipEntriesOfTransaction();
   impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);
@@ -428,19 +485,30 @@ Status DatabaseFile::close() {
   if (!pagestore::isOpen(s.state)) return Status::ok();
   s.announceClosing();  // cursors write their deferred rows before the last commit
   Status status = commit();
-  if (status && takesChanges(s.state) &&
-      s.nextRowId != bytes::get32(s.diskHeader + kHeaderNextRowId)) {
-    uint8_t word[4];
-    bytes::put32(word, s.nextRowId);
-    status = s.file->writeAt(kHeaderNextRowId, word, sizeof word);
-    if (status) status = s.file->flush();
-  }
+  if (status && takesChanges(s.state)) status = s.finishFile();
   // Broken by a commit that could not put it back, the file needs its journal; otherwise
-  // the journal is stale and goes with it.
+  // the journal is stale and goes with it: the file is whole and flushed without it.
   if (pagestore::isOpen(s.state) && s.journal)
     ignoreStatus(s.journal->remove(), "the last commit finished: a journal left behind no longer matches the header");
   s.closeFile(State::Closed);
   return status;
+}
+
+// Before the file is let go: the header takes the next row ID, and the pages made ahead go,
+// so that a closed file is exactly its pages.
+Status DatabaseFile::Impl::finishFile() {
+  bool changed = false;
+  if (nextRowId != bytes::get32(diskHeader + kHeaderNextRowId)) {
+    uint8_t word[4];
+    bytes::put32(word, nextRowId);
+    DB_RETURN_IF_ERROR(file->writeAt(kHeaderNextRowId, word, sizeof word));
+    changed = true;
+  }
+  if (diskLength > pageOffset(diskPageCount)) {
+    DB_RETURN_IF_ERROR(file->resize(pageOffset(diskPageCount)));
+    changed = true;
+  }
+  return changed ? file->flush() : Status::ok();
 }
 
 void DatabaseFile::Impl::announceClosing() {

@@ -5,11 +5,12 @@
 // (use, allocate, mark changed, master root, observers) serves the table trees.
 //
 // Durability: changed pages stay in memory until commit, rollback or close. A commit first
-// writes the old images of the pages it will overwrite, with the header and length of the
-// file, to the journal beside the file and flushes it; then it sets the open-transaction
-// flag and writes the pages, flushes, clears the flag and flushes again. The journal's file
-// stays beside the database until it is closed. Opening a file rolls back a commit that was
-// cut short.
+// writes to the journal beside the file the old images of the pages it will overwrite, the
+// file's header and length before and after it and a checksum of every page it writes, and
+// flushes it; then it writes the pages and the new header and flushes them. A save reported
+// done has reached the disk, and the file alone holds it. The journal's file stays beside the
+// database until it is closed. Opening a file finishes or rolls back a commit that was cut
+// short (Recovery.h).
 //
 // States (State in DatabaseFileImpl.h) and what moves between them:
 //
@@ -53,6 +54,10 @@
 #include "db/pagestore/PageObserver.h"
 
 namespace db::pagestore {
+
+// What the page cache of an open file keeps of clean pages before it lets go of those it
+// needs least.
+constexpr size_t kPageCacheBytes = size_t(64) << 20;
 
 class DatabaseFile {
  public:
@@ -155,12 +160,25 @@ class DatabaseFile {
   // checks it and tells what is wrong. `look` must not allocate or own anything.
   bool lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look);
 
+  // --- Pages for the threads of a parallel scan (see sql/ParallelScan.h) ---
+
+  // Holds page `number` when the cache has it, without reading it; empty otherwise.
+  PageRef cachedPage(uint32_t number);
+  // Reads `count` whole pages from page `first` on, as the file holds them since the last
+  // commit, into `into` (count × 8192 bytes), checking nothing. The one call that may run on
+  // several threads at once, while the thread that owns the file waits: it reads only the file
+  // and the page count of the last commit.
+  Status readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const;
+
   // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
-  // the summary of a page (empty when none) and its stamp (0 when none). A summary offered for
-  // a page changed in the current transaction is not kept.
+  // the summary of a page (empty when none). A summary offered for a page changed in the
+  // current transaction is not kept.
   std::string_view summary(uint32_t page) const;
-  uint64_t summaryStamp(uint32_t page) const;
   void keepSummary(uint32_t page, std::string_view summary);
+  // How many times a page has been marked changed, or changes were undone (a rollback, a
+  // statement put back), since the file was opened: what was read of a page while the count
+  // stood at some value is still true while it stays there.
+  uint64_t changeCount() const;
 
   // For the structural check: the file's length as the file system tells it, and a page's
   // bytes as they stand (from the cache, or else the file), neither checked nor purged.

@@ -17,8 +17,11 @@
 
 namespace db::pagestore {
 
-constexpr size_t kDefaultCacheLimit = 8192;  // pages: 64 MB of clean pages
-constexpr size_t kSummaryBudget = 8 << 20;  // bytes of page summaries
+constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
+constexpr size_t kSummaryBudget = 4 << 20;  // bytes of page summaries: all a table of 100,000 records needs
+// The most zero pages a commit makes ahead of the pages in use when the file grows, and so
+// the most an opening looks for at the end of the file.
+constexpr uint32_t kMostPagesAhead = 256;
 
 // A page a commit writes (see DatabaseFile.cpp): changed in the cache, or, when `cached` is
 // nullptr, a page whose only change, the purge of its first read, the cache let go.
@@ -48,16 +51,19 @@ struct DatabaseFile::Impl {
   std::string path;
   State state = State::Closed;
 
-  // What the file holds now (the state of the last commit).
+  // What the file holds now (the state of the last commit): its header, its length with the
+  // zero pages made ahead of the pages in use, and the pages in use.
   uint8_t diskHeader[format::kHeaderSize] = {};
   uint64_t diskLength = 0;
   uint32_t diskPageCount = 0;
+  bool grownSinceOpen = false;  // a commit of this opening has made the file longer
 
   // The state in memory.
   uint32_t pageCount = 0;
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
+  uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
   uint32_t firstRowIdOfTransaction = 1;
 
   // The statement under way (beginStatement): the state at its mark and the pages it must
@@ -86,14 +92,15 @@ struct DatabaseFile::Impl {
   void loadHeader();
   void markChanged(CachedPage* page, bool purgeOnly);
   void keepForStatement(CachedPage* page);
-  Status writeHeaderWords(uint32_t openFlag);
   Status commitChanges();
   std::vector<CommitPage> pagesToWrite();
   void setChainFields(uint8_t* image, uint32_t previousChanged) const;
   Status imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image);
-  void recordCommit();
-  Status writeTransaction(const std::vector<CommitPage>& pages, bool* flagCleared);
-  Status recoverAfterFailedCommit(const Status& cause, bool flagCleared);
+  Status writeJournal(const std::vector<CommitPage>& pages, const JournalHeader& record);
+  uint32_t pagesAhead();
+  Status writeCommit(const std::vector<CommitPage>& pages, const uint8_t* newHeader, bool* headerWritten);
+  Status recoverAfterFailedCommit(const Status& cause, bool headerWritten);
+  Status finishFile();
   void flipEntriesOfTransaction();
   void endTransaction();
   void announceClosing();

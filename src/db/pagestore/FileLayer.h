@@ -20,6 +20,8 @@ class File {
  public:
   virtual ~File() = default;
   // Reads up to `size` bytes at `offset`; *bytesRead is less than `size` only at the end of the file.
+  // Unlike the other calls, it may run on several threads at once (a parallel scan reads
+  // pages with it), as long as nothing else is done with the file meanwhile.
   virtual Status readAt(uint64_t offset, void* buffer, size_t size, size_t* bytesRead) = 0;
   // Writes all `size` bytes at `offset` (extending the file when it ends before).
   virtual Status writeAt(uint64_t offset, const void* data, size_t size) = 0;

@@ -15,13 +15,21 @@ constexpr uint64_t kWindow = 4 << 20;  // bytes of the file mapped at a time
 thread_local sigjmp_buf* activeGuard = nullptr;
 struct sigaction previousAction;
 
-void onBusError(int /*signal*/, siginfo_t* /*info*/, void* /*context*/) {
+void onBusError(int signal, siginfo_t* info, void* context) {
   if (activeGuard != nullptr) siglongjmp(*activeGuard, 1);
-  // Not a read of ours: the handler there was before takes it when the read faults again.
-  sigaction(SIGBUS, &previousAction, nullptr);
+  // Not a read of ours: the signal goes where it went before the guard, and the guard stays.
+  if (previousAction.sa_flags & SA_SIGINFO) {
+    if (previousAction.sa_sigaction) previousAction.sa_sigaction(signal, info, context);
+  } else if (previousAction.sa_handler != SIG_DFL) {
+    if (previousAction.sa_handler != SIG_IGN) previousAction.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the process ends, as it would have without the guard
+    ::raise(SIGBUS);
+  }
 }
 
-void installHandler() {
+// Installs the guard's handler once; false when the system refused it.
+bool handlerInstalled() {
   static const bool installed = [] {
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
@@ -30,16 +38,23 @@ void installHandler() {
     sigemptyset(&action.sa_mask);
     return sigaction(SIGBUS, &action, &previousAction) == 0;
   }();
-  (void)installed;
+  return installed;
 }
 
 }  // namespace
+
+bool guardInPlace() {
+  if (!handlerInstalled()) return false;
+  struct sigaction current;
+  return sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onBusError;
+}
 
 const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
   const uint64_t offset = format::pageOffset(number);
   if (unmappable_ || offset + format::kPageSize > fileLength) return nullptr;
   if (!address_ || offset < start_ || offset + format::kPageSize > start_ + length_) {
     release();
+    if (!guardInPlace()) return nullptr;  // another handler took SIGBUS: pages are read, not mapped
     start_ = offset / kWindow * kWindow;
     // A page that begins in this window ends in it too: one page more than the window.
     length_ = size_t(std::min(kWindow + format::kPageSize, fileLength - start_));
@@ -56,7 +71,7 @@ void PageWindow::release() {
 }
 
 bool readGuarded(const std::function<bool()>& read) {
-  installHandler();
+  if (!handlerInstalled()) return false;
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     activeGuard = nullptr;

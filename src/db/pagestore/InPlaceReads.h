@@ -5,7 +5,10 @@
 //
 // Invariants: at most one window is mapped per file, so the memory the mappings take stays
 // within a window's size; the guard is active only while its read runs, and a SIGBUS outside
-// it goes to the handler there was before.
+// it goes where it went before the guard was installed (the guard stays); a window is mapped
+// only while the guard's handler is the one in place (looked at each time one is mapped), so
+// when it could not be installed, or another handler took its place, pages are read with
+// ordinary reads.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +40,7 @@ class PageWindow {
 };
 
 // Runs `read` and returns what it returns — or false when a mapped byte it read could not be
-// read. `read` must not allocate or own anything: a failed read leaves it at once, without
+// read, or when the guard could not be installed (then `read` does not run). `read` must not allocate or own anything: a failed read leaves it at once, without
 // unwinding.
 bool readGuarded(const std::function<bool()>& read);
 

@@ -13,15 +13,32 @@ namespace {
 
 using namespace db::format;
 
-constexpr uint32_t kJournalMagic = 0x434E4A31;  // "CNJ1"
-constexpr size_t kHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 4;
+constexpr uint32_t kFirstMagic = 0x434E4A31;  // "CNJ1": before and page records only
+constexpr uint32_t kMagic = 0x434E4A32;       // "CNJ2"
+constexpr size_t kFirstHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 4;
+constexpr size_t kHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 8 + kHeaderSize + 4 + 4 + 4;
 constexpr size_t kPageRecordSize = 4 + kPageSize + 4;
+constexpr size_t kChecksumSize = 8;
 constexpr size_t kWriteChunk = 64 * kPageRecordSize;
 
-uint32_t recordChecksum(uint32_t salt, const uint8_t* record, size_t size) {
+uint32_t saltedChecksum(uint32_t salt, const uint8_t* record, size_t size) {
   uint8_t seed[4];
   bytes::put32(seed, salt);
   return crc32(crc32(0, seed, 4), record, size);
+}
+
+// The checksum of a page record: CRC-32 in the first layout, the page checksum in this one.
+uint32_t recordChecksum(const JournalHeader& header, const uint8_t* record) {
+  constexpr size_t kSummed = 4 + kPageSize;
+  return header.describesCommit ? pageChecksum(header.salt, record, kSummed) : saltedChecksum(header.salt, record, kSummed);
+}
+
+size_t headerRecordSize(const JournalHeader& header) {
+  return header.describesCommit ? kHeaderRecordSize : kFirstHeaderRecordSize;
+}
+
+uint64_t checksumListOffset(const JournalHeader& header) {
+  return kHeaderRecordSize + uint64_t(header.pageRecords) * kPageRecordSize;
 }
 
 }  // namespace
@@ -49,6 +66,7 @@ JournalWriter::~JournalWriter() {
 Status JournalWriter::begin(const JournalHeader& header) {
   const uint32_t lastSalt = header_.salt;
   header_ = header;
+  header_.describesCommit = true;
   if (file_ && file_->isAt(path_)) {
     header_.salt = lastSalt + 1;
   } else {
@@ -66,11 +84,16 @@ Status JournalWriter::begin(const JournalHeader& header) {
   written_ = 0;
   buffer_.resize(kHeaderRecordSize);
   uint8_t* p = buffer_.data();
-  bytes::put32(p, kJournalMagic);
+  bytes::put32(p, kMagic);
   bytes::put32(p + 4, header_.salt);
-  bytes::put64(p + 8, header.fileLength);
-  std::memcpy(p + 16, header.header, kHeaderSize);
-  bytes::put32(p + 16 + kHeaderSize, crc32(0, p, 16 + kHeaderSize));
+  bytes::put64(p + 8, header_.fileLength);
+  std::memcpy(p + 16, header_.header, kHeaderSize);
+  bytes::put64(p + 16 + kHeaderSize, header_.newLength);
+  std::memcpy(p + 24 + kHeaderSize, header_.newHeader, kHeaderSize);
+  bytes::put32(p + 24 + 2 * kHeaderSize, header_.pageRecords);
+  bytes::put32(p + 28 + 2 * kHeaderSize, header_.checksums);
+  bytes::put32(p + 32 + 2 * kHeaderSize, crc32(0, p, 32 + 2 * kHeaderSize));
+  checksums_.clear();
   return Status::ok();
 }
 
@@ -84,8 +107,15 @@ Status JournalWriter::addPageFrom(File& database, uint32_t number) {
   DB_RETURN_IF_ERROR(database.readAt(pageOffset(number), record + 4, kPageSize, &got));
   if (got != kPageSize)
     return Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
-  bytes::put32(record + 4 + kPageSize, recordChecksum(header_.salt, record, 4 + kPageSize));
+  bytes::put32(record + 4 + kPageSize, recordChecksum(header_, record));
   return Status::ok();
+}
+
+void JournalWriter::addChecksum(uint32_t number, const uint8_t* image) {
+  const size_t start = checksums_.size();
+  checksums_.resize(start + kChecksumSize);
+  bytes::put32(checksums_.data() + start, number);
+  bytes::put32(checksums_.data() + start + 4, pageChecksum(0, image, kPageSize));
 }
 
 Status JournalWriter::writeBuffer() {
@@ -96,7 +126,11 @@ Status JournalWriter::writeBuffer() {
 }
 
 Status JournalWriter::finish() {
-  if (!buffer_.empty()) DB_RETURN_IF_ERROR(writeBuffer());
+  uint8_t sum[4];
+  bytes::put32(sum, saltedChecksum(header_.salt, checksums_.data(), checksums_.size()));
+  buffer_.insert(buffer_.end(), checksums_.begin(), checksums_.end());
+  buffer_.insert(buffer_.end(), sum, sum + 4);
+  DB_RETURN_IF_ERROR(writeBuffer());
   DB_RETURN_IF_ERROR(file_->flush());
   if (!nameDurable_) DB_RETURN_IF_ERROR(fs_.syncDirectoryOf(path_));
   nameDurable_ = true;
@@ -118,37 +152,71 @@ Status readJournalHeader(File& journal, bool* complete, JournalHeader* header) {
   uint8_t record[kHeaderRecordSize];
   size_t got = 0;
   DB_RETURN_IF_ERROR(journal.readAt(0, record, sizeof record, &got));
-  *complete = got == sizeof record && bytes::get32(record) == kJournalMagic &&
-              bytes::get32(record + 16 + kHeaderSize) == crc32(0, record, 16 + kHeaderSize);
-  if (*complete) {
-    header->salt = bytes::get32(record + 4);
-    header->fileLength = bytes::get64(record + 8);
-    std::memcpy(header->header, record + 16, kHeaderSize);
+  const uint32_t magic = got >= 4 ? bytes::get32(record) : 0;
+  const size_t size = magic == kMagic ? kHeaderRecordSize : kFirstHeaderRecordSize;
+  *complete = (magic == kMagic || magic == kFirstMagic) && got >= size &&
+              bytes::get32(record + size - 4) == crc32(0, record, size - 4);
+  if (!*complete) return Status::ok();
+  header->salt = bytes::get32(record + 4);
+  header->fileLength = bytes::get64(record + 8);
+  std::memcpy(header->header, record + 16, kHeaderSize);
+  header->describesCommit = magic == kMagic;
+  if (header->describesCommit) {
+    header->newLength = bytes::get64(record + 16 + kHeaderSize);
+    std::memcpy(header->newHeader, record + 24 + kHeaderSize, kHeaderSize);
+    header->pageRecords = bytes::get32(record + 24 + 2 * kHeaderSize);
+    header->checksums = bytes::get32(record + 28 + 2 * kHeaderSize);
   }
+  return Status::ok();
+}
+
+Status readJournalChecksums(File& journal, const JournalHeader& header, std::vector<PageChecksum>* sums,
+                            bool* complete) {
+  *complete = false;
+  sums->clear();
+  if (!header.describesCommit) return Status::ok();
+  // The counts come from the file: a list that would end past it is torn, and is not read.
+  uint64_t journalLength = 0;
+  DB_RETURN_IF_ERROR(journal.size(&journalLength));
+  const uint64_t listLength = uint64_t(header.checksums) * kChecksumSize + 4;
+  if (checksumListOffset(header) + listLength > journalLength) return Status::ok();
+  std::vector<uint8_t> list(listLength);
+  size_t got = 0;
+  DB_RETURN_IF_ERROR(journal.readAt(checksumListOffset(header), list.data(), list.size(), &got));
+  const size_t size = list.size() - 4;
+  if (got != list.size() || bytes::get32(list.data() + size) != saltedChecksum(header.salt, list.data(), size))
+    return Status::ok();
+  for (size_t offset = 0; offset < size; offset += kChecksumSize)
+    sums->push_back({bytes::get32(list.data() + offset), bytes::get32(list.data() + offset + 4)});
+  *complete = true;
   return Status::ok();
 }
 
 Status restoreFromJournal(File& journal, const JournalHeader& header, File& database) {
   // First the file is marked as in the middle of this change, so that if putting it back
   // is cut short, the next opening does it again.
-  uint8_t inChange[8];
-  bytes::put32(inChange, bytes::get32(header.header + kHeaderTransaction) + 1);
-  bytes::put32(inChange + 4, 1);
-  DB_RETURN_IF_ERROR(database.writeAt(kHeaderTransaction, inChange, sizeof inChange));
+  uint8_t flag[4];
+  bytes::put32(flag, 1);
+  DB_RETURN_IF_ERROR(database.writeAt(kHeaderOpenFlag, flag, sizeof flag));
   DB_RETURN_IF_ERROR(database.flush());
   uint64_t recordedPages = header.fileLength < kHeaderSize ? 0 : (header.fileLength - kHeaderSize) / kPageSize;
   std::vector<uint8_t> record(kPageRecordSize);
-  for (uint64_t offset = kHeaderRecordSize;; offset += kPageRecordSize) {
+  uint64_t offset = headerRecordSize(header);
+  for (uint32_t n = 0; !header.describesCommit || n < header.pageRecords; ++n, offset += kPageRecordSize) {
     size_t got = 0;
     DB_RETURN_IF_ERROR(journal.readAt(offset, record.data(), kPageRecordSize, &got));
     if (got != kPageRecordSize) break;
     uint32_t number = bytes::get32(record.data());
     uint32_t sum = bytes::get32(record.data() + 4 + kPageSize);
-    if (sum != recordChecksum(header.salt, record.data(), 4 + kPageSize) || number >= recordedPages) break;
+    if (sum != recordChecksum(header, record.data()) || number >= recordedPages) break;
     DB_RETURN_IF_ERROR(database.writeAt(pageOffset(number), record.data() + 4, kPageSize));
   }
   DB_RETURN_IF_ERROR(database.writeAt(0, header.header, kHeaderSize));
-  DB_RETURN_IF_ERROR(database.resize(header.fileLength));
+  // A commit only makes the file longer, so putting it back only cuts it (a length read from a
+  // damaged journal never makes it longer).
+  uint64_t length = 0;
+  DB_RETURN_IF_ERROR(database.size(&length));
+  if (length > header.fileLength) DB_RETURN_IF_ERROR(database.resize(header.fileLength));
   return database.flush();
 }
 

@@ -1,18 +1,14 @@
 // Opening database files: the checks of the header, the lock that keeps a file to one
-// opener, and what a journal found beside the file means.
-//
-// A journal is acted on only when its header record is complete. With the flag in the file
-// set it belongs to a commit that was cut short; with the flag clear it still does when
-// the file's header is exactly the one the journal recorded (the commit was cut short
-// before its flag reached the file, while some of its pages may have); otherwise the
-// commit finished and the journal is stale. Putting the file back is repeatable: if it is
-// interrupted itself, the next opening does it again.
+// opener, the journal found beside the file (Recovery.h), and the pages made ahead at its end.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFileImpl.h"
 #include "db/pagestore/Journal.h"
 #include "db/pagestore/PageLayout.h"
+#include "db/pagestore/Recovery.h"
 
 namespace db::pagestore {
 
@@ -32,28 +28,16 @@ std::nullptr_t fail(OpenError& error, const char* message, OpenFailure reason, s
   return nullptr;
 }
 
-enum class JournalVerdict { None, Stale, RollBack, Unusable };
-
-// Decides what the journal beside a file means (see the top of this file).
-Status judgeJournal(FileSystem& fs, const std::string& journalPath, const uint8_t* fileHeader,
-                    JournalVerdict* verdict, std::unique_ptr<File>& journal, JournalHeader* recorded) {
-  *verdict = JournalVerdict::None;
-  bool found = false;
-  DB_RETURN_IF_ERROR(fs.exists(journalPath, &found));
-  if (!found) return Status::ok();
-  DB_RETURN_IF_ERROR(fs.open(journalPath, OpenMode::ReadOnly, journal));
-  bool complete = false;
-  DB_RETURN_IF_ERROR(readJournalHeader(*journal, &complete, recorded));
-  bool flagSet = bytes::get32(fileHeader + kHeaderOpenFlag) != 0;
-  if (!complete) {
-    *verdict = flagSet ? JournalVerdict::Unusable : JournalVerdict::Stale;
-  } else if (flagSet) {
-    bool sameTransaction = bytes::get32(fileHeader + kHeaderTransaction) ==
-                           bytes::get32(recorded->header + kHeaderTransaction) + 1;
-    *verdict = sameTransaction ? JournalVerdict::RollBack : JournalVerdict::Unusable;
-  } else {
-    bool untouchedHeader = std::memcmp(fileHeader, recorded->header, kHeaderSize) == 0;
-    *verdict = untouchedHeader ? JournalVerdict::RollBack : JournalVerdict::Stale;
+// The pages in use of a file of `pages` pages: the pages made ahead of the commits and not used
+// yet lie at its end, all zero, and are free. A page in use is never all zero (its kind is not).
+Status pagesInUse(File& file, uint32_t pages, uint32_t* used) {
+  *used = pages;
+  std::vector<uint8_t> image(kPageSize);
+  while (*used > 0 && pages - *used < kMostPagesAhead) {
+    size_t got = 0;
+    DB_RETURN_IF_ERROR(file.readAt(pageOffset(*used - 1), image.data(), kPageSize, &got));
+    if (got != kPageSize || std::any_of(image.begin(), image.end(), [](uint8_t byte) { return byte != 0; })) break;
+    --*used;
   }
   return Status::ok();
 }
@@ -105,24 +89,22 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
                 "The file was written in another version of the database format.");
 
   std::string journalPath = journalPathFor(path);
-  JournalVerdict verdict;
-  std::unique_ptr<File> journal;
-  JournalHeader recorded;
-  status = judgeJournal(*s.fs, journalPath, s.diskHeader, &verdict, journal, &recorded);
+  FoundJournal journal;
+  status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, &journal);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
+  const JournalVerdict verdict = journal.verdict;
   if (verdict == JournalVerdict::Unusable && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
-  if (verdict == JournalVerdict::RollBack) {
-    if (!writable)
-      return fail(error, kOpenMessage, OpenFailure::IoError,
-                  "The file must be put back from its journal, but it cannot be written.");
-    status = restoreFromJournal(*journal, recorded, *s.file);
+  if (verdict == JournalVerdict::RollBack && !writable)
+    return fail(error, kOpenMessage, OpenFailure::IoError, "The file must be put back from its journal, but it cannot be written.");
+  if (writable) {
+    status = settleJournal(journal, *s.file);
     if (status) status = readHeader(*s.file, s.diskHeader, &complete);
     if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The file could not be put back from its journal: " + status.message());
   }
-  if (journal) journal->close();
-  if (writable && (verdict == JournalVerdict::RollBack || verdict == JournalVerdict::Stale)) {
+  if (journal.file) journal.file->close();
+  if (writable && verdict != JournalVerdict::None && verdict != JournalVerdict::Unusable) {
     // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
     // one that comes back after a crash is stale too, or puts back the same images again.
     if (s.fs->remove(journalPath))
@@ -133,8 +115,12 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change by another program.");
   status = s.file->size(&s.diskLength);
+  if (status) {
+    s.loadHeader();
+    status = pagesInUse(*s.file, s.pageCount, &s.pageCount);
+    s.diskPageCount = s.pageCount;
+  }
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
-  s.loadHeader();
   s.state = opened;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
   if (file->masterRoot() >= file->pageCount())

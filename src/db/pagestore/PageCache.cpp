@@ -5,7 +5,7 @@
 namespace db::pagestore {
 
 PageCache::~PageCache() {
-  for (CachedPage* page : index_) delete page;
+  for (const auto& [number, page] : index_) delete page;
 }
 
 CachedPage* PageCache::evictOldest() {
@@ -16,7 +16,7 @@ CachedPage* PageCache::evictOldest() {
     readSinceOpen_[victim->number] = false;
     droppedPurges_.push_back(victim->number);
   }
-  index_[victim->number] = nullptr;
+  index_.erase(victim->number);
   --size_;
   return victim;
 }
@@ -33,7 +33,6 @@ CachedPage* PageCache::obtain() {
 void PageCache::insert(CachedPage* page, uint32_t number, bool fromFile) {
   page->number = number;
   page->fresh = fromFile;
-  if (number >= index_.size()) index_.resize(size_t(number) + 1 + index_.size() / 2, nullptr);
   index_[number] = page;
   ++size_;
 }
@@ -98,7 +97,7 @@ void PageCache::forget(CachedPage* page, bool purgeDropped) {
     readSinceOpen_[page->number] = false;
     droppedPurges_.push_back(page->number);
   }
-  index_[page->number] = nullptr;
+  index_.erase(page->number);
   --size_;
   if (page->useCount == 0) {
     delete page;

@@ -2,14 +2,14 @@
 // pages changed in the current write transaction (in the order they were changed), and
 // eviction of pages nobody needs.
 //
-// Invariants: a page is in the index at most once; a changed page is never evicted unless
-// its only change is the purge of its first read (the page is then counted as not yet read,
-// so its next read purges it the same way, and its number is kept among the dropped purges,
-// which the commit makes again from the file); a page that was read since the file was
-// opened, and kept, is never purged again; a page with a use count above 0 is never evicted,
-// so its image stays where a holder sees it (a page forgotten while held leaves the index at
-// once and is freed at its last release). Eviction starts only once the cache holds more
-// than its limit.
+// Invariants: a page is in the index at most once, and the index holds the cached pages only;
+// a changed page is never evicted unless its only change is the purge of its first read (the
+// page is then counted as not yet read, so its next read purges it the same way, and its
+// number is kept among the dropped purges, which the commit makes again from the file); a
+// page that was read since the file was opened, and kept, is never purged again; a page with
+// a use count above 0 is never evicted, so its image stays where a holder sees it (a page
+// forgotten while held leaves the index at once and is freed at its last release). Eviction
+// starts only once the cache holds more than its limit.
 //
 // Evictable pages sit in one list, taken from its head. A page used again since it was read
 // joins at the tail (least recently used first); a page read from the file and not used
@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,8 @@ class PageCache {
   PageCache& operator=(const PageCache&) = delete;
 
   CachedPage* find(uint32_t number) const {
-    return number < index_.size() ? index_[number] : nullptr;
+    const auto found = index_.find(number);
+    return found == index_.end() ? nullptr : found->second;
   }
   // A page entry to read or build a new image in (not yet in the index): the first evictable
   // page to go when the cache is full, a new one otherwise. Its image holds no meaning yet.
@@ -101,7 +103,7 @@ class PageCache {
 
   size_t limit_;
   size_t size_ = 0;
-  std::vector<CachedPage*> index_;           // by page number
+  std::unordered_map<uint32_t, CachedPage*> index_;  // by page number: as large as the cache, not the file
   std::vector<bool> readSinceOpen_;          // by page number
   std::vector<CachedPage*> changed_;         // change order; nullptr where a change was dropped
   std::vector<uint32_t> droppedPurges_;

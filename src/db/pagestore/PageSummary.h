@@ -8,9 +8,9 @@
 // Invariants: a summary is made only of a page that has not changed in the current write
 // transaction, and the file drops it as soon as the page is marked changed; so a summary the
 // store holds describes its page as the cache holds it or, once it is no longer cached, as
-// the file does. Each summary kept gets a stamp never given before: a copy taken with its
-// stamp is still true while the store shows that stamp for the page. The summaries kept take
-// at most a budget of bytes.
+// the file does, and a copy of it is still true while the store holds the same bytes for the
+// page. The summaries kept take at most a budget of bytes, allocated once; the store takes
+// four bytes more per page of the file.
 #pragma once
 
 #include <cstddef>
@@ -25,27 +25,23 @@ class SummaryStore {
  public:
   explicit SummaryStore(size_t budget) : budget_(budget) {}
 
-  // The summary of `page` and its stamp; empty (stamp 0) when there is none.
+  // The summary of `page`; empty when there is none.
   std::string_view find(uint32_t page) const;
-  uint64_t stamp(uint32_t page) const { return page < pages_.size() ? pages_[page].stamp : 0; }
   // Keeps a summary of `page` when the budget has room for it.
   void keep(uint32_t page, std::string_view summary);
   // The page changed: its summary is no longer true.
   void drop(uint32_t page);
   void clear();
+  // The file has this many pages: the place for their summaries is made at once.
+  void expectPages(size_t pages);
 
  private:
-  struct Slot {
-    uint32_t start = 0;
-    uint32_t size = 0;
-    uint64_t stamp = 0;  // 0: no summary
-  };
+  static constexpr size_t kRecordHead = 2;  // a u16 size before each summary in the arena
   void compact();  // squeezes out the bytes of dropped summaries
 
-  std::vector<Slot> pages_;
+  std::vector<uint32_t> start_;  // by page: where its record begins in the arena, plus one; 0: none
   std::string arena_;
   size_t live_ = 0;  // bytes of the arena still in use
-  uint64_t lastStamp_ = 0;
   size_t budget_;
 };
 

@@ -49,6 +49,46 @@ std::shared_ptr<DatabaseCursor> Database::SQLSelect(const std::string& statement
   return wrap(state_->engine->select(statement, shared_from_this()));
 }
 
+namespace {
+
+// The fields of a cursor's current row, as ScanRows hands them over.
+class CursorRow final : public ScannedRow {
+ public:
+  explicit CursorRow(DatabaseCursor& cursor) : cursor_(cursor) {}
+  std::string_view Field(int index) const override {
+    const auto field = cursor_.IdxField(index);
+    return field ? field->StringView() : std::string_view();
+  }
+
+ private:
+  DatabaseCursor& cursor_;
+};
+
+}  // namespace
+
+bool Database::ScanRows(const std::string& statement, const std::function<std::unique_ptr<ScanPart>()>& newPart,
+                        const std::function<void(ScanPart&)>& take) {
+  if (const auto scanned = state_->engine->scanRows(statement, newPart, take)) return *scanned;
+  // Any other result is walked by a cursor on this thread, in parts of as many rows.
+  constexpr int kRowsPerPart = 256;
+  const auto cursor = SQLSelect(statement);
+  if (!cursor) return false;
+  const unsigned long errorsBefore = errorCount();
+  const CursorRow row(*cursor);
+  std::unique_ptr<ScanPart> part = newPart();
+  for (int inPart = 0; !cursor->eof(); cursor->MoveNext()) {
+    part->Add(row);
+    if (++inPart == kRowsPerPart) {
+      take(*part);
+      part = newPart();
+      inPart = 0;
+    }
+  }
+  take(*part);
+  cursor->Close();
+  return errorCount() == errorsBefore;
+}
+
 void Database::InsertRecord(const std::string& table, const DatabaseRecord& record) {
   state_->engine->insertRecord(table, record.pairs());
 }

@@ -6,6 +6,7 @@
 // releasing the last reference closes it, which commits.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,24 @@ class DatabaseCursor : public std::enable_shared_from_this<DatabaseCursor> {
   std::unique_ptr<sql::CursorState> state_;
 };
 
+// One row handed over by Database::ScanRows: the texts of its fields as StringView gives them
+// on a cursor, valid only during the call that hands the row over.
+class ScannedRow {
+ public:
+  virtual std::string_view Field(int index) const = 0;  // counting from 1; empty outside the fields
+
+ protected:
+  ~ScannedRow() = default;
+};
+
+// What ScanRows puts the rows of one run of consecutive rows into. Add may run on any thread
+// of the scan, but on one at a time for a part; it must change nothing but its part.
+class ScanPart {
+ public:
+  virtual ~ScanPart() = default;
+  virtual void Add(const ScannedRow& row) = 0;
+};
+
 class Database : public std::enable_shared_from_this<Database> {
  public:
   // Creates a new database file at path, replacing a file that is there. Returns nullptr and
@@ -115,14 +134,29 @@ class Database : public std::enable_shared_from_this<Database> {
 
   ~Database();  // closes (with commit)
 
+  // A statement that changes the file (and InsertRecord, and a cursor's Update and
+  // DeleteRecord) is all or nothing: when it fails it leaves nothing of itself, and the
+  // transaction's earlier statements stay as they were.
   void SQLExecute(const std::string& statement);
   std::shared_ptr<DatabaseCursor> SQLSelect(const std::string& statement);  // nil on error
+  // The rows a SELECT gives, read by several threads at once where it reads one table without
+  // ORDER BY, GROUP BY or an aggregate (otherwise, and for tables of few pages, by the calling
+  // thread alone): the rows are cut into parts of consecutive rows; newPart is called on the
+  // calling thread for each part, its rows are added to it in their order, and take is called
+  // on the calling thread with every part, in the order of the rows, once all its rows are in.
+  // So the parts taken hold exactly the rows a cursor of the statement would walk, in its
+  // order. Nothing may use the Database until ScanRows returns. False when an error was set
+  // (as SQLSelect sets it); the parts taken before it hold the rows before the failure.
+  bool ScanRows(const std::string& statement, const std::function<std::unique_ptr<ScanPart>()>& newPart,
+                const std::function<void(ScanPart&)>& take);
   void InsertRecord(const std::string& table, const DatabaseRecord& record);
   std::shared_ptr<DatabaseCursor> TableSchema();
   std::shared_ptr<DatabaseCursor> FieldSchema(const std::string& table);  // nil for no table
 
   // A failed Commit (the disk refused a write) leaves the file as it was before the
-  // transaction began and reports the failure through Error/ErrorCode/ErrorMessage.
+  // transaction began and reports the failure through Error/ErrorCode/ErrorMessage. A
+  // transaction holding rows a cursor's Update could not write back (their old rows are
+  // deleted) is refused with code::kMustRollBack until Rollback; Close then saves nothing.
   void Commit();
   void Rollback();
   void Close();

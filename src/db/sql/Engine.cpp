@@ -199,6 +199,29 @@ std::unique_ptr<CursorState> Engine::select(std::string_view text, std::shared_p
                                                    plan, editScan));
 }
 
+std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPart, const TakePart& take) {
+  if (!isOpen()) return std::nullopt;
+  SelectStatement select;
+  std::shared_ptr<const SelectPlan> plan;
+  if (!Parser(text).parseSelect(select).isOk() || !SelectPlan::make(select, catalog_, plan).isOk()) return std::nullopt;
+  const auto rows = plan->tableRows();
+  if (!rows) return std::nullopt;
+  statementError_ = Status();
+  engineError_ = Status();
+  const std::string statement(text);
+  const uint64_t version = file_->changeCount();
+  if (remembered_.replay(statement, version, newPart, take)) return true;
+  RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()));
+  Status scanned = scanTable(
+      *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); });
+  if (!scanned) {
+    setEngineError(scanned);
+    return false;
+  }
+  if (file_->changeCount() == version) recording.finish(remembered_);
+  return true;
+}
+
 std::unique_ptr<CursorState> Engine::tableSchema(std::shared_ptr<Database> owner) {
   if (!isOpen()) return nullptr;
   engineError_ = Status();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@
 #include "db/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
+#include "db/sql/ParallelScan.h"
+#include "db/sql/RememberedRows.h"
 #include "db/sql/Statement.h"
 
 namespace db {
@@ -47,6 +50,10 @@ class Engine {
   void execute(std::string_view statement);
   // The cursor of a SELECT, on its first row; null when an error was set.
   std::unique_ptr<CursorState> select(std::string_view statement, std::shared_ptr<Database> owner);
+  // The rows of a SELECT that reads one table without ORDER BY, GROUP BY or an aggregate, by
+  // the parallel scan (see Database::ScanRows): true when they were all handed over, false
+  // when an error was set; none, with nothing set, for any other statement.
+  std::optional<bool> scanRows(std::string_view statement, const NewPart& newPart, const TakePart& take);
   void insertRecord(const std::string& table, const std::vector<std::pair<std::string, std::string>>& pairs);
   std::unique_ptr<CursorState> tableSchema(std::shared_ptr<Database> owner);
   std::unique_ptr<CursorState> fieldSchema(const std::string& table, std::shared_ptr<Database> owner);
@@ -85,6 +92,7 @@ class Engine {
   Status engineError_;
   uint64_t errorsRaised_ = 0;
   std::set<CursorState*> cursors_;
+  RememberedRows remembered_;  // the rows of the last small plain scan
 };
 
 }  // namespace db::sql

@@ -88,19 +88,4 @@ void Filter::addPredicate(BoundPredicate predicate, Condition::Link link) {
 
 void Filter::addTrue(Condition::Link link) { steps_.push_back({kTrue, link}); }
 
-bool Filter::accepts(const tree::TreeCursor& row) const {
-  if (predicates_.empty()) return true;
-  for (size_t i = 0;; ++i) {
-    const Step& step = steps_[i];
-    bool result = true;
-    if (step.predicate != kTrue) {
-      const BoundPredicate& predicate = predicates_[size_t(step.predicate)];
-      result = predicate.test(predicate.absent ? tree::ColumnView{} : row.column(predicate.column));
-    }
-    if (i + 1 == steps_.size()) return result;
-    // p AND rest: false decides; p OR rest: true decides; otherwise the rest decides.
-    if (step.link == Condition::Link::And ? !result : result) return result;
-  }
-}
-
 }  // namespace db::sql

@@ -1,7 +1,7 @@
 // Conditions as they are tested on rows: predicates bound to a column id of one table, with
 // their literal read once in every form a stored type may need, and the right-nested chain
 // of AND and OR in which a predicate that does not concern the table counts as true.
-// Testing reads the columns of the cursor's row in place and allocates nothing.
+// Testing reads the columns of the row in place and allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,18 @@ class Filter {
   void addPredicate(BoundPredicate predicate, Condition::Link link);
   void addTrue(Condition::Link link);
 
-  bool accepts(const tree::TreeCursor& row) const;
+  // Whether the row passes: `row.column(id)` gives its column `id` (a tree cursor on the row,
+  // or a row read in place).
+  template <typename Row>
+  bool accepts(const Row& row) const;
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
+  // The columns the predicates read.
+  std::vector<uint8_t> columns() const {
+    std::vector<uint8_t> read;
+    for (const BoundPredicate& predicate : predicates_)
+      if (!predicate.absent) read.push_back(predicate.column);
+    return read;
+  }
 
  private:
   struct Step {
@@ -56,5 +66,21 @@ class Filter {
   std::vector<BoundPredicate> predicates_;
   std::vector<Step> steps_;
 };
+
+template <typename Row>
+bool Filter::accepts(const Row& row) const {
+  if (predicates_.empty()) return true;
+  for (size_t i = 0;; ++i) {
+    const Step& step = steps_[i];
+    bool result = true;
+    if (step.predicate != kTrue) {
+      const BoundPredicate& predicate = predicates_[size_t(step.predicate)];
+      result = predicate.test(predicate.absent ? tree::ColumnView{} : row.column(predicate.column));
+    }
+    if (i + 1 == steps_.size()) return result;
+    // p AND rest: false decides; p OR rest: true decides; otherwise the rest decides.
+    if (step.link == Condition::Link::And ? !result : result) return result;
+  }
+}
 
 }  // namespace db::sql

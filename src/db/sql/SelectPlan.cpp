@@ -144,6 +144,13 @@ Status SelectPlan::makeBase(pagestore::DatabaseFile& file, std::unique_ptr<RowSo
   return Status::ok();
 }
 
+std::optional<SelectPlan::TableRows> SelectPlan::tableRows() const {
+  if (!editable()) return std::nullopt;
+  TableRows rows{levels_[0].table, condition_.filterFor(0), {}};
+  for (size_t field = 0; field < names_.size(); ++field) rows.fieldColumns.push_back(baseFields_[field].column);
+  return rows;
+}
+
 Status SelectPlan::open(pagestore::DatabaseFile& file, std::unique_ptr<RowSource>& out, TableScan** editScan) const {
   TableScan* scan = nullptr;
   std::unique_ptr<RowSource> source;

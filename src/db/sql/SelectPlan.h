@@ -35,6 +35,15 @@ class SelectPlan {
   bool plain() const { return !grouped_ && order_.empty(); }
   bool editable() const { return plain() && levels_.size() == 1; }
 
+  // What an editable result reads: its table, the filter of the table's rows and the column id
+  // of each counted field. None for other results.
+  struct TableRows {
+    std::shared_ptr<const TableInfo> table;
+    Filter filter;
+    std::vector<uint8_t> fieldColumns;
+  };
+  std::optional<TableRows> tableRows() const;
+
  private:
   struct Output {
     std::string name;

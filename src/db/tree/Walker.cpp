@@ -50,10 +50,16 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
     if (file_->summary(number).empty() && file_->lookAtPage(number, [&](const uint8_t* image) {
           size = summarizeInto(image, made, sizeof made);
           return size > 0;
-        }))
+        })) {
       file_->keepSummary(number, std::string_view(made, size));
+      if (file_->summary(number).empty()) {  // not kept: this walk has its own copy
+        stack_.push_back(Level(std::string_view(made, size), file_->changeCount(), number));
+        return Status::ok();
+      }
+    }
     if (const std::string_view summary = file_->summary(number); !summary.empty()) {
-      stack_.push_back(Level(summary, file_->summaryStamp(number), number));
+      stack_.push_back(Level(summary, file_->changeCount(), number));
+      stack_.back().kept = true;
       return Status::ok();
     }
   }
@@ -194,11 +200,16 @@ Status Walker::advance(bool step, bool* found) {
   }
   // A summary that went stale since the leaf was entered (its page changed: a status, since
   // entries that move are announced first) gives way to the page.
-  if (inSummary() && file_->summaryStamp(stack_.back().summaryPage) != stack_.back().summaryStamp) {
-    Status status = materializeLeaf();
-    if (!status) {
-      stack_.clear();
-      return status;
+  Level& leaf = stack_.back();
+  if (inSummary() && file_->changeCount() != leaf.changes) {
+    if (leaf.kept && file_->summary(leaf.summaryPage) == leaf.summary) {
+      leaf.changes = file_->changeCount();  // other pages changed, not this one
+    } else {
+      Status status = materializeLeaf();
+      if (!status) {
+        stack_.clear();
+        return status;
+      }
     }
   }
   *found = true;

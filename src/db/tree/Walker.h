@@ -14,8 +14,11 @@
 // A walker that scans with summaries (useSummaries) enters a table leaf that has a valid
 // summary without reading the page: it steps through the summary's entries (at the same
 // offsets the page has) and reads their status, row ID, key and short columns from it; the
-// page itself is read only when something needs it (materializeLeaf). Descents towards an
-// insertion point always hold the pages.
+// page itself is read only when something needs it (materializeLeaf). A leaf that is not
+// cached is summarised from its image looked at in place, and walked through that summary
+// even when the file cannot keep it, so a scan of a table whose summaries outgrow their budget
+// does not read its pages into the cache. Descents towards an insertion point always hold the
+// pages.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +48,18 @@ class Walker {
  public:
   struct Level {
     Level(pagestore::PageRef held, uint32_t at) : page(std::move(held)), offset(at) {}
-    // A leaf entered through its summary, on its first entry.
-    Level(std::string_view of, uint64_t stamp, uint32_t number) : summary(of), summaryStamp(stamp), summaryPage(number) {}
+    // A leaf entered through its summary, on its first entry, while the file's change count
+    // is `at`.
+    Level(std::string_view of, uint64_t at, uint32_t number) : summary(of), changes(at), summaryPage(number) {}
 
     pagestore::PageRef page;  // empty while the level stands in a summary
     uint32_t offset = 0;
-    // A copy of the summary of a leaf entered through it, and the copy's stamp.
+    // A copy of the summary of a leaf entered through it (kept by the file or, when its budget
+    // is spent, by this walk alone), true while the file's change count stays at `changes`
+    // or, for a kept one, while the file keeps the same summary for the page.
     std::string summary;
-    uint64_t summaryStamp = 0;
+    uint64_t changes = 0;
+    bool kept = false;
     uint32_t summaryPage = 0;
     uint32_t index = 0;  // of the entry at `offset` in the summary
   };

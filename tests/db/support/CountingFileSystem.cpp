@@ -11,8 +11,9 @@ class CountedFile final : public db::pagestore::File {
  public:
   CountedFile(std::unique_ptr<File> file, CountingFileSystem& owner) : file_(std::move(file)), owner_(owner) {}
   db::Status readAt(uint64_t offset, void* buffer, size_t size, size_t* got) override {
-    ++owner_.reads;
-    if (owner_.failFromRead != 0 && owner_.reads >= owner_.failFromRead)
+    const uint64_t counted = ++owner_.reads;
+    if ((owner_.failFromRead != 0 && counted >= owner_.failFromRead) ||
+        (owner_.failFromOffset != 0 && offset + size > owner_.failFromOffset))
       return db::Status::error(db::code::kRead, "Cannot read: Input/output error (injected)");
     return file_->readAt(offset, buffer, size, got);
   }

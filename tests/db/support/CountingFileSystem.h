@@ -1,8 +1,11 @@
 // A file system that counts the reads of the files it opens (and passes every call on to the
 // POSIX one), so a test can tell how many pages an operation read from the file. It can also
-// fail every read from a chosen one on, as a disk that stops giving its data does.
+// fail every read from a chosen one on, or every read of the bytes from a chosen offset on, as
+// a disk that stops giving its data does. Reads may come from several threads at once (a
+// parallel scan), so the count is atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,9 +18,11 @@ namespace dbtest {
 
 class CountingFileSystem final : public db::pagestore::FileSystem {
  public:
-  uint64_t reads = 0;
+  std::atomic<uint64_t> reads = 0;
   // When not 0: the read counted as this one, and every later one, fail with code::kRead.
   uint64_t failFromRead = 0;
+  // When not 0: every read of bytes at this offset of a file or beyond fails with code::kRead.
+  uint64_t failFromOffset = 0;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;

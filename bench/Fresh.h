@@ -1,0 +1,36 @@
+// Work on a database opened anew, as a user meets it after a double-click: each round opens
+// the file with a new Database (or SQLite connection), so that nothing of it is held by the
+// engine, and the file lies in the system's cache as after one reading from the disk (or,
+// with fromDisk, is dropped from it before every round). Shared by the cases open,
+// search.first, memory and growth.
+#pragma once
+
+#include <cstdint>
+
+#include "Files.h"
+#include "Measure.h"
+#include "Options.h"
+
+namespace bench {
+
+// Before the rounds: both files dropped from the system's cache and read through once, since
+// pages cached as they were just written map more slowly than pages read from the disk.
+void cacheAsReadFromDisk(const FilePair& files);
+
+// Opening and finding the next record number by the scan of every id ("list"); checks that
+// both sides found count + 1 from the same number of ids.
+Medians listFresh(Context& context, const FilePair& files, int64_t count, bool fromDisk);
+
+// The first search after opening: the next record number found, then the record window's
+// text search (ours) or SQLite's LIKE scan; checks that both found the same hits.
+Medians firstSearchFresh(Context& context, const FilePair& files);
+
+// The peak resident memory, in MB, of a fresh process that opens the file, finds the next
+// record number and searches it; checks that both children found the same.
+Medians peakMemoryFresh(Context& context, const FilePair& files);
+// The figure of a peak memory: ours within 64 MB, whatever the file's size.
+Figure memoryFigure(const std::string& name, const Medians& megabytes);
+// The child process of peakMemoryFresh: side "ours" or "sqlite" on the file at path.
+int memoryChild(const std::string& side, const std::string& path);
+
+}  // namespace bench

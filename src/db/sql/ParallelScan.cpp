@@ -1,0 +1,502 @@
+// The parallel scan; see ParallelScan.h.
+#include "db/sql/ParallelScan.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/Format.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/sql/Conversions.h"
+#include "db/sql/FieldText.h"
+#include "db/sql/PeriodicTask.h"
+#include "db/tree/Keys.h"
+#include "db/tree/LeafPages.h"
+#include "db/tree/RowItems.h"
+#include "db/tree/Summaries.h"
+#include "db/tree/Walker.h"
+
+namespace db::sql {
+
+namespace {
+
+using namespace db::format;
+namespace page = pagestore::page;
+
+constexpr size_t kRunPages = 32;  // the most pages one read takes
+
+bool isLong(uint8_t type) { return type == type::kLongVarchar || type == type::kLongVarbinary; }
+
+// The texts of a row's fields, as a cursor's StringView gives them.
+class FieldTexts final : public ScannedRow {
+ public:
+  explicit FieldTexts(size_t count) : texts_(count), converted_(count) {}
+  std::string_view Field(int index) const override {
+    return index >= 1 && size_t(index) <= texts_.size() ? texts_[size_t(index - 1)] : std::string_view();
+  }
+  // Sets field `field` (from 0) from a stored value that is not long.
+  void set(size_t field, const tree::ColumnView& value) {
+    if (value.type == type::kVarchar || value.type == type::kRaw) {
+      texts_[field] = value.bytes;
+    } else {
+      converted_[field] = valueText(value);
+      texts_[field] = converted_[field];
+    }
+  }
+  void setText(size_t field, std::string text) {
+    converted_[field] = std::move(text);
+    texts_[field] = converted_[field];
+  }
+
+ private:
+  std::vector<std::string_view> texts_;
+  std::vector<std::string> converted_;
+};
+
+// The row a scan hands over last, to go on after it.
+struct RowMark {
+  uint32_t rowId = 0;
+  std::string key;  // of a table with key columns; a row ID is the key otherwise
+};
+
+struct Part {
+  std::vector<uint32_t> leaves;
+  // For each leaf, the cached image the calling thread holds for the worker, or none. Made and
+  // released by the calling thread only; a worker only reads the images.
+  std::vector<pagestore::PageRef> held;
+  // For each leaf, the summary the file keeps of it, copied (empty when none): where it holds
+  // every column the scan reads, the leaf is read from it instead of from its page.
+  std::vector<std::string> summaries;
+  // Summaries the worker made of leaves it read from their pages, for the file to keep.
+  std::vector<std::pair<uint32_t, std::string>> made;
+  std::unique_ptr<ScanPart> sink;
+  Status status;         // a read or check that failed; the rows before it are in the sink
+  bool stopped = false;  // stopped before a row only the calling thread can give
+  std::exception_ptr thrown;
+  std::optional<RowMark> last;
+  bool done = false;  // guarded by the scan's mutex
+};
+
+// What one thread reads with: a buffer for runs of pages and the columns of the row at hand.
+struct Scratch {
+  Scratch(size_t wanted, size_t fields) : values(wanted), seen(wanted), texts(fields) {}
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRunPages * kPageSize);
+  std::vector<tree::ColumnView> values;
+  std::vector<bool> seen;
+  FieldTexts texts;
+};
+
+// A row read in place, its columns as the filter asks for them (every one it reads is wanted).
+struct InPlaceRow {
+  const std::array<int16_t, 256>& slotOf;
+  const tree::ColumnView* values;
+  tree::ColumnView column(uint8_t id) const { return values[slotOf[id]]; }
+};
+
+class Scan {
+ public:
+  Scan(pagestore::DatabaseFile& file, const SelectPlan::TableRows& rows, uint32_t root, const NewPart& newPart,
+       const TakePart& take, const ScanOptions& options)
+      : file_(file), rows_(rows), leaves_(file, root), newPart_(newPart), take_(take), options_(options),
+        pageCount_(file.pageCount()), transaction_(file.transactionNumber()) {
+    slotOf_.fill(-1);
+    for (const std::vector<uint8_t>& columns : {rows_.fieldColumns, rows_.filter.columns(), rows_.table->key}) {
+      for (uint8_t column : columns) {
+        if (slotOf_[column] < 0) {
+          slotOf_[column] = int16_t(wanted_.size());
+          wanted_.push_back(column);
+        }
+      }
+    }
+  }
+  ~Scan() { stopWorkers(); }
+
+  Status run();
+
+ private:
+  unsigned threadCount() const;
+  bool wantsLongColumn() const;
+  void fill(size_t limit);
+  size_t leavesAhead() const;
+  void startWorkers(unsigned count);
+  void stopWorkers();
+  void work();
+  void waitFor(Part& part);
+  Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size()); }
+  void readPart(Part& part, Scratch& scratch);
+  // Reads leaf `leaf` (its place in the part) from its image.
+  bool readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch);
+  bool summaryServes(std::string_view summary) const;
+  bool readSummary(std::string_view summary, Part& part, Scratch& scratch);
+  // Hands the row `entry` (an entry of a page, or the short image of a summary) to the part
+  // when it is live and the filter accepts it; false when the part stops before it.
+  bool readRow(std::string_view entry, Part& part, Scratch& scratch);
+  Status goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr<ScanPart> sink);
+  std::string keyOf(const std::optional<RowMark>& mark) const;
+
+  pagestore::DatabaseFile& file_;
+  const SelectPlan::TableRows& rows_;
+  tree::LeafPages leaves_;
+  const NewPart& newPart_;
+  const TakePart& take_;
+  const ScanOptions options_;
+  const uint32_t pageCount_;
+  const uint32_t transaction_;
+  std::array<int16_t, 256> slotOf_;  // column id → its place in wanted_, or -1
+  std::vector<uint8_t> wanted_;
+
+  // The calling thread's own.
+  std::deque<std::unique_ptr<Part>> ahead_;  // in key order
+  bool collected_ = false;
+  Status collectFailure_;
+  std::optional<RowMark> lastHanded_;
+
+  // Shared with the workers.
+  std::mutex mutex_;
+  std::condition_variable work_, finished_;
+  std::deque<Part*> unclaimed_;  // guarded by mutex_
+  bool ending_ = false;          // guarded by mutex_
+  Part* awaited_ = nullptr;      // guarded by mutex_: the part the calling thread waits for
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> workers_;
+};
+
+unsigned Scan::threadCount() const {
+  if (options_.threads > 0) return options_.threads;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+bool Scan::wantsLongColumn() const {
+  for (const ColumnInfo& column : rows_.table->columns)
+    if (isLong(column.type) && slotOf_[column.id] >= 0) return true;
+  return false;
+}
+
+size_t Scan::leavesAhead() const {
+  size_t count = 0;
+  for (const auto& part : ahead_) count += part->leaves.size();
+  return count;
+}
+
+void Scan::fill(size_t limit) {
+  while (ahead_.size() < limit && !collected_) {
+    auto part = std::make_unique<Part>();
+    while (part->leaves.size() < options_.leavesPerPart) {
+      uint32_t number = 0;
+      bool found = false;
+      Status next = leaves_.next(&number, &found);
+      if (!next || !found) {
+        collectFailure_ = next;
+        collected_ = true;
+        break;
+      }
+      part->leaves.push_back(number);
+      part->held.push_back(file_.cachedPage(number));
+      part->summaries.emplace_back(file_.summary(number));
+    }
+    if (part->leaves.empty()) break;
+    part->sink = newPart_();
+    ahead_.push_back(std::move(part));
+    if (!workers_.empty()) {
+      {
+        std::lock_guard lock(mutex_);
+        unclaimed_.push_back(ahead_.back().get());
+      }
+      work_.notify_one();
+    }
+  }
+}
+
+void Scan::startWorkers(unsigned count) {
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& part : ahead_) unclaimed_.push_back(part.get());
+  }
+  for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void Scan::stopWorkers() {
+  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    unclaimed_.clear();
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void Scan::work() {
+  Scratch own = scratch();
+  for (;;) {
+    Part* part = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [this] { return ending_ || !unclaimed_.empty(); });
+      if (ending_) return;
+      part = unclaimed_.front();
+      unclaimed_.pop_front();
+    }
+    try {
+      readPart(*part, own);
+    } catch (...) {
+      part->thrown = std::current_exception();
+    }
+    bool awaited = false;
+    {
+      std::lock_guard lock(mutex_);
+      part->done = true;
+      awaited = part == awaited_;
+    }
+    if (awaited) finished_.notify_one();  // the calling thread waits for no other
+  }
+}
+
+void Scan::waitFor(Part& part) {
+  std::unique_lock lock(mutex_);
+  awaited_ = &part;
+  while (!finished_.wait_for(lock, std::chrono::milliseconds(10), [&part] { return part.done; })) {
+    lock.unlock();
+    runPeriodicTask();
+    lock.lock();
+  }
+  awaited_ = nullptr;
+}
+
+void Scan::readPart(Part& part, Scratch& scratch) {
+  uint8_t* buffer = scratch.buffer.data();
+  for (size_t i = 0; i < part.leaves.size();) {
+    if (stopping_) return;
+    if (summaryServes(part.summaries[i])) {
+      if (!readSummary(part.summaries[i], part, scratch)) return;
+      ++i;
+      continue;
+    }
+    if (part.held[i]) {
+      if (!readLeaf(part.held[i].image(), i, part, scratch)) return;
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < part.leaves.size() && run < kRunPages && !part.held[i + run] &&
+           !summaryServes(part.summaries[i + run]) && part.leaves[i + run] == part.leaves[i] + run)
+      ++run;
+    if (!file_.readCommittedPages(part.leaves[i], uint32_t(run), buffer)) {
+      run = 1;  // page by page, so that the pages before the one that fails are read
+      part.status = file_.readCommittedPages(part.leaves[i], 1, buffer);
+      if (!part.status) return;
+    }
+    for (size_t k = 0; k < run; ++k)
+      if (!readLeaf(buffer + k * kPageSize, i + k, part, scratch)) return;
+    i += run;
+  }
+}
+
+// Hands the live rows of one leaf that the filter accepts to the part; false when the part
+// ends here (failed, or stopped before a row).
+// Hands the live rows of one leaf that the filter accepts to the part; false when the part
+// ends here (failed, or stopped before a row).
+bool Scan::readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch) {
+  const uint32_t number = part.leaves[leaf];
+  part.status = page::validate(image, number, pageCount_);
+  if (!part.status) return false;
+  const uint32_t kind = page::kind(image);
+  if (kind == kInterior) {
+    part.stopped = true;
+    return false;
+  }
+  if (kind != kTableLeaf) {
+    part.status = page::damaged(number, "its kind does not belong in its tree");
+    return false;
+  }
+  const uint8_t* area = page::data(image);
+  for (uint32_t offset = 0, used = page::used(image); offset < used; offset += page::entryLength(area + offset)) {
+    const uint8_t* bytes = area + offset;
+    if (!readRow(std::string_view(reinterpret_cast<const char*>(bytes), page::entryLength(bytes)), part, scratch))
+      return false;
+  }
+  // A page whose first read purges nothing is what the file gives it as; its summary is kept
+  // for the scans to come (a page the first read would purge is summarised once purged), unless
+  // the file keeps one already.
+  if (part.summaries[leaf].empty() && !page::hasPurgeable(image, transaction_)) {
+    char made[tree::kLargestSummary];
+    if (const size_t size = tree::summarizeInto(image, made, sizeof made); size > 0)
+      part.made.emplace_back(number, std::string(made, size));
+  }
+  return true;
+}
+
+// Whether a summary gives every column the scan reads, of every entry.
+bool Scan::summaryServes(std::string_view summary) const {
+  if (summary.empty()) return false;
+  for (size_t i = 0, entries = tree::summarizedEntries(summary); i < entries; ++i) {
+    const tree::SummaryEntry entry(summary, i);
+    for (uint8_t column : wanted_)
+      if (entry.leftOut(column)) return false;
+  }
+  return true;
+}
+
+bool Scan::readSummary(std::string_view summary, Part& part, Scratch& scratch) {
+  for (size_t i = 0, entries = tree::summarizedEntries(summary); i < entries; ++i)
+    if (!readRow(tree::SummaryEntry(summary, i).image(), part, scratch)) return false;
+  return true;
+}
+
+bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+  if (page::status(bytes) != kLive) return true;
+  std::vector<tree::ColumnView>& values = scratch.values;
+  std::vector<bool>& seen = scratch.seen;
+  std::fill(values.begin(), values.end(), tree::ColumnView{});
+  std::fill(seen.begin(), seen.end(), false);
+  tree::ItemReader items(entry);
+  for (tree::ItemView item; items.next(item);) {
+    const int slot = slotOf_[item.column];
+    if (slot < 0 || seen[size_t(slot)]) continue;  // the first item of a column is its value
+    seen[size_t(slot)] = true;
+    values[size_t(slot)] = {item.type, entry.substr(item.valueStart, item.end - item.valueStart)};
+  }
+  if (!rows_.filter.accepts(InPlaceRow{slotOf_, values.data()})) return true;
+  FieldTexts& texts = scratch.texts;
+  for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
+    const tree::ColumnView& value = values[size_t(slotOf_[rows_.fieldColumns[field]])];
+    if (isLong(value.type)) {
+      part.stopped = true;
+      return false;
+    }
+    texts.set(field, value);
+  }
+  part.sink->Add(texts);
+  RowMark& mark = part.last ? *part.last : part.last.emplace();
+  mark.rowId = page::rowId(bytes);
+  if (!rows_.table->key.empty()) tree::leafKey(kTableLeaf, rows_.table->key, entry, mark.key);
+  return true;
+}
+
+std::string Scan::keyOf(const std::optional<RowMark>& mark) const {
+  if (!rows_.table->key.empty()) return mark->key;
+  std::string key(4, '\0');
+  bytes::put32(reinterpret_cast<uint8_t*>(key.data()), mark->rowId);
+  return key;
+}
+
+// The rest of the table through a tree cursor, after the row `after` (from the start without one).
+Status Scan::goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr<ScanPart> sink) {
+  std::unique_ptr<tree::TreeCursor> cursor;
+  DB_RETURN_IF_ERROR(tree::TreeCursor::open(file_, rows_.table->treeName(), rows_.table->key, std::nullopt, cursor));
+  if (!cursor) return Status::error(db::code::kDamaged, "The tree of table " + rows_.table->name + " is missing");
+  if (!sink) sink = newPart_();
+  bool found = false;
+  bool pending = false;  // the cursor stands on a row not handed over yet
+  if (after) {
+    const std::string key = keyOf(after);
+    bool equal = false;
+    DB_RETURN_IF_ERROR(cursor->seek(key, &equal));
+    std::string current;
+    for (;;) {
+      DB_RETURN_IF_ERROR(cursor->next(&found));
+      if (!found || cursor->rowId() == after->rowId) break;
+      if (!rows_.table->key.empty()) tree::leafKey(kTableLeaf, rows_.table->key, cursor->rowImage(), current);
+      const bool beyond = rows_.table->key.empty() ? cursor->rowId() > after->rowId : tree::compareKeys(current, key) > 0;
+      if (beyond) {
+        pending = true;
+        break;
+      }
+    }
+  }
+  FieldTexts texts(rows_.fieldColumns.size());
+  size_t inPart = 0;
+  for (;;) {
+    if (!pending) DB_RETURN_IF_ERROR(cursor->next(&found));
+    pending = false;
+    if (!found) break;
+    runPeriodicTask();
+    if (!rows_.filter.accepts(*cursor)) continue;
+    for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
+      const tree::ColumnView value = cursor->column(rows_.fieldColumns[field]);
+      if (isLong(value.type))
+        texts.setText(field, fieldText(file_, value));
+      else
+        texts.set(field, value);
+    }
+    sink->Add(texts);
+    if (++inPart == options_.rowsPerCursorPart) {
+      take_(*sink);
+      sink = newPart_();
+      inPart = 0;
+    }
+  }
+  take_(*sink);
+  return Status::ok();
+}
+
+Status Scan::run() {
+  if (wantsLongColumn()) return goOnWithCursor(std::nullopt, nullptr);
+  const unsigned threads = threadCount();
+  fill(std::max<size_t>(1, (options_.fewestLeavesForThreads + options_.leavesPerPart - 1) / options_.leavesPerPart));
+  const bool alone = threads <= 1 || (collected_ && leavesAhead() < options_.fewestLeavesForThreads);
+  const size_t window = alone ? 1 : threads * options_.partsAhead;
+  if (!alone) {
+    fill(window);
+    startWorkers(threads);
+  }
+  std::optional<Scratch> own;
+  while (!ahead_.empty()) {
+    Part& front = *ahead_.front();
+    if (alone) {
+      if (!own) own.emplace(scratch());
+      readPart(front, *own);
+    } else {
+      waitFor(front);
+    }
+    if (front.thrown) {
+      stopWorkers();
+      std::rethrow_exception(front.thrown);
+    }
+    if (!front.status) {
+      stopWorkers();
+      take_(*front.sink);
+      return front.status;
+    }
+    if (front.stopped) {
+      stopWorkers();
+      const std::optional<RowMark> after = front.last ? front.last : lastHanded_;
+      std::unique_ptr<ScanPart> sink = std::move(front.sink);
+      ahead_.clear();  // unseen: their rows are read again by the cursor
+      return goOnWithCursor(after, std::move(sink));
+    }
+    if (front.last) lastHanded_ = std::move(front.last);
+    for (const auto& [page, summary] : front.made) file_.keepSummary(page, summary);
+    take_(*front.sink);
+    runPeriodicTask();
+    ahead_.pop_front();
+    fill(window);
+  }
+  stopWorkers();
+  return collectFailure_;
+}
+
+}  // namespace
+
+Status scanTable(pagestore::DatabaseFile& file, const SelectPlan::TableRows& rows, const NewPart& newPart,
+                 const TakePart& take, const ScanOptions& options) {
+  bool found = false;
+  tree::TreeRef tree;
+  DB_RETURN_IF_ERROR(tree::findCatalogEntry(file, rows.table->treeName(), &found, &tree));
+  if (!found) return Status::error(db::code::kDamaged, "The tree of table " + rows.table->name + " is missing");
+  Scan scan(file, rows, tree.root, newPart, take, options);
+  return scan.run();
+}
+
+}  // namespace db::sql

@@ -1,0 +1,105 @@
+// The rows of the last small plain scan; see RememberedRows.h.
+#include "db/sql/RememberedRows.h"
+
+namespace db::sql {
+
+namespace {
+
+constexpr size_t kRowsPerPart = 256;
+
+// A row kept, as a scan hands it over.
+class KeptRow final : public ScannedRow {
+ public:
+  KeptRow(const std::string& text, const std::vector<uint32_t>& ends, int fields)
+      : text_(text), ends_(ends), fields_(fields) {}
+  void moveTo(size_t row) { first_ = row * size_t(fields_); }
+  std::string_view Field(int index) const override {
+    if (index < 1 || index > fields_) return {};
+    const size_t at = first_ + size_t(index - 1);
+    const size_t start = at == 0 ? 0 : ends_[at - 1];
+    return std::string_view(text_).substr(start, ends_[at] - start);
+  }
+
+ private:
+  const std::string& text_;
+  const std::vector<uint32_t>& ends_;
+  int fields_;
+  size_t first_ = 0;
+};
+
+}  // namespace
+
+// A part of a scan being recorded: what is added goes to the caller's part and, while the
+// recording has room, into this part's own texts.
+class RecordingPart final : public ScanPart {
+ public:
+  RecordingPart(RememberedRows::Recording& recording, std::unique_ptr<ScanPart> inner)
+      : recording_(recording), inner_(std::move(inner)) {}
+  void Add(const ScannedRow& row) override {
+    if (!recording_.abandoned_.load(std::memory_order_relaxed)) record(row);
+    inner_->Add(row);
+  }
+  ScanPart& inner() { return *inner_; }
+  std::string text;
+  std::vector<uint32_t> ends;  // within this part's text
+
+ private:
+  void record(const ScannedRow& row) {
+    size_t size = 0;
+    for (int i = 1; i <= recording_.fields_; ++i) size += row.Field(i).size() + sizeof(uint32_t);
+    if (recording_.recorded_.fetch_add(size, std::memory_order_relaxed) + size > RememberedRows::kBudget) {
+      recording_.abandoned_ = true;
+      return;
+    }
+    for (int i = 1; i <= recording_.fields_; ++i) {
+      text.append(row.Field(i));
+      ends.push_back(uint32_t(text.size()));
+    }
+  }
+  RememberedRows::Recording& recording_;
+  std::unique_ptr<ScanPart> inner_;
+};
+
+std::unique_ptr<ScanPart> RememberedRows::Recording::wrap(std::unique_ptr<ScanPart> inner) {
+  return std::make_unique<RecordingPart>(*this, std::move(inner));
+}
+
+ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
+  auto& recorded = static_cast<RecordingPart&>(part);
+  if (!abandoned_) {
+    const uint32_t before = uint32_t(text_.size());
+    text_.append(recorded.text);
+    for (uint32_t end : recorded.ends) ends_.push_back(before + end);
+  }
+  recorded.text = {};
+  recorded.ends = {};
+  return recorded.inner();
+}
+
+void RememberedRows::Recording::finish(RememberedRows& into) {
+  if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
+  into.statement_ = std::move(statement_);
+  into.version_ = version_;
+  into.fields_ = fields_;
+  into.text_ = std::move(text_);
+  into.ends_ = std::move(ends_);
+}
+
+bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
+                            const TakePart& take) const {
+  if (fields_ == 0 || version != version_ || statement != statement_) return false;
+  KeptRow row(text_, ends_, fields_);
+  const size_t rows = ends_.size() / size_t(fields_);
+  for (size_t first = 0; first < rows || first == 0; first += kRowsPerPart) {
+    std::unique_ptr<ScanPart> part = newPart();
+    for (size_t at = first; at < rows && at < first + kRowsPerPart; ++at) {
+      row.moveTo(at);
+      part->Add(row);
+    }
+    take(*part);
+    if (rows == 0) break;
+  }
+  return true;
+}
+
+}  // namespace db::sql

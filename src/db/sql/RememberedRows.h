@@ -1,0 +1,65 @@
+// The rows of a Database's last small plain scan (Database::ScanRows), kept so that the same
+// statement on a database whose rows have not changed since is answered from memory: the
+// record number listing, which opening a database makes twice and every search makes again,
+// reads the table once.
+//
+// Invariants: the rows kept are exactly those a whole scan handed over, in order, with the
+// statement's text and the file's change count at which it ran; they are handed over again
+// only for the same text at the same count (every change of a page, and every undoing of
+// changes, raises the count, and nothing changes while a scan runs). Their texts and offsets
+// take at most kBudget bytes: a scan that gives more is not kept, and stops being recorded as
+// soon as it is known to.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/sql/ParallelScan.h"
+
+namespace db::sql {
+
+class RememberedRows {
+ public:
+  static constexpr size_t kBudget = size_t(8) << 20;
+
+  // Hands the rows kept for `statement` at change count `version` over as a scan would;
+  // false (and nothing handed over) when none are kept for them.
+  bool replay(const std::string& statement, uint64_t version, const NewPart& newPart, const TakePart& take) const;
+
+  // Records the rows of one scan while it hands them over.
+  class Recording {
+   public:
+    Recording(std::string statement, uint64_t version, int fields)
+        : statement_(std::move(statement)), version_(version), fields_(fields) {}
+    // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
+    std::unique_ptr<ScanPart> wrap(std::unique_ptr<ScanPart> inner);
+    // On the calling thread, in the order of the rows: keeps what the part recorded and gives
+    // the caller's part.
+    ScanPart& unwrap(ScanPart& part);
+    // The scan handed everything over: its rows become the ones kept, when they fit.
+    void finish(RememberedRows& into);
+
+   private:
+    friend class RecordingPart;
+    std::string statement_;
+    uint64_t version_;
+    int fields_;
+    std::atomic<size_t> recorded_{0};  // bytes the parts took, all threads together
+    std::atomic<bool> abandoned_{false};
+    std::string text_;
+    std::vector<uint32_t> ends_;
+  };
+
+ private:
+  std::string statement_;
+  uint64_t version_ = 0;
+  int fields_ = 0;
+  std::string text_;            // every field's text, row after row
+  std::vector<uint32_t> ends_;  // where each field's text ends
+};
+
+}  // namespace db::sql

@@ -1,0 +1,52 @@
+// Copying a file's bytes; see FileCopy.h.
+#include "ui/FileCopy.h"
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// Reads and writes, for file systems that offer neither of the others.
+bool copyByReading(int from, int to, off_t at) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = ::pwrite(to, buffer.data() + written, size_t(got - written), at + written);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      written += put;
+    }
+    at += got;
+  }
+}
+
+}  // namespace
+
+bool copyFileBytes(int from, int to) {
+  if (::ioctl(to, FICLONE, from) == 0) return true;  // the blocks are shared
+  struct stat source {};
+  if (::fstat(from, &source) != 0) return false;
+  off_t in = 0, out = 0;
+  while (in < source.st_size) {
+    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(source.st_size - in), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+      return copyByReading(from, to, in);  // the kernel cannot copy between these files
+    if (copied < 0) return false;
+    if (copied == 0) return copyByReading(from, to, in);  // the source ends earlier than it said
+  }
+  return true;
+}
+
+}  // namespace ui

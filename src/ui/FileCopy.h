@@ -1,0 +1,13 @@
+// Copying the bytes of one open file into another as fast as the file system can: a clone
+// where it shares blocks between files (FICLONE), else a copy inside the kernel
+// (copy_file_range), else reads and writes. Only the bytes are copied; where they end up on
+// the disk, and under which name, is the caller's business.
+#pragma once
+
+namespace ui {
+
+// Copies everything from the file open as `from` into the empty file open as `to`; true
+// when every byte was copied.
+bool copyFileBytes(int from, int to);
+
+}  // namespace ui

@@ -1,0 +1,223 @@
+// Database::ScanRows hands over exactly the rows a cursor of the same SELECT walks, in its
+// order, in parts taken in order: with changes not yet committed in the cache, conditions,
+// key orders and converted texts; where a row must be left to the calling thread (a long
+// value); and where a page is damaged or the file was cut short under the scan, which ends it
+// with the cursor's error after the cursor's rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/PageLayout.h"
+#include "db/tree/Tree.h"
+#include "support/CountingFileSystem.h"
+#include "support/DatabaseHelpers.h"
+#include "support/Rows.h"
+
+namespace {
+
+using db::testing::Rows;
+using db::testing::selectAll;
+
+class RowsPart final : public db::ScanPart {
+ public:
+  explicit RowsPart(int fields) : fields_(fields) {}
+  void Add(const db::ScannedRow& row) override {
+    std::vector<std::string>& copy = rows.emplace_back();
+    for (int i = 1; i <= fields_; ++i) copy.emplace_back(row.Field(i));
+  }
+  Rows rows;
+
+ private:
+  int fields_;
+};
+
+struct Scanned {
+  bool ok = false;
+  Rows rows;
+  int parts = 0;
+};
+
+Scanned scanAll(db::Database& database, const std::string& statement, int fields) {
+  Scanned scanned;
+  scanned.ok = database.ScanRows(
+      statement, [fields] { return std::make_unique<RowsPart>(fields); },
+      [&scanned](db::ScanPart& part) {
+        Rows& rows = static_cast<RowsPart&>(part).rows;
+        scanned.rows.insert(scanned.rows.end(), rows.begin(), rows.end());
+        ++scanned.parts;
+      });
+  return scanned;
+}
+
+// Rows of about 2.5 KB: three to a page, some hundred leaves, enough for several threads.
+std::string body(int n) { return std::string(2500 + n % 7, char('a' + n % 26)); }
+
+class ParallelScanTest : public db::testing::DatabaseTest {
+ protected:
+  void insertRows(int from, int to) {
+    for (int n = from; n < to; ++n) {
+      db::DatabaseRecord record;
+      record.Column("n", std::to_string(n));
+      record.Column("body", body(n));
+      record.Column("tag", n % 2 ? "odd" : "even");
+      db_->InsertRecord("t", record);
+      ASSERT_FALSE(db_->Error()) << db_->ErrorMessage();
+    }
+  }
+  void makeTable(int rows) {
+    db::testing::execute(*db_, {"create table t(n integer, body varchar, tag varchar)"});
+    insertRows(0, rows);
+    db_->Commit();
+  }
+  void expectSameRows(const std::string& statement, int fields) {
+    SCOPED_TRACE(statement);
+    const Rows expected = selectAll(*db_, statement).rows;
+    const Scanned scanned = scanAll(*db_, statement, fields);
+    EXPECT_TRUE(scanned.ok) << db_->ErrorMessage();
+    EXPECT_EQ(scanned.rows.size(), expected.size());
+    EXPECT_TRUE(scanned.rows == expected);
+  }
+};
+
+TEST_F(ParallelScanTest, HandsOverTheCursorsRowsInItsOrder) {
+  makeTable(600);
+  reopen();
+  // Changes not yet committed live in the cache only: deleted rows, updated rows (written again
+  // at the end), new rows.
+  db::testing::execute(*db_, {"delete from t where n = 10", "delete from t where tag = 'odd' and n > 500",
+                              "update t set tag = 'moved' where n = 3 or n = 250"});
+  insertRows(600, 620);
+  for (const auto& [statement, fields] : std::vector<std::pair<std::string, int>>{
+           {"select * from t", 3},
+           {"select n, tag from t where n > 300 or tag = 'moved'", 2},
+           {"select tag, n from t where tag like 'ev%'", 2},
+           {"select n from t order by tag", 1},  // not plain: a cursor on this thread
+           {"select count(*) from t", 1},
+           {"select n from t where n > 5000", 1}})
+    expectSameRows(statement, fields);
+  EXPECT_GT(scanAll(*db_, "select n from t", 1).parts, 2);
+}
+
+TEST_F(ParallelScanTest, KeepsTheOrderOfAPrimaryKey) {
+  db::testing::execute(*db_, {"create table k(name varchar, n integer, primary key (name))"});
+  for (int n = 0; n < 400; ++n) {
+    db::DatabaseRecord record;
+    record.Column("name", std::to_string((n * 7919) % 1000) + body(n));
+    record.Column("n", std::to_string(n));
+    db_->InsertRecord("k", record);
+  }
+  db_->Commit();
+  reopen();
+  expectSameRows("select n, name from k", 2);
+}
+
+// A long value lives in sys$blob: a worker leaves the row to the calling thread, which goes on
+// with a cursor from there; no row is lost or given twice. The row's tag is a long value where
+// the others' are short: a summary of its leaf holds the reference, which stops the worker too.
+TEST_F(ParallelScanTest, ALongValueInTheMiddleIsReadWhereItLies) {
+  makeTable(300);
+  db_->Close();
+  {
+    db::OpenError error;
+    auto file = db::pagestore::DatabaseFile::open(path(), error);
+    ASSERT_TRUE(file);
+    uint32_t blob = 0;
+    ASSERT_TRUE(db::tree::putLongValue(*file, std::string(9000, 'L'), &blob));
+    std::string reference(4, '\0');
+    db::bytes::put32(reinterpret_cast<uint8_t*>(reference.data()), blob);
+    const db::tree::Item longValue{1, db::format::type::kLongVarchar, reference};
+    ASSERT_TRUE(db::tree::insertRow(*file, "4", dbtest::row({dbtest::integer(0, 300), longValue, {2, longValue.type, reference}}),
+                                    {}, false));
+    ASSERT_TRUE(file->close());
+  }
+  reopen();
+  insertRows(301, 600);
+  db_->Commit();
+  reopen();
+  expectSameRows("select n, body from t", 2);
+  expectSameRows("select tag, n from t", 2);
+  expectSameRows("select tag, n from t", 2);  // now from the leaves' summaries
+  EXPECT_EQ(selectAll(*db_, "select body, tag from t where n = 300").rows,
+            Rows({{std::string(9000, 'L'), std::string(9000, 'L')}}));
+}
+
+TEST_F(ParallelScanTest, ADamagedPageEndsTheScanAsItEndsTheCursor) {
+  makeTable(600);
+  db_->Close();
+  std::string bytes = dbtest::readFile(path());
+  const uint32_t damaged = uint32_t((bytes.size() - db::format::kHeaderSize) / db::format::kPageSize * 2 / 3);
+  db::bytes::put16(reinterpret_cast<uint8_t*>(bytes.data()) + db::format::pageOffset(damaged) + db::format::kPageUsed,
+                   9000);  // used bytes beyond the data area
+  dbtest::writeFile(path(), bytes);
+  reopen();
+  const Rows expected = selectAll(*db_, "select n, tag from t").rows;
+  const std::string cursorError = db_->ErrorMessage();
+  ASSERT_NE(cursorError, "");
+  const Scanned scanned = scanAll(*db_, "select n, tag from t", 2);
+  EXPECT_FALSE(scanned.ok);
+  EXPECT_EQ(db_->ErrorMessage(), cursorError);
+  EXPECT_GT(scanned.rows.size(), 100u);
+  EXPECT_TRUE(scanned.rows == expected);
+}
+
+TEST_F(ParallelScanTest, AFileCutShortUnderTheScanGivesAnError) {
+  makeTable(600);
+  reopen();
+  std::filesystem::resize_file(path(), std::filesystem::file_size(path()) / 2);  // another program's doing
+  const Scanned scanned = scanAll(*db_, "select n, tag from t", 2);
+  EXPECT_FALSE(scanned.ok);
+  EXPECT_EQ(db_->ErrorCode(), db::code::kRead) << db_->ErrorMessage();
+  const Rows expected = selectAll(*db_, "select n, tag from t").rows;
+  EXPECT_EQ(db_->ErrorCode(), db::code::kRead) << db_->ErrorMessage();
+  EXPECT_TRUE(scanned.rows == expected);
+}
+
+// The rows of a small scan are kept: the same statement on an unchanged database reads no page,
+// and every change, and every undoing of one, makes it read the table again.
+TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {
+  makeTable(600);
+  dbtest::CountingFileSystem counting;
+  testsupport::ScopedFileSystem installed{counting};
+  reopen();
+  const std::string statement = "select n, tag from t";
+  expectSameRows(statement, 2);
+  const uint64_t before = counting.reads;
+  EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+  EXPECT_EQ(counting.reads, before);
+  const std::vector<std::function<void()>> changes = {
+      [&] { db::testing::execute(*db_, {"delete from t where n = 5"}); },
+      [&] { insertRows(700, 702); },
+      [&] { db_->Rollback(); },
+      [&] { db_->SQLExecute("update t set n = 99999999999 where n = 7"); },  // refused: put back
+      [&] { db::testing::execute(*db_, {"update t set tag = 'x' where n = 8"}); },
+      [&] { db_->Commit(); }};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);  // kept before the change
+    changes[i]();
+    EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+  }
+  db_->Close();  // before the file system it was opened through goes
+}
+
+class ThrowingPart final : public db::ScanPart {
+ public:
+  void Add(const db::ScannedRow& row) override {
+    if (row.Field(1) == "123") throw std::runtime_error("no room");
+  }
+};
+
+TEST_F(ParallelScanTest, AnExceptionFromAPartLeavesTheScanAndTheDatabaseSound) {
+  makeTable(600);
+  reopen();
+  EXPECT_THROW(db_->ScanRows(
+                   "select n from t", [] { return std::make_unique<ThrowingPart>(); }, [](db::ScanPart&) {}),
+               std::runtime_error);
+  expectSameRows("select n from t where n < 3", 1);
+}
+
+}  // namespace
