@@ -58,7 +58,7 @@ std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenEr
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, Links::Follow, error);
+  return openExisting(path, true, Links::Refuse, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
