@@ -211,6 +211,9 @@ TEST_F(JournalTest, WhenPuttingTheFileBackFailsTooItIsClosedAndTheNextOpenDoesIt
   EXPECT_EQ(status.code(), db::code::kWriteClosed) << status.message();
   EXPECT_FALSE(file->isOpen());
   EXPECT_EQ(file->checkWritable().code(), db::code::kWrite);
+  // A later commit or rollback saves nothing, and says so instead of answering "saved".
+  EXPECT_EQ(file->commit().code(), db::code::kWrite);
+  EXPECT_EQ(file->rollback().code(), db::code::kWrite);
   EXPECT_TRUE(dbtest::fileExists(journal()));
   // A cursor that was open has let go of the file; it outlives it safely.
   EXPECT_TRUE(cursor->rowImage().empty());

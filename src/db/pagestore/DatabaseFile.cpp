@@ -286,6 +286,8 @@ void DatabaseFile::Impl::endTransaction() {
 
 Status DatabaseFile::commit() {
   if (!impl_->unfinished.isOk()) return impl_->unfinished;
+  // A file that is no longer open saves nothing: saying "saved" would pass for a result.
+  if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   return impl_->commitChanges();
@@ -454,6 +456,7 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool he
 }
 
 Status DatabaseFile::rollback() {
+  if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   DB_RETURN_IF_ERROR(checkWritable());
   ++impl_->changes;  // the transaction's rows are flipped
