@@ -27,7 +27,8 @@ struct Reading {
 std::optional<int32_t> numberOf(const QString& id) {
   bool ok = false;
   const int value = id.toInt(&ok);
-  if (!ok || value < 1 || decimalText(value) != id) return std::nullopt;
+  // 0 is a record number too: the next record number of an empty record table.
+  if (!ok || value < 0 || decimalText(value) != id) return std::nullopt;
   return value;
 }
 

@@ -62,6 +62,18 @@ bool MenuBar::inWindow(QObject* watched) const {
   return widget != nullptr && widget->window() == &window_;
 }
 
+// The toolkit's menu bar answers Alt (or Meta) alone by highlighting its first title and
+// taking the keyboard focus, which ends a lone Alt before openByKey sees it let go; and when
+// that is over it removes the application's event filter, which is also this menu bar's, so
+// that no Ctrl key would be brought up to date any more.
+bool MenuBar::isAltOrMetaKey(const QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
 bool MenuBar::openByKey(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut) altAlone_ = false;
@@ -81,6 +93,7 @@ bool MenuBar::openByKey(QObject* watched, QEvent* event) {
 
 bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
   if (openByKey(watched, event)) return true;
+  if (isAltOrMetaKey(event)) return false;  // the toolkit's own Alt handling never sees them
   // A Ctrl key first reaches the focused widget as a shortcut override; the shortcuts are
   // matched after that, so refreshing here lets an item enabled just now take its key.
   if (event->type() == QEvent::ShortcutOverride && watched == QGuiApplication::focusObject() &&

@@ -52,6 +52,9 @@ class MenuBar : public QMenuBar {
   bool inWindow(QObject* watched) const;
   // F10 or a lone Alt: opens the first menu; true when the event is used up.
   bool openByKey(QObject* watched, QEvent* event);
+  // Whether the event is a key event of Alt or Meta, which the toolkit's own menu bar is not
+  // given.
+  static bool isAltOrMetaKey(const QEvent* event);
   Window& window_;
   bool altAlone_ = false;  // Alt is down and nothing else was pressed since
   std::vector<QAction*> items_;

@@ -107,6 +107,34 @@ TEST_F(HostileTest, EntriesThatAreLinksAreNotOpenedAndDeletingRemovesOnlyTheLink
   expectOutsideUntouched();
 }
 
+// The repair writes the file it was offered for: an entry made a link while the user answers
+// is not repaired through it.
+TEST_F(HostileTest, ARepairNeverWritesThroughALinkPutInTheEntrysPlace) {
+  const auto flagged = [](const QString& path) {
+    makeRecordDatabase(path, {"1", "2"});
+    QByteArray bytes = readFile(path);
+    bytes[db::format::kHeaderOpenFlag + 3] = 1;  // left in the middle of a change
+    writeFile(path, bytes);
+    return bytes;
+  };
+  flagged(dataPath("left.rdb"));
+  const QByteArray theirs = flagged(outsidePath("flagged.rdb"));
+  start();
+  ui::services().question = [this](const QString&, const QString&, const QString&) {
+    EXPECT_TRUE(QFile::remove(dataPath("left.rdb")));
+    EXPECT_TRUE(QFile::link(outsidePath("flagged.rdb"), dataPath("left.rdb")));
+    return true;  // "Repair!"
+  };
+  doubleClick("left.rdb");
+  EXPECT_EQ(readFile(outsidePath("flagged.rdb")), theirs);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("\"left.rdb\" could not be repaired (")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].endsWith("Nothing was changed.")) << messages[0].toStdString();
+  EXPECT_EQ(dataFolderEntries(), QStringList({"left.rdb"}));
+  EXPECT_EQ(openTitles(), QStringList({"Select Database!"}));
+  EXPECT_EQ(app->globals().currentDatabase, nullptr);
+}
+
 TEST_F(HostileTest, AFolderThatCannotBeWrittenIsToldByEveryCommand) {
   writeFile(dataPath("old.rdb"), "");
   makeRecordDatabase(dataPath("kept.rdb"), {"1", "3"});

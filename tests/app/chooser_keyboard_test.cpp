@@ -3,8 +3,10 @@
 // confirmation panel, F10 and Alt opening the menus.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 #include "support/Chooser.h"
 #include "support/Keyboard.h"
@@ -138,4 +140,25 @@ TEST_F(ChooserKeyboardTest, F10AndAltAloneOpenTheFirstMenu) {
   QTest::keyRelease(list, Qt::Key_Alt);
   EXPECT_TRUE(firstMenu()->isVisible());
   QTest::keyClick(firstMenu(), Qt::Key_Escape);
+}
+
+// The window system hands each key to the window before its focused control, as the real
+// program meets them.
+TEST_F(ChooserKeyboardTest, AltAloneFromTheWindowSystemOpensTheMenuAndLeavesTheShortcutsWorking) {
+  startWith({});
+  QWindow* window = chooser().windowHandle();
+  typeName("mydb");
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);  // nothing selected: Copy disabled
+  QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+  ASSERT_TRUE(firstMenu()->isVisible());
+  QTest::keyClick(firstMenu(), Qt::Key_Escape);
+  EXPECT_FALSE(firstMenu()->isVisible());
+
+  auto& name = chooser().control<ui::EditField>("nameinput");
+  name.setFocus();
+  name.SetSelection(0, 4);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);  // Copy brought up to date first
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "mydb");
 }

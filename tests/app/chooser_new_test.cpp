@@ -102,7 +102,9 @@ TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName
     // A first record the engine refused has been told first, with the engine's reason.
     ASSERT_GE(messages.size(), 1);
     ASSERT_LE(messages.size(), 2);
-    if (messages.size() == 2) EXPECT_TRUE(messages[0].startsWith("Record 1 could not be stored!")) << messages[0].toStdString();
+    if (messages.size() == 2) {
+      EXPECT_TRUE(messages[0].startsWith("Record 1 could not be stored!")) << messages[0].toStdString();
+    }
     EXPECT_TRUE(messages.last().startsWith("The database \"fresh.rdb\" could not be created!"))
         << messages.last().toStdString();
     EXPECT_FALSE(dataFolderEntries().contains("fresh.rdb"))

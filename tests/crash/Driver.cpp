@@ -2,8 +2,8 @@
 // database file, kills it with SIGKILL at a random moment — while it starts and opens the
 // file, or while it saves, updates and deletes records, often inside a commit — and then
 // opens the file as the next program run would: it must open (an interrupted commit is
-// rolled back from its journal), pass the structural check, hold every record whose
-// operation had returned and no half-written one. The file carries over from trial to
+// finished or rolled back from its journal), pass the structural check, hold every record
+// whose operation had returned and no half-written one. The file carries over from trial to
 // trial and is made anew every kTrialsPerFile trials.
 //
 // The number of trials is 200, or CLIPNEST_CRASH_TRIALS, or --trials. Exits 0 when every
@@ -25,10 +25,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Child.h"
 #include "Ledger.h"
 #include "Protocol.h"
+#include "db/pagestore/Checksum.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
 #include "db/sql/Database.h"
@@ -47,7 +49,7 @@ struct Figures {
   int trials = 0;
   int killedStarting = 0;     // before the child had opened the file and found its numbers
   int killedInCommit = 0;     // the journal beside the file was a commit's own: a commit had begun
-  int killedWritingPages = 0; // the open-transaction flag was set: pages were being written
+  int killedWritingPages = 0; // and some of the commit's pages were in the file already
   int killedInOperation = 0;  // an operation was announced and had not returned
   uint64_t rowsChecked = 0;
 };
@@ -61,23 +63,30 @@ std::array<uint8_t, db::format::kHeaderSize> fileHeader(const std::string& path)
   return header;
 }
 
-bool openFlagSet(const std::string& path) {
-  const auto header = fileHeader(path);
-  const uint8_t* flag = header.data() + db::format::kHeaderOpenFlag;
-  return (flag[0] | flag[1] | flag[2] | flag[3]) != 0;
-}
-
-// The journal kept beside an open file between commits records an older header; the one of
-// a commit under way records the header the file has, or the file's flag is set.
-bool commitBegun(const std::string& path) {
-  std::unique_ptr<db::pagestore::File> journal;
-  if (!db::pagestore::posixFileSystem().open(db::pagestore::journalPathFor(path), db::pagestore::OpenMode::ReadOnly,
-                                             journal))
-    return false;
+// The journal of a commit under way records the header the file has (the header after it is
+// written last); the one kept beside an open file between commits records an older header.
+// *writingPages: some page of the file holds the image the commit writes already.
+bool commitBegun(const std::string& path, bool* writingPages) {
+  *writingPages = false;
+  std::unique_ptr<db::pagestore::File> journal, database;
+  db::pagestore::FileSystem& fs = db::pagestore::posixFileSystem();
+  if (!fs.open(db::pagestore::journalPathFor(path), db::pagestore::OpenMode::ReadOnly, journal)) return false;
   bool complete = false;
   db::pagestore::JournalHeader recorded;
   if (!db::pagestore::readJournalHeader(*journal, &complete, &recorded) || !complete) return false;
-  return openFlagSet(path) || std::memcmp(fileHeader(path).data(), recorded.header, sizeof recorded.header) == 0;
+  if (std::memcmp(fileHeader(path).data(), recorded.header, sizeof recorded.header) != 0) return false;
+  std::vector<db::pagestore::PageChecksum> sums;
+  if (!db::pagestore::readJournalChecksums(*journal, recorded, &sums, &complete) || !complete ||
+      !fs.open(path, db::pagestore::OpenMode::ReadOnly, database))
+    return true;
+  std::vector<uint8_t> image(db::format::kPageSize);
+  for (const db::pagestore::PageChecksum& sum : sums) {
+    size_t got = 0;
+    if (database->readAt(db::format::pageOffset(sum.page), image.data(), image.size(), &got) && got == image.size() &&
+        db::pagestore::pageChecksum(0, image.data(), image.size()) == sum.sum)
+      *writingPages = true;
+  }
+  return true;
 }
 
 // A new database as "New!" makes it: the record table and record one.
@@ -220,8 +229,9 @@ int drive(int trials, uint32_t seed) {
     }
     bool ok = Trial(path, seed + uint32_t(trial), ledger).run(random, figures, &problem);
     if (ok) {
-      figures.killedInCommit += commitBegun(path);
-      figures.killedWritingPages += openFlagSet(path);
+      bool writingPages = false;
+      figures.killedInCommit += commitBegun(path, &writingPages);
+      figures.killedWritingPages += writingPages;
       ok = readFile(path, &rows, &problem);
     }
     if (ok) {
@@ -239,8 +249,8 @@ int drive(int trials, uint32_t seed) {
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   std::printf(
       "%d trials in %.1f s: %llu operations returned before their kill; kills while starting or opening: %d, "
-      "during an operation: %d, inside a commit (its journal beside the file): %d, while pages were written (flag "
-      "set): %d; %llu records checked; no problem found\n",
+      "during an operation: %d, inside a commit (its journal beside the file): %d, while its pages were written: "
+      "%d; %llu records checked; no problem found\n",
       figures.trials, seconds, static_cast<unsigned long long>(ledger.operationsDone()), figures.killedStarting,
       figures.killedInOperation, figures.killedInCommit, figures.killedWritingPages,
       static_cast<unsigned long long>(figures.rowsChecked));

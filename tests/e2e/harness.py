@@ -650,7 +650,9 @@ class Session:
             done = subprocess.run(command + statements, capture_output=True, text=True,
                                   timeout=30)
         check(done.returncode == 0, f"clipnest-db failed on {database}: {done.stderr}")
-        answers = [json.loads(line) for line in done.stdout.splitlines()]
+        # One answer a line; a text may hold line and paragraph separators, which
+        # splitlines() would take for line ends.
+        answers = [json.loads(line) for line in done.stdout.split("\n") if line]
         for statement, answer in zip(statements, answers):
             check("error" not in answer, f"clipnest-db: {statement}: {answer}")
         return answers

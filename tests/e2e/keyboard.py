@@ -1,7 +1,7 @@
-"""Without a mouse: in the chooser Home, Space and Return open the database; in the record
-window Tab reaches Search Text!, the words typed then are the search words, Return opens the
-hit chosen with the arrow keys, Escape cancels a search and gives the keywords back, and F10
-opens the menus."""
+"""Without a mouse: in the chooser Alt alone opens the menus and the Ctrl keys go on working
+after it, Home, Space and Return open the database; in the record window Tab reaches Search
+Text!, the words typed then are the search words, Return opens the hit chosen with the arrow
+keys, Escape cancels a search and gives the keywords back, and F10 opens the menus."""
 
 import harness
 from harness import check, check_equal
@@ -22,7 +22,13 @@ def menu_open(session):
 def scenario(session):
     session.make_database("garden.rdb", RECORDS)
     chooser = session.start()
-    chooser.key("Home", "space", "Return")  # the list has the focus
+    chooser.type_into("nameinput", "garden")
+    chooser.key("alt")
+    harness.on_screen(lambda: menu_open(session), "a menu opened by Alt alone")
+    chooser.key("Escape", "Escape")  # the menu, then the menu bar
+    harness.on_screen(lambda: not menu_open(session), "the menu closed by Escape")
+    check_equal(chooser.read("nameinput"), "garden", "the name copied with Ctrl+C after Alt")
+    chooser.key("shift+Tab", "Home", "space", "Return")  # back to the list, open its row
     window = session.record_window("garden.rdb")
 
     # The page has the focus; page, record number, record list, keywords, then Search Text!.

@@ -1,7 +1,8 @@
 """Load File! and Export Record! through the real file dialogs, answered by typing a path and
 Return: the loaded file becomes the page (each carriage return a line feed) with its name as
 the keywords and the next record number; the export writes the page as the field gives it,
-in UTF-8. A cancelled dialog changes nothing."""
+in UTF-8. A cancelled dialog changes nothing. No-break spaces and line and paragraph separators
+pasted through the clipboard or loaded are stored, copied and exported as they were."""
 
 import harness
 from harness import TOOLKIT_WINDOW, check, check_equal
@@ -44,6 +45,25 @@ def scenario(session):
     check_equal(sorted(p.name for p in letters.iterdir()), ["exported page", "notes.txt"],
                 "the files after a cancelled export")
     check_equal(window.read("page"), page, "the page after a cancelled export")
+
+    touchy = "a\u00a0b\u2028c\u2029d"
+    session.display.set_selection(touchy)
+    window.select_all_of("page")
+    window.key("ctrl+v")
+    check_equal(window.read("page"), touchy, "the pasted page copied back")
+    window.click("savrec")
+    record = session.records("notes.rdb")["2"]
+    check_equal(record["TEXT"], touchy + "\nSAVED: " + record["DATE"], "the pasted page stored")
+
+    spaced = session.work / "no-break space.txt"
+    spaced.write_bytes(b"x\xc2\xa0y")
+    window.click("launch")
+    answer_file_dialog(session, "Open", spaced)
+    exported = session.work / "no-break space exported"
+    window.click("export")
+    answer_file_dialog(session, "Save As", exported)
+    window.wait_idle()
+    check_equal(exported.read_bytes(), b"x\xc2\xa0y", "the loaded no-break space exported")
 
 
 harness.main(scenario)

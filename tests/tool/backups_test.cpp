@@ -132,6 +132,37 @@ TEST_F(ToolBackupsFolder, KeepRemovesOnlySoundCopiesBeyondTheNewest) {
   EXPECT_TRUE(fileExists(database_));
 }
 
+// Copies of a database holding a deleted row are changed by being opened (the row is purged):
+// listing them must leave their times, so that keep 1 afterwards still keeps the newest.
+TEST(ToolBackups, ListingLeavesTheOrderThatKeepGoesBy) {
+  TempDir folder;
+  const std::string database = folder.file("notes.rdb");
+  makeDatabase(database, "12/1/24 9:00:00 AM");
+  ASSERT_EQ(runTool({database, "insert into allpagestore (id, TEXT, URL, DATE) values ('2', 'gone', 'k', 'd')",
+                     "delete from allpagestore where id = '2'"})
+                .status,
+            0);
+  const std::string copy = readFile(database);
+  const char* names[] = {"no241211000.rdb", "no241221000.rdb", "no241231000.rdb"};  // oldest first
+  time_t t = 1'700'000'000;
+  for (const char* name : names) {
+    writeFile(folder.file(name), copy);
+    setChanged(folder.file(name), t += 100);
+  }
+  ToolRun listed = runTool({"--json", database, ".backups"});
+  ASSERT_EQ(listed.status, 0) << listed.out << listed.err;
+  t = 1'700'000'000;
+  for (const char* name : names) {
+    struct stat file {};
+    ASSERT_EQ(::stat(folder.file(name).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mtim.tv_sec, t += 100) << name;
+  }
+  ASSERT_EQ(runTool({"--json", database, ".backups keep 1"}).status, 0);
+  EXPECT_TRUE(fileExists(folder.file("no241231000.rdb")));
+  EXPECT_FALSE(fileExists(folder.file("no241211000.rdb")));
+  EXPECT_FALSE(fileExists(folder.file("no241221000.rdb")));
+}
+
 TEST_F(ToolBackupsFolder, AWrongCountIsAnError) {
   for (const char* command : {".backups keep", ".backups keep -1", ".backups keep 2x", ".backups drop 2", ".backups keep 1 2"}) {
     ToolRun run = runTool({"--json", database_, command});

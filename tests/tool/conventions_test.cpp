@@ -33,7 +33,8 @@ TEST(ToolConventions, CommandLines) {
   ASSERT_EQ(runTool({"--create", db, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
   const std::string help = runTool({"--help"}).out;
   const std::string version = std::string("clipnest-db ") + CLIPNEST_VERSION + "\n";
-  const std::string usage = "usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n";
+  const std::string usage = "Usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
+                            "  or:  clipnest-db --help | --version\n";
   const Case cases[] = {
       {{"--help"}, 0, has("\nExit status: 0 when every statement ran"), nothing},
       {{"-h"}, 0, is(help), nothing},
@@ -45,6 +46,7 @@ TEST(ToolConventions, CommandLines) {
       {{"--jsn", "DB"}, 2, nothing, has("clipnest-db: unknown option --jsn\n" + usage)},
       {{"-x", "DB"}, 2, nothing, has("unknown option -x\n")},
       {{"--json=yes", "DB"}, 2, nothing, has("unknown option --json=yes\n")},
+      {{"--help=x"}, 2, nothing, has("unknown option --help=x\n")},
       {{"--", "DB", "select n from t"}, 0, is("n\n-\n1\n"), nothing},
       {{"--json", "--", "DB", "select n from t"}, 0, is("{\"fields\":[\"n\"],\"rows\":[[\"1\"]]}\n"), nothing},
       // The options end at the file: what follows is a statement, even "--help".

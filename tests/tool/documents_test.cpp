@@ -1,7 +1,9 @@
 // The tool's three descriptions of itself stay in step: every option and dot command that
-// --help names is in the manual page and in the bash completion.
+// --help names is in the manual page and in the bash completion; the completion offers names
+// with blanks (as the data folder's own) whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 
@@ -37,6 +39,21 @@ TEST(ToolDocuments, TheManualPageAndTheCompletionNameWhatHelpNames) {
       }
     }
   }
+}
+
+TEST(ToolDocuments, TheCompletionOffersNamesWithBlanksWhole) {
+  TempDir folder;
+  ASSERT_EQ(std::system(("mkdir '" + folder.file("Put data files here!") + "'").c_str()), 0);
+  writeFile(folder.file("Put data files here!/my notes.rdb"), "");
+  writeFile(folder.file("Put data files here!/notes.txt"), "");
+  // Completes the last word of a command line and prints the offers, one a line.
+  writeFile(folder.file("complete.sh"),
+            "source '" CLIPNEST_BASH_COMPLETION "'\n"
+            "offers() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _clipnest_db; printf '%s\\n' \"${COMPREPLY[@]}\"; }\n"
+            "offers clipnest-db Pu\n"
+            "offers clipnest-db --json 'Put data files here!/'\n");
+  ASSERT_EQ(std::system(("cd '" + folder.path() + "' && bash complete.sh > offers 2>&1").c_str()), 0);
+  EXPECT_EQ(readFile(folder.file("offers")), "Put data files here!\nPut data files here!/my notes.rdb\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // .import and .export through a round trip: a folder with a page over 7,500 characters, a page
-// of 55,000, a Windows-1252 file, an empty file, one over the limit and a hidden one comes in
-// exactly as "Load File!" and "Save Record!" store files; every format gives back the pages
-// that came in, chains joined with their numbers; a broken chain's segments stay, marked; a
-// failed export leaves nothing at its place; on a terminal a progress line names each file.
+// of 55,000, a Windows-1252 file, an empty file, two over the limit (one longer than is read of
+// a file) and a hidden one comes in exactly as "Load File!" and "Save Record!" store files;
+// every format gives back the pages that came in, chains joined with their numbers; a broken
+// chain's segments stay, marked; a failed export leaves nothing at its place; a folder that
+// cannot be listed is an error; on a terminal a progress line names each file.
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
@@ -10,6 +11,10 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -33,6 +38,26 @@ std::string utf8Text(int length) {
 // What Load File! puts into the page of a file's text: carriage returns become line feeds.
 QString loaded(const QString& text) { return QString(text).replace('\r', '\n'); }
 
+// While it lives, the calling thread lacks the superuser's power to read and search every folder
+// (a no-op for others), so that a folder's mode stops it as it stops every user.
+class FolderModesHold {
+ public:
+  FolderModesHold() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    held_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~FolderModesHold() {
+    if (held_) EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool held_ = false;
+};
+
 class ToolExportImport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +70,7 @@ class ToolExportImport : public ::testing::Test {
               {"c-old.txt", "caf\xE9 \x93quoted\x94\r\nsecond line\rthird"},
               {"d-empty.txt", ""},
               {"e-huge.txt", std::string(55001, 'y')},
+              {"f-huger.txt", std::string(300000, 'z')},  // more than is read of a file
               {".hidden", "not imported"}};
     for (const auto& [name, bytes] : files_) writeFile(notes_ + "/" + name, bytes);
   }
@@ -64,14 +90,15 @@ class ToolExportImport : public ::testing::Test {
 
 TEST_F(ToolExportImport, ImportedFilesComeBackAsTheirPagesInEveryFormat) {
   ToolRun imported = runTool({"--json", database_, ".import \"" + notes_ + "\""});
-  EXPECT_EQ(imported.status, 1);  // two files were skipped
+  EXPECT_EQ(imported.status, 1);  // three files were skipped
   const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(imported.out)).object();
   const QJsonArray stored = summary["stored"].toArray(), skipped = summary["skipped"].toArray();
   ASSERT_EQ(stored.size(), 3) << imported.out;
-  ASSERT_EQ(skipped.size(), 2) << imported.out;
+  ASSERT_EQ(skipped.size(), 3) << imported.out;
   EXPECT_TRUE(skipped[0].toObject()["file"].toString().endsWith("d-empty.txt"));
   EXPECT_TRUE(skipped[1].toObject()["file"].toString().endsWith("e-huge.txt"));
   EXPECT_NE(skipped[1].toObject()["reason"].toString().indexOf("55001 characters"), -1);
+  EXPECT_EQ(skipped[2].toObject()["reason"].toString(), "it has 300000 bytes, more than a page takes (55000 characters)");
   // In name order from record 2 on; line ends count twice in the page, as the page field gives them.
   EXPECT_EQ(stored[0].toObject()["records"].toArray(), QJsonArray({2, 3, 4}));  // 20,000 + 285 line ends
   EXPECT_EQ(stored[1].toObject()["records"].toArray(), QJsonArray({5, 6, 7, 8, 9, 10, 11, 12}));
@@ -157,6 +184,17 @@ TEST_F(ToolExportImport, ABrokenChainIsExportedAsItsMarkedSegments) {
             QStringList({"1.txt", "2-broken.txt", "4-broken.txt"}));
 }
 
+// An empty record table gives the first page stored the number 0, as the record window does.
+TEST_F(ToolExportImport, AChainFromRecordZeroComesBackWhole) {
+  ASSERT_EQ(runTool({database_, "delete from allpagestore where id = '1'", ".import \"" + notes_ + "/a-long.txt\""}).status, 0);
+  ASSERT_EQ(runTool({database_, ".export json " + folder_.file("pages.json")}).status, 0);
+  const QJsonArray pages = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder_.file("pages.json")))).array();
+  ASSERT_EQ(pages.size(), 1) << readFile(folder_.file("pages.json")).substr(0, 300);
+  EXPECT_EQ(pages[0].toObject()["segments"].toArray(), QJsonArray({0, 1, 2}));
+  EXPECT_EQ(pages[0].toObject()["text"].toString(), decoded("a-long.txt"));
+  EXPECT_FALSE(pages[0].toObject().contains("broken"));
+}
+
 TEST_F(ToolExportImport, AProgressLineNamesEachFileAndIsClearedAtTheEnd) {
   auto database = db::Database::Open(database_);
   ASSERT_TRUE(database);
@@ -170,6 +208,21 @@ TEST_F(ToolExportImport, AProgressLineNamesEachFileAndIsClearedAtTheEnd) {
   EXPECT_FALSE(shell.failed());
 }
 
+TEST_F(ToolExportImport, AFolderThatCannotBeListedIsAnErrorNotAnEmptyFolder) {
+  auto database = db::Database::Open(database_);
+  ASSERT_TRUE(database);
+  std::ostringstream out, err;
+  clipnest_db::Shell shell(*database, database_, true, out, err);
+  ASSERT_EQ(::chmod(notes_.c_str(), 0311), 0);  // its files can be opened, but not listed
+  {
+    FolderModesHold modes;
+    shell.run(".import '" + notes_ + "'");
+  }
+  ASSERT_EQ(::chmod(notes_.c_str(), 0755), 0);
+  EXPECT_TRUE(shell.failed());
+  EXPECT_EQ(out.str(), "{\"error\":{\"code\":1,\"message\":\"The folder " + notes_ + " cannot be read: Permission denied\"}}\n");
+}
+
 TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
   const struct {
     std::string command;
@@ -179,6 +232,7 @@ TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
                {".export md " + folder_.file("two words.md"), "Use .export"},
                {".export pdf " + folder_.file("x"), "Use .export txt|md|json|csv PATH"},
                {".export md", "Use .export"},
+               {".export json " + database_, "is the database itself"},
                {".import " + folder_.file("nothing here"), "There is no file or folder"},
                {".import", "Use .import PATH..."}};
   for (const auto& c : cases) {

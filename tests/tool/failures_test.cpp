@@ -163,7 +163,11 @@ TEST(ToolFailures, ACommitThatClosedTheFileLetsNothingMoreIn) {
       const size_t failedCommit = lines[2] != "{\"ok\":true}" ? 0 : lines[4] != "{\"ok\":true}" ? 1 : 2;
       if (uncertain || answer.out.find("{\"error\":{\"code\":104,") != std::string::npos) {
         ++closed;
-        EXPECT_NE(answer.err.find("clipnest-db: the database was closed; nothing more is written to it\n"), std::string::npos) << what;
+        // Said once; the statements refused after it have nothing to roll back.
+        const std::string closedLine = "clipnest-db: the database was closed; nothing more is written to it\n";
+        const size_t said = answer.err.find(closedLine);
+        ASSERT_NE(said, std::string::npos) << what;
+        EXPECT_EQ(answer.err.substr(said), closedLine) << what;
       }
       const std::string found = selectAll(path);
       EXPECT_TRUE(found == states[failedCommit] || (uncertain && found == states[failedCommit + 1])) << what << "\nfound " << found;

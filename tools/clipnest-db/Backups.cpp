@@ -2,6 +2,7 @@
 #include "Backups.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,14 @@ std::optional<std::string> recordOneStamp(db::Database& database) {
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opening a copy purges the rows deleted before it was made, and closing it saves that: the
+// copy's time of change is put back afterwards, or else listing the copies would make the
+// oldest look the newest (the order that keep N goes by).
+bool keepTimeOfChange(const std::string& path, const std::timespec& changed) {
+  const std::timespec times[2] = {{0, UTIME_OMIT}, changed};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 bool newerFirst(const Backup& a, const Backup& b) {
   if (a.changed.tv_sec != b.changed.tv_sec) return a.changed.tv_sec > b.changed.tv_sec;
@@ -117,6 +126,9 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
         list.error = "The backup " + backup.name + " cannot be removed: " + std::strerror(errno);
       }
     });
+    if (backup.state != Backup::State::DoesNotOpen && !backup.removed && !keepTimeOfChange(path, backup.changed) &&
+        list.error.empty())
+      list.error = "The time of change of the backup " + backup.name + " cannot be kept: " + std::strerror(errno);
   }
   return list;
 }

@@ -30,7 +30,7 @@ QString fileStem(const records::StoredPage& page, size_t place) {
 }
 
 std::string numberOrString(const QString& id) {
-  const bool number = !id.isEmpty() && id.size() < 10 && id[0] != '0' &&
+  const bool number = !id.isEmpty() && id.size() < 10 && (id[0] != '0' || id == "0") &&
                       std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
   return number ? utf8(id) : jsonString(utf8(id));
 }

@@ -1,11 +1,15 @@
 // Importing text files as records; see Import.h.
 #include "Import.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordModel.h"
@@ -17,7 +21,9 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The files a path stands for: the file itself, or the files of a folder in name order.
+// The files a path stands for: the file itself, or the regular files of a folder (hidden ones
+// left out) in byte order of their names. A folder that cannot be listed is an error, not an
+// empty folder; an entry that cannot be looked at is kept, to be reported as unreadable.
 std::optional<std::vector<QString>> filesOf(const QString& path, std::string* error) {
   const QFileInfo info(path);
   if (!info.exists()) {
@@ -25,11 +31,33 @@ std::optional<std::vector<QString>> filesOf(const QString& path, std::string* er
     return std::nullopt;
   }
   if (!info.isDir()) return std::vector<QString>{path};
-  QDir folder(path);
-  QStringList names = folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+  const QByteArray folder = QFile::encodeName(path);
+  DIR* entries = ::opendir(folder.constData());
+  std::vector<QByteArray> names;
+  int failure = entries ? 0 : errno;
+  while (entries) {
+    errno = 0;
+    const dirent* entry = ::readdir(entries);
+    if (!entry) {
+      failure = errno;
+      break;
+    }
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  if (entries) ::closedir(entries);
+  if (failure != 0) {
+    *error = "The folder " + utf8(path) + " cannot be read: " + std::strerror(failure);
+    return std::nullopt;
+  }
+  std::sort(names.begin(), names.end());
   std::vector<QString> files;
-  for (const QString& name : names) files.push_back(folder.filePath(name));
+  for (const QByteArray& name : names) {
+    const QByteArray file = folder + (folder.endsWith('/') ? "" : "/") + name;
+    struct stat entry {};
+    const bool seen = ::stat(file.constData(), &entry) == 0;
+    if (seen ? !S_ISREG(entry.st_mode) : errno == ENOENT) continue;  // a sub-folder, a device, a dangling link
+    files.push_back(QFile::decodeName(file));
+  }
   return files;
 }
 
@@ -49,8 +77,10 @@ ImportedFile importOne(records::RecordState& state, const QString& path) {
   }
   const int characters = records::characterCount(*text);
   if (characters > records::pageCharacters) {
-    file.skipped = "it has " + std::to_string(characters) + " characters, more than a page takes (" +
-                   std::to_string(records::pageCharacters) + ")";
+    // Only the start of a file longer than textFileBytes was read: its bytes are told instead.
+    const qint64 bytes = QFileInfo(path).size();
+    file.skipped = "it has " + (bytes > records::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
+                   ", more than a page takes (" + std::to_string(records::pageCharacters) + " characters)";
     return file;
   }
   if (text->isEmpty()) {

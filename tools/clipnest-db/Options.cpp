@@ -7,18 +7,22 @@ namespace clipnest_db {
 
 namespace {
 
+// "Usage:", "  or:" and the blank lines between the parts are what help2man reads a synopsis,
+// options and sections from.
 constexpr const char* kUsageLines =
-    "usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
-    "       clipnest-db --help | --version\n";
+    "Usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
+    "  or:  clipnest-db --help | --version\n";
 
 constexpr const char* kDescription =
     "Runs each STATEMENT on the database FILE or, without statements, one statement per\n"
     "line of standard input.\n"
+    "\n"
     "  --create       make FILE a new empty database, replacing any file there\n"
     "  --json         answer every statement with one line of JSON\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: FILE may then start with \"-\"\n"
+    "\n"
     "Dot commands:\n"
     "  .tables              list the tables\n"
     "  .schema TABLE        show the columns of TABLE\n"
@@ -29,6 +33,7 @@ constexpr const char* kDescription =
     "  .backups             list the backup copies of FILE beside it, newest first, checked\n"
     "  .backups keep N      remove all but the newest N sound backup copies of FILE\n"
     "Quote a PATH that holds blanks: .import \"my notes\".\n"
+    "\n"
     "Exit status: 0 when every statement ran and the changes were saved; 1 when a\n"
     "statement failed, .check found a problem, .import skipped a file, or the file could\n"
     "not be opened or saved; 2 when the command line is wrong.\n";
@@ -75,9 +80,10 @@ Options parseOptions(int argc, char** argv) {
       case 'V': options.action = Options::Action::Version; return options;
       default: {
         // A short option is named by optopt (its word may hold more of them); a long one by
-        // its word, which getopt has passed.
-        bool shortOption = optopt > 0 && optopt < kCreate;
-        return usageError("unknown option " + (shortOption ? std::string("-") + char(optopt) : std::string(argv[optind - 1])));
+        // its word, which getopt has passed. getopt sets optopt to 0 for an unknown long option
+        // and to the option's own letter or code for one of ours given a value ("--help=x").
+        const bool longOption = optopt == 0 || optopt >= kCreate || optopt == 'h' || optopt == 'V';
+        return usageError("unknown option " + (longOption ? std::string(argv[optind - 1]) : std::string("-") + char(optopt)));
       }
     }
   }

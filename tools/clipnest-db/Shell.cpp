@@ -58,11 +58,15 @@ bool Shell::reportNewError(const db::ErrorWatch& watch) {
   if (!watch.errorAdded() || !database_.Error()) return false;
   const int code = database_.ErrorCode();
   writeError(code, database_.ErrorMessage());
-  if (code == db::code::kWrite) dropUnsavedChanges();
+  // Once the file is closed, every later statement is refused with code 102 too, but there is
+  // nothing left to roll back.
+  if (code == db::code::kWrite && !fileClosed_) dropUnsavedChanges();
   // The file could not be put back and was closed: its next opening decides (the message says
   // how), and nothing more reaches it from this run.
-  if (code == db::code::kWriteClosed || code == db::code::kWriteUncertain)
+  if (code == db::code::kWriteClosed || code == db::code::kWriteUncertain) {
+    fileClosed_ = true;
     err_ << "clipnest-db: the database was closed; nothing more is written to it\n";
+  }
   return true;
 }
 

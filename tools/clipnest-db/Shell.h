@@ -68,6 +68,7 @@ class Shell {
   std::ostream& err_;
   bool failed_ = false;
   bool progress_ = false;
+  bool fileClosed_ = false;  // a commit closed the file (it could not be put back)
   std::unique_ptr<records::RecordState> recordState_;
 };
 

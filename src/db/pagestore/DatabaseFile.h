@@ -111,6 +111,8 @@ class DatabaseFile {
   // Opens a file for reading only, even when its open-transaction flag is set and no
   // journal lies beside it (a file another program left in the middle of a change), so
   // that its structure can be checked. Nothing can be changed through it except the flag.
+  // A symbolic link at path is not followed: the flag is cleared in the file named, never in
+  // whatever a link there points to.
   static std::unique_ptr<DatabaseFile> openForInspection(const std::string& path, OpenError& error);
   // Clears the open-transaction flag of a file opened for inspection and flushes it, raising
   // the next row ID to `leastNextRowId` when it is lower (rows the interrupted change wrote

@@ -29,17 +29,19 @@ std::nullptr_t fail(OpenError& error, const char* message, OpenFailure reason, s
 }
 
 // The pages in use of a file of `pages` pages: the pages made ahead of the commits and not used
-// yet lie at its end, all zero, and are free. A page in use is never all zero (its kind is not).
-Status pagesInUse(File& file, uint32_t pages, uint32_t* used) {
-  *used = pages;
+// yet lie at its end, all zero, and are free. A page in use is never all zero (its kind is not);
+// a page that cannot be read counts as in use, and whoever needs it meets the error.
+uint32_t pagesInUse(File& file, uint32_t pages) {
+  uint32_t used = pages;
   std::vector<uint8_t> image(kPageSize);
-  while (*used > 0 && pages - *used < kMostPagesAhead) {
+  while (used > 0 && pages - used < kMostPagesAhead) {
     size_t got = 0;
-    DB_RETURN_IF_ERROR(file.readAt(pageOffset(*used - 1), image.data(), kPageSize, &got));
-    if (got != kPageSize || std::any_of(image.begin(), image.end(), [](uint8_t byte) { return byte != 0; })) break;
-    --*used;
+    if (!file.readAt(pageOffset(used - 1), image.data(), kPageSize, &got) || got != kPageSize ||
+        std::any_of(image.begin(), image.end(), [](uint8_t byte) { return byte != 0; }))
+      break;
+    --used;
   }
-  return Status::ok();
+  return used;
 }
 
 Status readHeader(File& file, uint8_t* header, bool* complete) {
@@ -56,7 +58,7 @@ std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenEr
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, Links::Follow, error);
+  return openExisting(path, true, Links::Refuse, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
@@ -115,12 +117,9 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change by another program.");
   status = s.file->size(&s.diskLength);
-  if (status) {
-    s.loadHeader();
-    status = pagesInUse(*s.file, s.pageCount, &s.pageCount);
-    s.diskPageCount = s.pageCount;
-  }
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
+  s.loadHeader();
+  s.diskPageCount = s.pageCount = pagesInUse(*s.file, s.pageCount);
   s.state = opened;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
   if (file->masterRoot() >= file->pageCount())
