@@ -42,14 +42,17 @@ void matchOurCache(SqliteFile& file) {
 }
 
 std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words) {
-  records::RecordState state;
-  state.currentDatabase = database.shared_from_this();
-  const auto listing = records::listRecordNumbers(state);
-  require(listing.outcome.done(), "our listing: " + listing.outcome.reason().toStdString());
   std::vector<int32_t> numbers = {0};  // the header row "id"
-  numbers.reserve(size_t(listing.value.rowCount()) + 1);
-  for (int row = 0; row < listing.value.rowCount(); ++row)
-    numbers.push_back(records::truncated(records::numericValue(listing.value.cell(row, 0))));
+  {
+    // The window reads the numbers from its list; the listing itself is not kept.
+    records::RecordState state;
+    state.currentDatabase = database.shared_from_this();
+    const auto listing = records::listRecordNumbers(state);
+    require(listing.outcome.done(), "our listing: " + listing.outcome.reason().toStdString());
+    numbers.reserve(size_t(listing.value.rowCount()) + 1);
+    for (int row = 0; row < listing.value.rowCount(); ++row)
+      numbers.push_back(records::truncated(records::numericValue(listing.value.cell(row, 0))));
+  }
   auto hits = records::findRecords(database, numbers, words, records::SearchColumn::Text);
   require(hits.outcome.done(), "our search: " + hits.outcome.reason().toStdString());
   return std::move(hits.value);

@@ -90,11 +90,11 @@ class ListingPart final : public db::ScanPart {
   void Add(const db::ScannedRow& row) override {
     for (int i = 1; i <= fields_; ++i) {
       text.append(row.Field(i));
-      ends.push_back(text.size());
+      ends.push_back(uint32_t(text.size()));
     }
   }
   std::string text;
-  std::vector<size_t> ends;
+  std::vector<uint32_t> ends;
 
  private:
   int fields_;
@@ -114,9 +114,9 @@ Walk walkCursor(RecordState& state, RecordListing& listing) {
       state.sqlText.toStdString(), [fields] { return std::make_unique<ListingPart>(fields); },
       [&listing](db::ScanPart& scanned) {
         const auto& part = static_cast<ListingPart&>(scanned);
-        const size_t before = listing.text.size();
+        const auto before = uint32_t(listing.text.size());
         listing.text.append(part.text);
-        for (size_t end : part.ends) listing.ends.push_back(before + end);
+        for (uint32_t end : part.ends) listing.ends.push_back(before + end);
         yield();
       });
   if (listing.rowCount() > 0) state.idText = listing.cell(listing.rowCount() - 1, 0);

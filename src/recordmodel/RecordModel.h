@@ -73,8 +73,8 @@ Result<RecordFields> readRecord(RecordState& state, int32_t number);
 // few bytes a row and no object a cell.
 struct RecordListing {
   QStringList fieldNames;
-  std::string text;           // every cell's bytes, row after row, one text per field
-  std::vector<size_t> ends;   // where each cell's bytes end in `text`
+  std::string text;             // every cell's bytes, row after row, one text per field
+  std::vector<uint32_t> ends;   // where each cell's bytes end in `text` (less than 4 GB)
 
   int rowCount() const { return fieldNames.isEmpty() ? 0 : int(ends.size() / size_t(fieldNames.size())); }
   std::string_view cellBytes(int row, int column) const {

@@ -5,6 +5,9 @@
 #include "recordmodel/Search.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +68,8 @@ enum Field { dateField = 1, idField, textField, keysField };
 // sorted, each one's place its slot; the words; which column is searched; and the slots whose
 // rows are wanted (all when none are named).
 struct Search {
-  std::vector<int32_t> numbers;
+  std::span<const int32_t> numbers;  // the list itself when its numbers rise, else `sorted`
+  std::vector<int32_t> sorted;
   CaseFreeFinder finder;
   SearchColumn column;
   std::unordered_set<uint32_t> wanted;
@@ -152,9 +156,13 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
                                            const std::vector<int32_t>& numbers,
                                            const QString& words, SearchColumn column) {
   if (words.isEmpty()) return {};  // an empty text never occurs
-  Search search{numbers, CaseFreeFinder(words), column, {}};
-  std::sort(search.numbers.begin(), search.numbers.end());
-  search.numbers.erase(std::unique(search.numbers.begin(), search.numbers.end()), search.numbers.end());
+  Search search{numbers, {}, CaseFreeFinder(words), column, {}};
+  if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int32_t>()) != numbers.end()) {
+    search.sorted = numbers;  // a list in another order, or with a number twice
+    std::sort(search.sorted.begin(), search.sorted.end());
+    search.sorted.erase(std::unique(search.sorted.begin(), search.sorted.end()), search.sorted.end());
+    search.numbers = search.sorted;
+  }
 
   // The first pass counts the rows of every number (a byte each: only the first seven rows
   // matter) and keeps rows only for the numbers that have a row that may be their hit.
@@ -208,20 +216,38 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
     if (!again) return cutShort();
   }
 
-  std::vector<SearchHit> hits;
-  for (int index = 0; index < int(numbers.size()); ++index) {
-    const uint32_t slot = *search.slotOf(numbers[index]);
-    const auto at = kept.find(slot);
-    if (at == kept.end()) continue;
-    const int count = counts[slot];
+  // The cells of every hit, made once per number (a number listed twice gives two hits that
+  // share their texts); each number's kept rows go as its cells are made.
+  std::unordered_map<uint32_t, SearchHit> cells;
+  for (auto at = kept.begin(); at != kept.end(); at = kept.erase(at)) {
+    const int count = counts[at->first];
     const Kept& rows = at->second;
     const auto cell = [&rows, count](int moves, std::string RowShare::*extract) {
       const int index = rowAfter(moves, count);
       const RowShare* row = index == count ? nullptr : rows.row(index);
       return row ? QString::fromStdString(row->*extract) : QString();
     };
-    hits.push_back({index, cell(0, &RowShare::date), rowAfter(2, count) == count ? QString() : decimalText(numbers[index]),
-                    cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
+    cells.emplace(at->first, SearchHit{0, cell(0, &RowShare::date),
+                                       rowAfter(2, count) == count ? QString() : decimalText(search.numbers[at->first]),
+                                       cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
+  }
+  // In list order; a number's cells move into its last hit.
+  std::unordered_map<uint32_t, int> uses;
+  for (int32_t number : numbers)
+    if (const uint32_t slot = *search.slotOf(number); cells.count(slot)) ++uses[slot];
+  std::vector<SearchHit> hits;
+  hits.reserve(size_t(std::accumulate(uses.begin(), uses.end(), 0, [](int sum, const auto& use) { return sum + use.second; })));
+  for (int index = 0; index < int(numbers.size()); ++index) {
+    const uint32_t slot = *search.slotOf(numbers[index]);
+    const auto at = cells.find(slot);
+    if (at == cells.end()) continue;
+    if (--uses[slot] == 0) {
+      hits.push_back(std::move(at->second));
+      cells.erase(at);
+    } else {
+      hits.push_back(at->second);
+    }
+    hits.back().listIndex = index;
   }
   return {std::move(hits), {}};
 }

@@ -91,6 +91,35 @@ TEST_F(RecordTable, CursorStartsAgainAfterEof) {
   EXPECT_TRUE(sorted->eof());  // sorted results do not start again
 }
 
+// A scan started again on an unchanged table goes straight to the rows the last pass found; a
+// row inserted, rewritten through the cursor or deleted since is seen as a full pass sees it.
+TEST_F(RecordTable, StartingAgainSeesWhatChangedSinceTheLastPass) {
+  std::vector<std::string> ids;
+  for (int n = 1; n <= 600; ++n) ids.push_back(std::to_string(n));
+  makeRecordTable(*db_, ids);
+  auto cursor = db_->SQLSelect("Select * from allpagestore where id =7");
+  ASSERT_TRUE(cursor);
+  const auto texts = [&cursor](int rows) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < rows; ++i) {
+      cursor->MoveNext();
+      seen.push_back(cursor->eof() ? "EOF" : cursor->Field("TEXT")->StringValue());
+    }
+    return seen;
+  };
+  EXPECT_EQ(texts(4), (std::vector<std::string>{"EOF", "text 7", "EOF", "text 7"}));
+  db::DatabaseRecord again;
+  for (const char* column : {"id", "TEXT", "URL", "DATE"}) again.Column(column, column == std::string("id") ? "7" : "second");
+  db_->InsertRecord("allpagestore", again);  // behind the row the cursor stands on: the walk meets it
+  EXPECT_EQ(texts(6), (std::vector<std::string>{"second", "EOF", "text 7", "second", "EOF", "text 7"}));
+  cursor->Edit();
+  cursor->Field("TEXT")->StringValue("rewritten");
+  cursor->Update();  // the row moves behind the others
+  EXPECT_EQ(texts(6), (std::vector<std::string>{"second", "EOF", "second", "rewritten", "EOF", "second"}));
+  db_->SQLExecute("DELETE FROM allpagestore WHERE id = 7");
+  EXPECT_EQ(texts(3), (std::vector<std::string>{"EOF", "EOF", "EOF"}));
+}
+
 TEST_F(RecordTable, FieldAccess) {
   makeRecordTable(*db_, {"7"});
   auto cursor = db_->SQLSelect("Select * from allpagestore where id =7");

@@ -51,11 +51,14 @@ void CursorState::moveNext() {
   if (!source_) return;
   if (eof_) {
     if (!plan_ || !plan_->plain()) return;
-    // A plain result begins its scans again, on the rows as they are now.
+    // A plain result begins its scans again, on the rows as they are now: those the last
+    // pass accepted, while the file has not changed since.
+    std::optional<TableScan::Pass> pass = editScan_ ? editScan_->wholePass() : std::nullopt;
     Status closed = source_->close();
     if (!closed) return fail(closed);
     Status opened = plan_->open(engine_.file(), source_, &editScan_);
     if (!opened) return fail(opened);
+    if (pass && editScan_ && pass->changes == engine_.file().changeCount()) editScan_->follow(std::move(*pass));
   }
   bool found = false;
   rowGone_ = false;

@@ -1,6 +1,10 @@
 // The table scan; see TableScan.h.
 #include "db/sql/TableScan.h"
 
+#include "db/pagestore/Bytes.h"
+#include "db/pagestore/Format.h"
+#include "db/tree/Keys.h"
+
 namespace db::sql {
 
 TableScan::TableScan(pagestore::DatabaseFile& file, std::shared_ptr<const TableInfo> table, Filter filter,
@@ -20,17 +24,81 @@ Status TableScan::next(bool* found) {
       ended_ = true;
       return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
     }
+    pass_.changes = file_.changeCount();
   }
+  // A change since the pass began (by this cursor or another) ends the following: the walk
+  // goes on from the row it stands on, as a walk from the start would.
+  if (following_ && file_.changeCount() != following_->changes) following_.reset();
+  if (following_) return nextFollowed(found);
   while (true) {
     Status moved = cursor_->next(found);
     if (!moved || !*found) {
       ended_ = true;  // the tree cursor has ended and written its deferred rows
+      whole_ = moved.isOk();
       *found = false;
       return moved;
     }
-    if (filter_.accepts(*cursor_)) return Status::ok();
+    if (filter_.accepts(*cursor_)) {
+      remember();
+      return Status::ok();
+    }
   }
 }
+
+void TableScan::remember() {
+  if (!remembering_) return;
+  if (pass_.rows.size() == kMostRemembered) {
+    remembering_ = false;
+    pass_.rows.clear();
+    return;
+  }
+  std::string key;
+  if (table_->key.empty()) {
+    key.resize(4);
+    bytes::put32(reinterpret_cast<uint8_t*>(key.data()), cursor_->rowId());
+  } else {
+    tree::leafKey(format::kTableLeaf, table_->key, cursor_->rowImage(), key);
+  }
+  pass_.rows.emplace_back(cursor_->rowId(), std::move(key));
+}
+
+// The next row of the pass followed: sought by its key, then found by its row ID among the
+// entries with that key.
+Status TableScan::nextFollowed(bool* found) {
+  if (followed_ == following_->rows.size()) {
+    ended_ = true;
+    whole_ = true;
+    return cursor_->close();  // writes the rows it held back, as the end of a walk does
+  }
+  const auto& [rowId, key] = following_->rows[followed_++];
+  const auto lost = [this, found] {  // not where the pass left it: the file is not what it was
+    ended_ = true;
+    *found = false;
+    return Status::error(db::code::kDamaged, "A row of table " + table_->name + " could not be found again");
+  };
+  bool equal = false;
+  DB_RETURN_IF_ERROR(cursor_->seek(key, &equal));
+  std::string current;
+  for (;;) {
+    DB_RETURN_IF_ERROR(cursor_->next(found));
+    if (!*found) return lost();
+    if (cursor_->rowId() == rowId) break;
+    // Only rows of the same key may lie before it.
+    if (table_->key.empty()) return lost();
+    tree::leafKey(format::kTableLeaf, table_->key, cursor_->rowImage(), current);
+    if (current != key) return lost();
+  }
+  if (!filter_.accepts(*cursor_)) return lost();
+  remember();
+  return Status::ok();
+}
+
+std::optional<TableScan::Pass> TableScan::wholePass() const {
+  if (!whole_ || !remembering_ || file_.changeCount() != pass_.changes) return std::nullopt;
+  return pass_;
+}
+
+void TableScan::follow(Pass pass) { following_ = std::move(pass); }
 
 Status TableScan::close() {
   Status closed;
@@ -45,6 +113,11 @@ Status TableScan::restart() {
   Status closed = close();
   cursor_.reset();
   ended_ = false;
+  pass_ = {};
+  remembering_ = true;
+  whole_ = false;
+  following_.reset();
+  followed_ = 0;
   return closed;
 }
 

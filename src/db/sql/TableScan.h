@@ -1,9 +1,17 @@
 // A scan of one user table in key order, passing only the rows its filter accepts. It is
 // the row source of a one-table result and one level of a join; a one-table result edits
 // and deletes its rows through the scan's tree cursor.
+//
+// A whole pass remembers the few rows it accepted (their keys and row IDs), with the file's
+// change count: while that count stands, another pass accepts exactly those rows, so a pass
+// that follows it finds them by their keys instead of walking every row (a plain result
+// begins its scans again at its end, and the record model's reads do that three times).
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "db/pagestore/DatabaseFile.h"
@@ -27,6 +35,20 @@ class TableScan final : public RowSource {
   // Ends the scan so that the next call of next() begins again at the first row.
   Status restart();
 
+  // The rows a whole pass accepted, in order, and the file's change count during it.
+  struct Pass {
+    uint64_t changes = 0;
+    std::vector<std::pair<uint32_t, std::string>> rows;  // (row ID, key)
+  };
+  static constexpr size_t kMostRemembered = 64;
+  // The last pass, when it ran to the end with the file unchanged and accepted at most
+  // kMostRemembered rows.
+  std::optional<Pass> wholePass() const;
+  // Before the first next(): the pass accepts the rows of `pass`, which was taken at the
+  // file's present change count; they are sought by their keys until the file changes, and the
+  // pass walks on from there.
+  void follow(Pass pass);
+
   tree::ColumnView column(uint8_t id) const {
     return cursor_ && !ended_ ? cursor_->column(id) : tree::ColumnView{};
   }
@@ -42,6 +64,14 @@ class TableScan final : public RowSource {
   std::vector<uint8_t> fieldColumns_;
   std::unique_ptr<tree::TreeCursor> cursor_;
   bool ended_ = false;
+  // The rows this pass accepted so far, and the change count when it began.
+  Pass pass_;
+  bool remembering_ = true;  // false once the pass accepted too many rows
+  bool whole_ = false;       // the pass ran to its end
+  std::optional<Pass> following_;
+  size_t followed_ = 0;
+  Status nextFollowed(bool* found);
+  void remember();
 };
 
 }  // namespace db::sql
