@@ -23,10 +23,11 @@ bool sameFile(const QString& first, const QString& second) {
 
 }  // namespace
 
-CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination) {
+CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
+                             std::optional<qint64> savedLength) {
   if (QFileInfo(destination.AbsolutePath()).isSymLink()) return CopyOutcome::DestinationIsLink;
   if (sameFile(source.AbsolutePath(), destination.AbsolutePath())) return CopyOutcome::SameFile;
-  return source.CopyFileTo(destination) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
+  return source.CopyFileTo(destination, savedLength) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
 }
 
 }  // namespace records

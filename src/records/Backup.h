@@ -7,6 +7,9 @@
 // leaves the destination as it was.
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+
 namespace ui {
 class FolderItem;
 }
@@ -21,7 +24,9 @@ enum class CopyOutcome {
 };
 
 // Copies source onto destination, replacing a file there, unless both are one file or the
-// destination is a link.
-CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination);
+// destination is a link. Of a database that is open, `savedLength` gives the bytes its last
+// commit saved: the zero pages the open file is grown by ahead of their use stay behind.
+CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
+                             std::optional<qint64> savedLength);
 
 }  // namespace records

@@ -58,7 +58,10 @@ void launch2::backUpDatabase(const Outcome& committed) {
     return;
   }
   ui::busy::workFollows();  // a large file takes a while to copy
-  switch (copyDatabaseFile(*source, *destination)) {
+  std::optional<qint64> savedLength;
+  if (globals_.currentDatabase && globals_.currentDatabase->isOpen())
+    savedLength = qint64(globals_.currentDatabase->SavedLength());
+  switch (copyDatabaseFile(*source, *destination, savedLength)) {
     case CopyOutcome::Copied:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));
       break;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -14,10 +15,10 @@ namespace ui {
 namespace {
 
 // Reads and writes, for file systems that offer neither of the others.
-bool copyByReading(int from, int to, off_t at) {
+bool copyByReading(int from, int to, off_t at, off_t end) {
   std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+  while (at < end) {
+    const ssize_t got = ::pread(from, buffer.data(), size_t(std::min<off_t>(off_t(buffer.size()), end - at)), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
@@ -29,22 +30,25 @@ bool copyByReading(int from, int to, off_t at) {
     }
     at += got;
   }
+  return true;
 }
 
 }  // namespace
 
-bool copyFileBytes(int from, int to) {
-  if (::ioctl(to, FICLONE, from) == 0) return true;  // the blocks are shared
+bool copyFileBytes(int from, int to, off_t length) {
   struct stat source {};
   if (::fstat(from, &source) != 0) return false;
+  const off_t end = std::min(source.st_size, length);
+  // The blocks are shared, and the clone is cut where the copy ends.
+  if (::ioctl(to, FICLONE, from) == 0) return end == source.st_size || ::ftruncate(to, end) == 0;
   off_t in = 0, out = 0;
-  while (in < source.st_size) {
-    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(source.st_size - in), 0);
+  while (in < end) {
+    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(end - in), 0);
     if (copied < 0 && errno == EINTR) continue;
     if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-      return copyByReading(from, to, in);  // the kernel cannot copy between these files
+      return copyByReading(from, to, in, end);  // the kernel cannot copy between these files
     if (copied < 0) return false;
-    if (copied == 0) return copyByReading(from, to, in);  // the source ends earlier than it said
+    if (copied == 0) return copyByReading(from, to, in, end);  // the source ends earlier than it said
   }
   return true;
 }

@@ -4,10 +4,12 @@
 // the disk, and under which name, is the caller's business.
 #pragma once
 
+#include <sys/types.h>
+
 namespace ui {
 
-// Copies everything from the file open as `from` into the empty file open as `to`; true
-// when every byte was copied.
-bool copyFileBytes(int from, int to);
+// Copies the first `length` bytes (all of them when the file is shorter) from the file open
+// as `from` into the empty file open as `to`; true when every one was copied.
+bool copyFileBytes(int from, int to, off_t length);
 
 }  // namespace ui

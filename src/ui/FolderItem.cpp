@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <limits>
 
 #include "ui/FileCopy.h"
 #include "ui/Services.h"
@@ -88,12 +89,13 @@ bool FolderItem::Delete() const {
   return QFile::remove(path_);
 }
 
-bool FolderItem::CopyFileTo(const FolderItem& destination) const {
+bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64> length) const {
   QFile source(path_);
   if (!source.open(QIODevice::ReadOnly)) return false;
   QSaveFile copy(destination.path_);
   if (!copy.open(QIODevice::WriteOnly)) return false;
-  if (!copyFileBytes(source.handle(), copy.handle())) return false;  // discards the copy
+  const off_t end = length ? off_t(*length) : std::numeric_limits<off_t>::max();
+  if (!copyFileBytes(source.handle(), copy.handle(), end)) return false;  // discards the copy
   return copy.commit();
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -45,11 +46,11 @@ class FolderItem {
 
   // Deletes a file; leaves a folder or a missing item alone. True when a file was removed.
   bool Delete() const;
-  // Copies this file's bytes to destination, replacing a file there. The copy is written
-  // beside the destination first (a clone or a copy inside the kernel where the file system
-  // allows it), flushed, and then put in its place, so a failed copy leaves the destination
-  // as it was. True on success.
-  bool CopyFileTo(const FolderItem& destination) const;
+  // Copies this file's bytes (its first `length` ones, when given) to destination, replacing
+  // a file there. The copy is written beside the destination first (a clone or a copy inside
+  // the kernel where the file system allows it), flushed, and then put in its place, so a
+  // failed copy leaves the destination as it was. True on success.
+  bool CopyFileTo(const FolderItem& destination, std::optional<qint64> length = std::nullopt) const;
 
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when
   // the file cannot be created.

@@ -78,6 +78,8 @@ TEST_F(FolderItemTest, CopyReplacesTheDestinationOnlyWhenItSucceeds) {
   writeFile(dataPath("backup.rdb"), "earlier backup");
   EXPECT_TRUE(data->Child("db.rdb")->CopyFileTo(*data->Child("backup.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), QByteArray(200000, 'd'));
+  EXPECT_TRUE(data->Child("db.rdb")->CopyFileTo(*data->Child("backup.rdb"), 8256));
+  EXPECT_EQ(readFile(dataPath("backup.rdb")), QByteArray(8256, 'd'));
 
   writeFile(dataPath("backup.rdb"), "earlier backup");
   EXPECT_FALSE(data->Child("missing.rdb")->CopyFileTo(*data->Child("backup.rdb")));
@@ -95,6 +97,8 @@ TEST_F(FolderItemTest, CopiesFromAnotherFileSystem) {
   writeFile(memory.filePath("db.rdb"), bytes);
   EXPECT_TRUE(ui::FolderItem::forPath(memory.filePath("db.rdb"))->CopyFileTo(*data->Child("backup.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes);
+  EXPECT_TRUE(ui::FolderItem::forPath(memory.filePath("db.rdb"))->CopyFileTo(*data->Child("backup.rdb"), 1 << 21));
+  EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes.left(1 << 21));
 }
 
 TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {

@@ -220,6 +220,21 @@ TEST_F(FilesTest, TwoBackupsInOneSecondShareTheirName) {
   EXPECT_EQ(backups, QStringList({"No2481234.rdb", "Notes.rdb"}));
 }
 
+// A commit grows the open file by zero pages ahead of their use; the copy holds the saved
+// pages alone, as the file is once it is closed.
+TEST_F(FilesTest, BackupHoldsTheSavedPagesWithoutThoseMadeAhead) {
+  setPage(QString(6000, 'p'));
+  click("savrec");
+  click("backup");
+  EXPECT_EQ(messages.last(), backedUp);
+  const QByteArray file = readFile(databasePath()), backup = readFile(backupPath());
+  EXPECT_GT(file.size(), backup.size());
+  EXPECT_EQ((backup.size() - 64) % 8192, 0);
+  EXPECT_EQ(file.left(backup.size()), backup);
+  EXPECT_EQ(file.mid(backup.size()), QByteArray(file.size() - backup.size(), '\0'));
+  EXPECT_EQ(fileRows(backupPath()), rowsNow());
+}
+
 TEST_F(FilesTest, BackupThatCannotBeWrittenSaysSo) {
   ASSERT_TRUE(QDir().mkdir(backupPath()));
   click("backup");

@@ -10,15 +10,6 @@ import harness
 from harness import check, check_equal
 
 
-def pages_in_use(database):
-    """The bytes of a database file without the zero pages that an open database keeps ahead
-    of its pages in use at its end (closing the database cuts them off)."""
-    page = 8192
-    while len(database) >= 64 + page and database[-page:] == bytes(page):
-        database = database[:-page]
-    return database
-
-
 def scenario(session):
     window = session.new_database(session.start(), "notes")
     window.type_into("page", "First page")
@@ -35,8 +26,8 @@ def scenario(session):
     check_equal(len(entries), 2, "the entries of the data folder")
     backup = entries[0]
     check(re.fullmatch(r"no\d{7,12}\.rdb", backup), f"{backup} is no backup name")
-    check_equal(pages_in_use((session.data / backup).read_bytes()), (session.data / "notes.rdb").read_bytes(),
-                "the backup copy's bytes")
+    check_equal((session.data / backup).read_bytes(), (session.data / "notes.rdb").read_bytes(),
+                "the backup copy's bytes (the saved pages, as the closed file holds them)")
     harness.on_screen(lambda: chooser.row_shows_text("launchbox", 1)
                       and not chooser.row_shows_text("launchbox", 2), "the two entries listed")
     check_equal(chooser.read("nameinput"), "", "the new chooser's name field")

@@ -49,7 +49,9 @@ class FolderModesHold {
     held_ = ::syscall(SYS_capset, &header_, lowered) == 0;
   }
   ~FolderModesHold() {
-    if (held_) EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
+    if (held_) {
+      EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
+    }
   }
 
  private:

@@ -242,6 +242,8 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
   });
 }
 
+uint64_t DatabaseFile::savedLength() const { return pageOffset(impl_->diskPageCount); }
+
 Status DatabaseFile::measureLength(uint64_t* length) const {
   if (!pagestore::isOpen(impl_->state)) return Status::error(code::kRead, "The database file " + impl_->path + " is closed");
   return impl_->file->size(length);

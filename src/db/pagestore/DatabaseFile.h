@@ -132,6 +132,9 @@ class DatabaseFile {
   // --- Pages, for the table trees ---
 
   uint32_t pageCount() const;
+  // The length of the header and the pages in use as of the last commit: the file may be
+  // longer by the zero pages made ahead of them, which a copy of it does not need.
+  uint64_t savedLength() const;
   // Holds page `number`: from the cache, or read (checked, and purged at its first read).
   // A PageRef must not outlive the DatabaseFile it came from.
   Status usePage(uint32_t number, PageRef& out);

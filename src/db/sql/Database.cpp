@@ -103,6 +103,7 @@ void Database::Commit() { state_->engine->commit(); }
 void Database::Rollback() { state_->engine->rollback(); }
 void Database::Close() { state_->engine->close(); }
 bool Database::isOpen() const { return state_->engine->isOpen(); }
+uint64_t Database::SavedLength() const { return isOpen() ? state_->engine->file().savedLength() : 0; }
 
 bool Database::Error() const { return state_->engine->error(); }
 int Database::ErrorCode() const { return state_->engine->errorCode(); }

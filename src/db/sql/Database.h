@@ -161,6 +161,9 @@ class Database : public std::enable_shared_from_this<Database> {
   void Rollback();
   void Close();
   bool isOpen() const;
+  // The bytes of the file that hold its saved pages (0 when closed): a copy taken after a
+  // commit needs only these, not the zero pages the file is grown by ahead of its use.
+  uint64_t SavedLength() const;
 
   bool Error() const;
   int ErrorCode() const;
