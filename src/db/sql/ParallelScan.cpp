@@ -83,7 +83,7 @@ struct Part {
   bool stopped = false;  // stopped before a row only the calling thread can give
   std::exception_ptr thrown;
   std::optional<RowMark> last;
-  bool done = false;  // guarded by the scan's mutex
+  bool done = false;  // guarded by the scan's mutex (a part the calling thread read is done before workers see it)
 };
 
 // What one thread reads with: a buffer for runs of pages and the columns of the row at hand.
@@ -126,6 +126,9 @@ class Scan {
   unsigned threadCount() const;
   bool wantsLongColumn() const;
   void fill(size_t limit);
+  bool nextLeaf(uint32_t* number);
+  bool collectPart(Part& part);
+  bool collectServedPart(Part& part);
   size_t leavesAhead() const;
   void startWorkers(unsigned count);
   void stopWorkers();
@@ -156,6 +159,8 @@ class Scan {
 
   // The calling thread's own.
   std::deque<std::unique_ptr<Part>> ahead_;  // in key order
+  std::optional<uint32_t> nextLeaf_;  // a leaf found and not yet placed in a part
+  std::optional<Scratch> own_;        // what the calling thread reads parts with
   bool collected_ = false;
   Status collectFailure_;
   std::optional<RowMark> lastHanded_;
@@ -187,24 +192,64 @@ size_t Scan::leavesAhead() const {
   return count;
 }
 
+// The next leaf in key order into *number; false after the last one or a failure.
+bool Scan::nextLeaf(uint32_t* number) {
+  if (nextLeaf_) {
+    *number = *nextLeaf_;
+    nextLeaf_.reset();
+    return true;
+  }
+  bool found = false;
+  Status next = leaves_.next(number, &found);
+  if (next && found) return true;
+  collectFailure_ = next;
+  collected_ = true;
+  return false;
+}
+
+// A run of leaves whose summaries give every column is read by the calling thread at once,
+// straight from the file's summaries: handing it to a worker would cost more than reading it
+// (a copy of each summary, a wake-up per part). False when the next leaf has no such summary.
+bool Scan::collectServedPart(Part& part) {
+  uint32_t number = 0;
+  while (part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
+    const std::string_view summary = file_.summary(number);
+    if (!summaryServes(summary)) {
+      nextLeaf_ = number;
+      break;
+    }
+    part.leaves.push_back(number);
+    if (part.leaves.size() == 1) part.sink = newPart_();
+    if (!readSummary(summary, part, own_ ? *own_ : own_.emplace(scratch()))) {
+      collected_ = true;  // the rows after it are the cursor's, or not read at all
+      break;
+    }
+  }
+  part.done = !part.leaves.empty();
+  return part.done;
+}
+
+// The leaves of a part for a worker, with the cached images and summaries it reads them from.
+bool Scan::collectPart(Part& part) {
+  uint32_t number = 0;
+  while (part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
+    part.leaves.push_back(number);
+    part.held.push_back(file_.cachedPage(number));
+    part.summaries.emplace_back(file_.summary(number));
+  }
+  if (part.leaves.empty()) return false;
+  part.sink = newPart_();
+  return true;
+}
+
 void Scan::fill(size_t limit) {
   while (ahead_.size() < limit && !collected_) {
     auto part = std::make_unique<Part>();
-    while (part->leaves.size() < options_.leavesPerPart) {
-      uint32_t number = 0;
-      bool found = false;
-      Status next = leaves_.next(&number, &found);
-      if (!next || !found) {
-        collectFailure_ = next;
-        collected_ = true;
-        break;
-      }
-      part->leaves.push_back(number);
-      part->held.push_back(file_.cachedPage(number));
-      part->summaries.emplace_back(file_.summary(number));
+    if (collectServedPart(*part)) {
+      ahead_.push_back(std::move(part));
+      continue;
     }
-    if (part->leaves.empty()) break;
-    part->sink = newPart_();
+    if (!collectPart(*part)) break;
     ahead_.push_back(std::move(part));
     if (!workers_.empty()) {
       {
@@ -219,7 +264,8 @@ void Scan::fill(size_t limit) {
 void Scan::startWorkers(unsigned count) {
   {
     std::lock_guard lock(mutex_);
-    for (const auto& part : ahead_) unclaimed_.push_back(part.get());
+    for (const auto& part : ahead_)
+      if (!part->done) unclaimed_.push_back(part.get());
   }
   for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -451,12 +497,10 @@ Status Scan::run() {
     fill(window);
     startWorkers(threads);
   }
-  std::optional<Scratch> own;
   while (!ahead_.empty()) {
     Part& front = *ahead_.front();
     if (alone) {
-      if (!own) own.emplace(scratch());
-      readPart(front, *own);
+      if (!front.done) readPart(front, own_ ? *own_ : own_.emplace(scratch()));
     } else {
       waitFor(front);
     }

@@ -2,20 +2,22 @@
 // several threads at once. It is the one place where the engine runs threads.
 //
 // How it goes. The calling thread finds the table's leaf pages from its interior pages
-// (tree/LeafPages.h) and cuts them, in key order, into parts of consecutive leaves. Worker
-// threads take the parts in that order. For each leaf a worker reads the summary the file
-// keeps of it when that holds every column the scan reads (a copy the calling thread made for
+// (tree/LeafPages.h) and cuts them, in key order, into parts of consecutive leaves. A run of
+// leaves whose summaries, kept by the file, hold every column the scan reads makes a part the
+// calling thread reads itself from those summaries as it collects it: a worker would cost
+// more than the reading. Worker threads take the other parts in key order. For each leaf a
+// worker reads its summary when that holds every column (a copy the calling thread made for
 // the part), else the page cache's image when the cache holds the page (changed pages
 // included), and else the page as the file holds it since the last commit — one read for each
 // run of consecutive pages — checked as a first read checks it, and summarised for the file
-// to keep. It hands every live row that the filter accepts to the part's sink, with the texts
-// of its fields as a cursor gives them. The calling thread waits for the parts in key order,
+// to keep. Each live row that the filter accepts goes to the part's sink, with the texts of
+// its fields as a cursor gives them. The calling thread waits for the parts in key order,
 // keeps their summaries and hands each part over as soon as it is finished, and runs the
 // periodic task while it waits.
 //
 // Invariants:
 // - While the workers run, the calling thread does nothing with the database but collect
-//   leaves and hand over parts: nothing is written, no page changes. The workers touch only
+//   leaves, read summaries and hand over parts: nothing is written, no page changes. The workers touch only
 //   what is fixed before they start (the filter, the field columns, the page count of the last
 //   commit), the images of the cached pages the calling thread holds for them, the file through
 //   DatabaseFile::readCommittedPages, and their own part; never the page cache, the summaries
