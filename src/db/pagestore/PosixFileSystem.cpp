@@ -24,6 +24,13 @@ Status failure(int code, const char* what, const std::string& path) {
   return Status::error(code, std::string(what) + " " + path + ": " + reason());
 }
 
+// Asks the file system for the facts in `mask` alone. A file whose times were asked for has
+// them set to the finest moment by its next write, which dirties its inode, and a flush then
+// writes the inode too: asked for at every commit, that was a third of a save's time.
+bool askFor(int folder, const char* path, int flags, unsigned mask, struct statx& out) {
+  return ::statx(folder, path, flags, mask, &out) == 0 && (out.stx_mask & mask) == mask;
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -73,9 +80,9 @@ class PosixFile final : public File {
   }
 
   Status size(uint64_t* length) override {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) return failure(code::kRead, "Cannot read the length of", path_);
-    *length = uint64_t(info.st_size);
+    struct statx info {};
+    if (!askFor(fd_, "", AT_EMPTY_PATH, STATX_SIZE, info)) return failure(code::kRead, "Cannot read the length of", path_);
+    *length = uint64_t(info.stx_size);
     return Status::ok();
   }
 
@@ -93,9 +100,11 @@ class PosixFile final : public File {
   }
 
   bool isAt(const std::string& path) override {
-    struct stat mine, named;
-    return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+    struct statx mine {}, named {};
+    return fd_ >= 0 && askFor(fd_, "", AT_EMPTY_PATH, STATX_INO, mine) &&
+           askFor(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, named) &&
+           mine.stx_dev_major == named.stx_dev_major && mine.stx_dev_minor == named.stx_dev_minor &&
+           mine.stx_ino == named.stx_ino;
   }
 
   void close() override {
