@@ -13,10 +13,10 @@
 #include "db/pagestore/Journal.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
-#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
+#include "shell/ListingView.h"
 #include "shell/Maker.h"
 #include "shell/Tell.h"
 #include "shell/TimeStamp.h"
@@ -352,7 +352,7 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
   if (failure.isEmpty()) {
     const records::Result<records::RecordListing> numbers = records::findNextRecordNumber(globals_);
-    records::showListing(control<ui::ListBox>("idlist1"), numbers.value);
+    shell::showListing(control<ui::ListBox>("idlist1"), numbers.value);
     if (!numbers.outcome) failure = numbers.outcome.reason();
   }
   if (failure.isEmpty()) {

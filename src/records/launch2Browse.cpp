@@ -2,9 +2,9 @@
 // record that "Append Record!" adds, and "Append Record!" itself.
 #include "recordmodel/Numbers.h"
 #include "recordmodel/TextFiles.h"
-#include "records/ListingView.h"
 #include "records/launch2.h"
 #include "shell/AppGlobals.h"
+#include "shell/ListingView.h"
 #include "shell/Tell.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
@@ -31,7 +31,7 @@ void launch2::openRecord(int32_t number) {
 
 void launch2::listRecordNumbers() {
   const Result<RecordListing> listing = records::listRecordNumbers(globals_);
-  showListing(list("idlist2"), listing.value);
+  shell::showListing(list("idlist2"), listing.value);
   sortedAscending_ = false;  // engine order again
   shell::tell(listing.outcome);
 }

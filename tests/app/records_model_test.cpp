@@ -9,8 +9,8 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/RecordTable.h"
-#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
+#include "shell/ListingView.h"
 #include "shell/Maker.h"
 #include "shell/TimeStamp.h"
 #include "support/Fixture.h"
@@ -161,7 +161,7 @@ TEST_F(RecordModelTest, ReadRemoveUpdateAndTheRecordNumberListing) {
   EXPECT_EQ(globals.pageText, "two again\n");
   const auto listing = records::listRecordNumbers(globals);
   ASSERT_TRUE(listing.outcome);
-  records::showListing(list, listing.value);
+  shell::showListing(list, listing.value);
   QStringList rows;
   for (int row = 0; row < list.ListCount(); ++row) rows << list.Cell(row, 0);
   EXPECT_EQ(rows, QStringList({"id", "1", "3", "4", "2"}));  // the updated record comes last

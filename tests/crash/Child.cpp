@@ -13,8 +13,8 @@
 #include "Protocol.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/Segments.h"
-#include "records/ListingView.h"
 #include "shell/AppGlobals.h"
+#include "shell/ListingView.h"
 #include "shell/TimeStamp.h"
 #include "tests/support/FaultInjection.h"
 #include "ui/ListBox.h"
@@ -103,7 +103,7 @@ bool Workload::finished(const records::Outcome& outcome) {
 
 void Workload::listRecordNumbers() {
   const auto listing = records::listRecordNumbers(globals_);
-  records::showListing(*idlist2_, listing.value);
+  shell::showListing(*idlist2_, listing.value);
   check(listing.outcome);
 }
 
@@ -165,7 +165,7 @@ int Workload::run(const std::string& path) {
     return 1;
   }
   const auto found = records::findNextRecordNumber(globals_);
-  records::showListing(*idlist1_, found.value);
+  shell::showListing(*idlist1_, found.value);
   if (!found.outcome) {
     report_.send("failed the record numbers cannot be found: " + found.outcome.reason().toStdString() + "\n");
     return 1;

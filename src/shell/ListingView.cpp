@@ -1,12 +1,12 @@
 // Filling a list box from a listing.
-#include "records/ListingView.h"
+#include "shell/ListingView.h"
 
 #include "recordmodel/RecordModel.h"
 #include "ui/ListBox.h"
 
-namespace records {
+namespace shell {
 
-void showListing(ui::ListBox& list, const RecordListing& listing) {
+void showListing(ui::ListBox& list, const records::RecordListing& listing) {
   list.DeleteAllRows();
   const int fields = int(listing.fieldNames.size());
   if (fields == 0) return;  // nothing could be listed
@@ -23,4 +23,4 @@ void showListing(ui::ListBox& list, const RecordListing& listing) {
   }
 }
 
-}  // namespace records
+}  // namespace shell

@@ -9,9 +9,11 @@ class ListBox;
 }
 
 namespace records {
-
 struct RecordListing;
+}
 
-void showListing(ui::ListBox& list, const RecordListing& listing);
+namespace shell {
 
-}  // namespace records
+void showListing(ui::ListBox& list, const records::RecordListing& listing);
+
+}  // namespace shell
