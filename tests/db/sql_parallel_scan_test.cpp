@@ -204,6 +204,40 @@ TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {
   db_->Close();  // before the file system it was opened through goes
 }
 
+// Rows that insertions add after the rows are kept are read on from there; any other change
+// makes the scan read the table again. Each step is followed by a scan the cursor must agree with.
+TEST_F(ParallelScanTest, RowsInsertedSinceTheRowsWereKeptComeAfterThem) {
+  makeTable(600);
+  db::testing::execute(*db_, {"create table k(name varchar, n integer, primary key (name))",
+                              "insert into k (name, n) values ('m', 1)"});
+  db_->Commit();
+  reopen();
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"one record", [&] { insertRows(600, 601); }},
+      {"a chain of records, committed", [&] { insertRows(601, 605); db_->Commit(); }},
+      {"an INSERT statement", [&] { db::testing::execute(*db_, {"insert into t (n, body, tag) values (7000, 'b', 'odd')"}); }},
+      {"a refused row, then one",
+       [&] {
+         db_->SQLExecute("insert into t (n, body, tag) values (99999999999, 'b', 'even')");
+         EXPECT_TRUE(db_->Error());
+         insertRows(605, 606);
+       }},
+      {"a row of another table", [&] { db::testing::execute(*db_, {"insert into k (name, n) values ('a', 2)"}); }},
+      {"a deletion, then one", [&] { db::testing::execute(*db_, {"delete from t where n = 3"}); insertRows(606, 607); }},
+      {"one, then an update", [&] { insertRows(607, 608); db::testing::execute(*db_, {"update t set tag = 'x' where n = 4"}); }},
+      {"one, rolled back", [&] { insertRows(608, 609); db_->Rollback(); }},
+      {"one more", [&] { insertRows(609, 610); }}};
+  for (const std::string statement : {"select n, tag from t where tag <> 'even'", "select name, n from k"}) {
+    EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+    for (const auto& [name, step] : steps) {
+      SCOPED_TRACE(statement + ": " + name);
+      step();
+      expectSameRows(statement, 2);
+    }
+    db_->Rollback();
+  }
+}
+
 class ThrowingPart final : public db::ScanPart {
  public:
   void Add(const db::ScannedRow& row) override {

@@ -110,7 +110,10 @@ void Engine::insertRecord(const std::string& table, const std::vector<std::pair<
   engineError_ = Status();
   auto info = catalog_.find(table);
   if (!info) return setEngineError(Status::error(err::kTableOperation, "Unknown table " + table));
-  runTableOperation(allOrNothing([&] { return insertRow(*file_, *info, pairs); }));
+  const uint64_t before = file_->changeCount();
+  const Status inserted = allOrNothing([&] { return insertRow(*file_, *info, pairs); });
+  if (inserted) remembered_.noteInsertion(before, file_->changeCount());
+  runTableOperation(inserted);
 }
 
 namespace {
@@ -211,14 +214,17 @@ std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPa
   const std::string statement(text);
   const uint64_t version = file_->changeCount();
   if (remembered_.replay(statement, version, newPart, take)) return true;
-  RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()));
+  RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()),
+                                      {rows->table->name, rows->table->key.empty(), file_->nextRowId()});
+  const std::optional<uint32_t> from = remembered_.replayBefore(statement, version, newPart, take);
   Status scanned = scanTable(
-      *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); });
+      *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); },
+      {}, from);
   if (!scanned) {
     setEngineError(scanned);
     return false;
   }
-  if (file_->changeCount() == version) recording.finish(remembered_);
+  if (file_->changeCount() == version) from ? recording.finishAfter(remembered_) : recording.finish(remembered_);
   return true;
 }
 

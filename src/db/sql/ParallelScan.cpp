@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -121,6 +122,9 @@ class Scan {
   ~Scan() { stopWorkers(); }
 
   Status run();
+  Status runFrom(uint32_t rowId) {
+    return goOnWithCursor(rowId == 0 ? std::nullopt : std::optional<RowMark>(RowMark{rowId - 1, {}}), nullptr);
+  }
 
  private:
   unsigned threadCount() const;
@@ -534,13 +538,15 @@ Status Scan::run() {
 }  // namespace
 
 Status scanTable(pagestore::DatabaseFile& file, const SelectPlan::TableRows& rows, const NewPart& newPart,
-                 const TakePart& take, const ScanOptions& options) {
+                 const TakePart& take, const ScanOptions& options, std::optional<uint32_t> fromRowId) {
   bool found = false;
   tree::TreeRef tree;
   DB_RETURN_IF_ERROR(tree::findCatalogEntry(file, rows.table->treeName(), &found, &tree));
   if (!found) return Status::error(db::code::kDamaged, "The tree of table " + rows.table->name + " is missing");
   Scan scan(file, rows, tree.root, newPart, take, options);
-  return scan.run();
+  if (!fromRowId) return scan.run();
+  assert(rows.table->key.empty());  // only rows in row ID order can be taken from a row ID on
+  return scan.runFrom(*fromRowId);
 }
 
 }  // namespace db::sql

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "db/Status.h"
 #include "db/pagestore/DatabaseFile.h"
@@ -59,8 +60,11 @@ struct ScanOptions {
 using NewPart = std::function<std::unique_ptr<ScanPart>()>;
 using TakePart = std::function<void(ScanPart&)>;
 
-// Scans the rows of `rows` (see Database::ScanRows for newPart and take).
+// Scans the rows of `rows` (see Database::ScanRows for newPart and take). With `fromRowId`, of a
+// table without key columns (its rows go in row ID order), only the rows whose row ID is at
+// least that, through a tree cursor: the few rows added since an earlier scan.
 Status scanTable(pagestore::DatabaseFile& file, const SelectPlan::TableRows& rows, const NewPart& newPart,
-                 const TakePart& take, const ScanOptions& options = {});
+                 const TakePart& take, const ScanOptions& options = {},
+                 std::optional<uint32_t> fromRowId = std::nullopt);
 
 }  // namespace db::sql

@@ -79,15 +79,49 @@ ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
 void RememberedRows::Recording::finish(RememberedRows& into) {
   if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
   into.statement_ = std::move(statement_);
-  into.version_ = version_;
+  into.version_ = into.insertedVersion_ = version_;
   into.fields_ = fields_;
+  into.origin_ = std::move(origin_);
   into.text_ = std::move(text_);
   into.ends_ = std::move(ends_);
+}
+
+void RememberedRows::Recording::finishAfter(RememberedRows& into) {
+  if (abandoned_ || into.text_.size() + text_.size() + (into.ends_.size() + ends_.size()) * sizeof(uint32_t) >
+                        RememberedRows::kBudget) {
+    into.fields_ = 0;  // the rows kept no longer are those of a whole scan
+    return;
+  }
+  const uint32_t before = uint32_t(into.text_.size());
+  into.text_.append(text_);
+  for (uint32_t end : ends_) into.ends_.push_back(before + end);
+  into.version_ = into.insertedVersion_ = version_;
+  into.origin_.unseenRowIds = origin_.unseenRowIds;
 }
 
 bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
                             const TakePart& take) const {
   if (fields_ == 0 || version != version_ || statement != statement_) return false;
+  handOver(newPart, take);
+  return true;
+}
+
+std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statement, uint64_t version,
+                                                     const NewPart& newPart, const TakePart& take) const {
+  if (fields_ == 0 || version == version_ || version != insertedVersion_ || statement != statement_ ||
+      !origin_.inRowIdOrder || origin_.unseenRowIds == 0)
+    return std::nullopt;
+  handOver(newPart, take);
+  return origin_.unseenRowIds;
+}
+
+void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
+  // Only a scan of a table in row ID order is taken further (rows added to a table with key
+  // columns may go anywhere in its order); rows added to another table are not in it.
+  if (fields_ != 0 && origin_.inRowIdOrder && before == insertedVersion_) insertedVersion_ = after;
+}
+
+void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {
   KeptRow row(text_, ends_, fields_);
   const size_t rows = ends_.size() / size_t(fields_);
   for (size_t first = 0; first < rows || first == 0; first += kRowsPerPart) {
@@ -99,7 +133,6 @@ bool RememberedRows::replay(const std::string& statement, uint64_t version, cons
     take(*part);
     if (rows == 0) break;
   }
-  return true;
 }
 
 }  // namespace db::sql

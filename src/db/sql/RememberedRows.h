@@ -9,12 +9,20 @@
 // changes, raises the count, and nothing changes while a scan runs). Their texts and offsets
 // take at most kBudget bytes: a scan that gives more is not kept, and stops being recorded as
 // soon as it is known to.
+//
+// Kept rows are also taken further: rows an insertion adds to a table without key columns
+// take their row IDs from the counter, so they come after every row of the table in its
+// order. When the changes since the rows were kept are only such insertions (the count moved
+// by nothing else), a scan hands the kept rows over, reads the table from the counter of the
+// kept scan on, and keeps the whole. So saving a record does not make the next listing read
+// the whole table again.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,28 +34,44 @@ class RememberedRows {
  public:
   static constexpr size_t kBudget = size_t(8) << 20;
 
+  // What a scan records of the table it reads.
+  struct Origin {
+    std::string table;
+    bool inRowIdOrder = false;  // the table has no key columns
+    uint32_t unseenRowIds = 0;  // the file's row ID counter when the scan began
+  };
+
   // Hands the rows kept for `statement` at change count `version` over as a scan would;
   // false (and nothing handed over) when none are kept for them.
   bool replay(const std::string& statement, uint64_t version, const NewPart& newPart, const TakePart& take) const;
+  // When the rows kept for `statement` hold at `version` but for the rows insertions have
+  // added since: hands them over and gives the row ID from which the scan goes on.
+  std::optional<uint32_t> replayBefore(const std::string& statement, uint64_t version, const NewPart& newPart,
+                                       const TakePart& take) const;
+  // An insertion succeeded, moving the change count from `before` to `after`.
+  void noteInsertion(uint64_t before, uint64_t after);
 
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
-    Recording(std::string statement, uint64_t version, int fields)
-        : statement_(std::move(statement)), version_(version), fields_(fields) {}
+    Recording(std::string statement, uint64_t version, int fields, Origin origin)
+        : statement_(std::move(statement)), version_(version), fields_(fields), origin_(std::move(origin)) {}
     // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
     std::unique_ptr<ScanPart> wrap(std::unique_ptr<ScanPart> inner);
     // On the calling thread, in the order of the rows: keeps what the part recorded and gives
     // the caller's part.
     ScanPart& unwrap(ScanPart& part);
-    // The scan handed everything over: its rows become the ones kept, when they fit.
+    // The scan handed everything over: its rows become the ones kept, when they fit; after
+    // replayBefore, they are added to the ones kept (which are dropped when the whole does not fit).
     void finish(RememberedRows& into);
+    void finishAfter(RememberedRows& into);
 
    private:
     friend class RecordingPart;
     std::string statement_;
     uint64_t version_;
     int fields_;
+    Origin origin_;
     std::atomic<size_t> recorded_{0};  // bytes the parts took, all threads together
     std::atomic<bool> abandoned_{false};
     std::string text_;
@@ -55,9 +79,13 @@ class RememberedRows {
   };
 
  private:
+  void handOver(const NewPart& newPart, const TakePart& take) const;
+
   std::string statement_;
   uint64_t version_ = 0;
+  uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
   int fields_ = 0;
+  Origin origin_;
   std::string text_;            // every field's text, row after row
   std::vector<uint32_t> ends_;  // where each field's text ends
 };
