@@ -290,8 +290,7 @@ Status DatabaseFile::commit() {
   if (!impl_->unfinished.isOk()) return impl_->unfinished;
   // A file that is no longer open saves nothing: saying "saved" would pass for a result.
   if (!isOpen()) return checkWritable();
-  if (impl_->state != State::Writing) return Status::ok();
-  DB_RETURN_IF_ERROR(checkWritable());
+  if (impl_->state != State::Writing) return Status::ok();  // only a writable file gets there
   return impl_->commitChanges();
 }
 
@@ -460,7 +459,6 @@ Status DatabaseFile::Impl::recoverAfterFailedCommit(const Status& cause, bool he
 Status DatabaseFile::rollback() {
   if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
-  DB_RETURN_IF_ERROR(checkWritable());
   ++impl_->changes;  // the transaction's rows are flipped
   impl_->flipEntriesOfTransaction();
   impl_->unfinished = Status();  // whatever could not be finished is undone now

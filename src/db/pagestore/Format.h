@@ -90,6 +90,8 @@ constexpr uint8_t kBoolean = 12;
 constexpr uint8_t kRaw = 14;
 constexpr uint8_t kLongVarchar = 15;
 constexpr uint8_t kLongVarbinary = 16;
+// A long value is stored in sys$blob; the row holds its 4-byte reference.
+constexpr bool isLong(uint8_t type) { return type == kLongVarchar || type == kLongVarbinary; }
 }  // namespace type
 
 // Long values in sys$blob: a u32 kind, then up to 4000 bytes (chunk) or 8-byte pairs (index).

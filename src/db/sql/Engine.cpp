@@ -215,7 +215,7 @@ std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPa
   const uint64_t version = file_->changeCount();
   if (remembered_.replay(statement, version, newPart, take)) return true;
   RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()),
-                                      {rows->table->name, rows->table->key.empty(), file_->nextRowId()});
+                                      {rows->table->key.empty(), file_->nextRowId()});
   const std::optional<uint32_t> from = remembered_.replayBefore(statement, version, newPart, take);
   Status scanned = scanTable(
       *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); },

@@ -8,8 +8,7 @@
 namespace db::sql {
 
 std::string fieldText(pagestore::DatabaseFile& file, const tree::ColumnView& value, Status* failure) {
-  bool isLong = value.type == format::type::kLongVarchar || value.type == format::type::kLongVarbinary;
-  if (!isLong) return valueText(value);
+  if (!format::type::isLong(value.type)) return valueText(value);
   Status read = value.bytes.size() < 4 ? Status::error(db::code::kDamaged, "A long value's reference is cut short")
                                        : Status::ok();
   std::string bytes;

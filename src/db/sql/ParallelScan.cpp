@@ -35,8 +35,6 @@ namespace page = pagestore::page;
 
 constexpr size_t kRunPages = 32;  // the most pages one read takes
 
-bool isLong(uint8_t type) { return type == type::kLongVarchar || type == type::kLongVarbinary; }
-
 // The texts of a row's fields, as a cursor's StringView gives them.
 class FieldTexts final : public ScannedRow {
  public:
@@ -122,9 +120,7 @@ class Scan {
   ~Scan() { stopWorkers(); }
 
   Status run();
-  Status runFrom(uint32_t rowId) {
-    return goOnWithCursor(rowId == 0 ? std::nullopt : std::optional<RowMark>(RowMark{rowId - 1, {}}), nullptr);
-  }
+  Status runFrom(uint32_t rowId) { return goOnWithCursor(RowMark{rowId - 1, {}}, nullptr); }
 
  private:
   unsigned threadCount() const;
@@ -186,7 +182,7 @@ unsigned Scan::threadCount() const {
 
 bool Scan::wantsLongColumn() const {
   for (const ColumnInfo& column : rows_.table->columns)
-    if (isLong(column.type) && slotOf_[column.id] >= 0) return true;
+    if (type::isLong(column.type) && slotOf_[column.id] >= 0) return true;
   return false;
 }
 
@@ -354,8 +350,6 @@ void Scan::readPart(Part& part, Scratch& scratch) {
 
 // Hands the live rows of one leaf that the filter accepts to the part; false when the part
 // ends here (failed, or stopped before a row).
-// Hands the live rows of one leaf that the filter accepts to the part; false when the part
-// ends here (failed, or stopped before a row).
 bool Scan::readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch) {
   const uint32_t number = part.leaves[leaf];
   part.status = page::validate(image, number, pageCount_);
@@ -421,7 +415,7 @@ bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
   FieldTexts& texts = scratch.texts;
   for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
     const tree::ColumnView& value = values[size_t(slotOf_[rows_.fieldColumns[field]])];
-    if (isLong(value.type)) {
+    if (type::isLong(value.type)) {
       part.stopped = true;
       return false;
     }
@@ -475,7 +469,7 @@ Status Scan::goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr
     if (!rows_.filter.accepts(*cursor)) continue;
     for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
       const tree::ColumnView value = cursor->column(rows_.fieldColumns[field]);
-      if (isLong(value.type))
+      if (type::isLong(value.type))
         texts.setText(field, fieldText(file_, value));
       else
         texts.set(field, value);
@@ -545,7 +539,8 @@ Status scanTable(pagestore::DatabaseFile& file, const SelectPlan::TableRows& row
   if (!found) return Status::error(db::code::kDamaged, "The tree of table " + rows.table->name + " is missing");
   Scan scan(file, rows, tree.root, newPart, take, options);
   if (!fromRowId) return scan.run();
-  assert(rows.table->key.empty());  // only rows in row ID order can be taken from a row ID on
+  // Only rows in row ID order can be taken from a row ID on, and only after row ID 0.
+  assert(rows.table->key.empty() && *fromRowId > 0);
   return scan.runFrom(*fromRowId);
 }
 

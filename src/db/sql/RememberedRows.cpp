@@ -108,6 +108,9 @@ bool RememberedRows::replay(const std::string& statement, uint64_t version, cons
 
 std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statement, uint64_t version,
                                                      const NewPart& newPart, const TakePart& take) const {
+  // Only a table in row ID order is taken further: rows added to a table with key columns may
+  // go anywhere in its order (rows added to another table are in no scan of this one). A file
+  // whose counter reads 0 (damaged) is read whole.
   if (fields_ == 0 || version == version_ || version != insertedVersion_ || statement != statement_ ||
       !origin_.inRowIdOrder || origin_.unseenRowIds == 0)
     return std::nullopt;
@@ -116,9 +119,7 @@ std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statemen
 }
 
 void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
-  // Only a scan of a table in row ID order is taken further (rows added to a table with key
-  // columns may go anywhere in its order); rows added to another table are not in it.
-  if (fields_ != 0 && origin_.inRowIdOrder && before == insertedVersion_) insertedVersion_ = after;
+  if (fields_ != 0 && before == insertedVersion_) insertedVersion_ = after;
 }
 
 void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {

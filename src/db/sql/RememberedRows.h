@@ -36,7 +36,6 @@ class RememberedRows {
 
   // What a scan records of the table it reads.
   struct Origin {
-    std::string table;
     bool inRowIdOrder = false;  // the table has no key columns
     uint32_t unseenRowIds = 0;  // the file's row ID counter when the scan began
   };

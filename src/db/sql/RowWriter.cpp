@@ -79,8 +79,6 @@ class NewRow {
   std::vector<uint32_t> stored_;
 };
 
-bool isLong(uint8_t valueType) { return valueType == type::kLongVarchar || valueType == type::kLongVarbinary; }
-
 }  // namespace
 
 Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
@@ -138,7 +136,7 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
     Status added = row.add(column, value->second, &conversion);
     if (conversion == Conversion::InvalidDate || conversion == Conversion::InvalidTime) return Status::ok();  // no change
     DB_RETURN_IF_ERROR(added);
-    if (isLong(old.type) && old.bytes.size() >= 4) replacedLongValues.push_back(readU32(old.bytes));
+    if (type::isLong(old.type) && old.bytes.size() >= 4) replacedLongValues.push_back(readU32(old.bytes));
   }
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
