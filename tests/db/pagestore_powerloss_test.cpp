@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -223,8 +224,10 @@ class PowerLoss : public ::testing::Test {
   uint64_t cases_ = 0;
 };
 
+// 38 disks with a random part of the unflushed writes per cut point, or CLIPNEST_POWER_LOSS_DISKS.
 TEST_F(PowerLoss, EveryCutPointLeavesTheStateBeforeOrAfterTheStepItCutShort) {
-  std::vector<std::string> problems = sweep("", 38);
+  const char* disks = std::getenv("CLIPNEST_POWER_LOSS_DISKS");
+  std::vector<std::string> problems = sweep("", disks ? uint32_t(std::strtoul(disks, nullptr, 10)) : 38);
   std::printf("%llu power losses\n", static_cast<unsigned long long>(cases_));
   EXPECT_GT(cases_, 1000u);
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems, the first: " << problems.front();
