@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/sql/Conversions.h"
@@ -429,10 +428,7 @@ bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
 }
 
 std::string Scan::keyOf(const std::optional<RowMark>& mark) const {
-  if (!rows_.table->key.empty()) return mark->key;
-  std::string key(4, '\0');
-  bytes::put32(reinterpret_cast<uint8_t*>(key.data()), mark->rowId);
-  return key;
+  return rows_.table->key.empty() ? tree::rowIdKey(mark->rowId) : mark->key;
 }
 
 // The rest of the table through a tree cursor, after the row `after` (from the start without one).

@@ -1,7 +1,6 @@
 // The table scan; see TableScan.h.
 #include "db/sql/TableScan.h"
 
-#include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
 #include "db/tree/Keys.h"
 
@@ -54,8 +53,7 @@ void TableScan::remember() {
   }
   std::string key;
   if (table_->key.empty()) {
-    key.resize(4);
-    bytes::put32(reinterpret_cast<uint8_t*>(key.data()), cursor_->rowId());
+    key = tree::rowIdKey(cursor_->rowId());
   } else {
     tree::leafKey(format::kTableLeaf, table_->key, cursor_->rowImage(), key);
   }

@@ -60,6 +60,12 @@ std::string catalogKey(std::string_view name) {
   return key;
 }
 
+std::string rowIdKey(uint32_t rowId) {
+  std::string key(4, '\0');
+  bytes::put32(reinterpret_cast<uint8_t*>(key.data()), rowId);
+  return key;
+}
+
 void leafKey(uint32_t leafKind, const KeyColumns& keyColumns, std::string_view entry, std::string& out) {
   out.clear();
   const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());

@@ -16,6 +16,9 @@ void appendKeyPiece(std::string& out, uint8_t type, std::string_view value);
 // The key of a master catalog entry named `name`: 0x01 0x01, the collated name, 0x00.
 std::string catalogKey(std::string_view name);
 
+// The key of a row of a tree without key columns: its row ID, as an entry holds it.
+std::string rowIdKey(uint32_t rowId);
+
 // Replaces `out` with the key of the leaf entry `entry` of a page of `leafKind`.
 void leafKey(uint32_t leafKind, const KeyColumns& keyColumns, std::string_view entry, std::string& out);
 
