@@ -81,7 +81,7 @@ class Sorter::Merge {
 };
 
 Sorter::Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget)
-    : fieldCount_(fieldCount), keys_(std::move(keys)), budget_(budget), current_(fieldCount) {}
+    : keys_(std::move(keys)), budget_(budget), current_(fieldCount) {}
 
 Sorter::~Sorter() = default;
 

@@ -42,7 +42,6 @@ class Sorter {
   void show(std::string_view record);  // makes the record the current row
   std::string_view recordAt(uint32_t offset) const;  // of a record in memory
 
-  size_t fieldCount_;
   std::vector<SortKey> keys_;
   size_t budget_;
   std::string records_;                 // in memory, in the order they came
