@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "support/DatabaseHelpers.h"
 #include "support/TemporaryFolder.h"
 

@@ -10,8 +10,8 @@
 
 #include "Options.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
-#include "db/sql/ErrorWatch.h"
+#include "db/Database.h"
+#include "db/ErrorWatch.h"
 
 namespace {
 

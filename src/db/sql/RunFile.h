@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 
 namespace db::sql {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/RunFile.h"
 #include "db/sql/SortKeys.h"
 

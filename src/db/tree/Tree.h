@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 
 namespace db::tree {
