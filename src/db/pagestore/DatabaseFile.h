@@ -66,9 +66,10 @@ class DatabaseFile {
   // write transaction 1 until commit or close.
   static std::unique_ptr<DatabaseFile> create(const std::string& path, OpenError& error);
   // Opens an existing file: recovers from a journal left by an interrupted commit, checks
-  // the header, loads the header values. With Links::Refuse a link at path is not followed.
+  // the header, loads the header values. With Links::Refuse a link at path is not followed;
+  // with Access::ReadOnly the file is opened for reading alone (state ReadOnly).
   static std::unique_ptr<DatabaseFile> open(const std::string& path, OpenError& error,
-                                            Links links = Links::Follow);
+                                            Links links = Links::Follow, Access access = Access::ReadWrite);
 
   ~DatabaseFile();  // closes when not yet closed (the outcome is lost; call close() to see it)
 
@@ -197,7 +198,7 @@ class DatabaseFile {
  private:
   explicit DatabaseFile(std::unique_ptr<Impl> impl);
   static std::unique_ptr<DatabaseFile> openExisting(const std::string& path, bool inspection, Links links,
-                                                    OpenError& error);
+                                                    Access access, OpenError& error);
   std::unique_ptr<Impl> impl_;
 };
 
