@@ -23,6 +23,12 @@ enum class Links {
   Refuse,  // the path must name the file itself (O_NOFOLLOW): a link there fails to open
 };
 
+// Whether opening an existing file may write it.
+enum class Access {
+  ReadWrite,  // written when the file system allows it (otherwise read only, as below)
+  ReadOnly,   // opened for reading alone: no journal is put back, no page purged, nothing saved
+};
+
 struct OpenError {
   int code = 0;          // 100 when creating or opening failed, 0 otherwise
   std::string message;   // "Unable to create database" or "Unable to open database file"

@@ -53,27 +53,29 @@ Status readHeader(File& file, uint8_t* header, bool* complete) {
 
 }  // namespace
 
-std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links) {
-  return openExisting(path, false, links, error);
+std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links, Access access) {
+  return openExisting(path, false, links, access, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, Links::Refuse, error);
+  return openExisting(path, true, Links::Refuse, Access::ReadWrite, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
-                                                        OpenError& error) {
+                                                        Access access, OpenError& error) {
   error = OpenError{};
   auto impl = std::make_unique<Impl>();
   Impl& s = *impl;
   s.fs = &fileSystem();
   s.path = path;
   const bool here = links == Links::Refuse;
-  Status status = s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file);
-  const bool writable = status.isOk();
+  const bool mayWrite = access == Access::ReadWrite;
+  Status status = mayWrite ? s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file) : Status::ok();
+  const bool writable = mayWrite && status.isOk();
   if (!writable) {
     Status readOnly = s.fs->open(path, here ? OpenMode::ReadOnlyNoLink : OpenMode::ReadOnly, s.file);
-    if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
+    if (!readOnly)
+      return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + (mayWrite ? status : readOnly).message());
   }
   const State opened = inspection ? State::Inspection : writable ? State::Reading : State::ReadOnly;
   bool locked = false;

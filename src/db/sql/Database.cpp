@@ -29,9 +29,9 @@ std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* e
   return start(std::move(engine));
 }
 
-std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links) {
+std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links, Access access) {
   OpenError failure;
-  auto engine = sql::Engine::open(path, failure, links);
+  auto engine = sql::Engine::open(path, failure, links, access);
   if (error) *error = failure;
   return start(std::move(engine));
 }

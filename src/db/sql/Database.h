@@ -128,9 +128,11 @@ class Database : public std::enable_shared_from_this<Database> {
   static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr);
   // Opens an existing database file. Returns nullptr and fills *error (code 100,
   // "Unable to open database file", with the reason) on failure. With Links::Refuse a
-  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen).
+  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen). With
+  // Access::ReadOnly the file is never written (a file whose journal must be put back fails
+  // to open, OpenFailure::IoError), so looking at it leaves it byte for byte as it was.
   static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr,
-                                        Links links = Links::Follow);
+                                        Links links = Links::Follow, Access access = Access::ReadWrite);
 
   ~Database();  // closes (with commit)
 

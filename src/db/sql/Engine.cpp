@@ -29,8 +29,8 @@ std::unique_ptr<Engine> Engine::create(const std::string& path, OpenError& error
   return std::unique_ptr<Engine>(new Engine(std::move(file)));
 }
 
-std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error, Links links) {
-  auto file = pagestore::DatabaseFile::open(path, error, links);
+std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error, Links links, Access access) {
+  auto file = pagestore::DatabaseFile::open(path, error, links, access);
   if (!file) return nullptr;
   std::unique_ptr<Engine> engine(new Engine(std::move(file)));
   Status loaded = engine->catalog_.load(*engine->file_);

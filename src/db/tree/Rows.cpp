@@ -90,7 +90,7 @@ Status createTree(pagestore::DatabaseFile& file, const std::string& name) {
   DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
   DB_RETURN_IF_ERROR(walker.prepareInsert(entry));
   // The root page first, then the row ID: a new file's trees are pages 1, 2, 3 with row IDs 1, 2, 3.
-  pagestore::PageRef root = file.allocatePage(kTableLeaf, std::nullopt);
+  pagestore::PageRef root = file.allocatePage(kTableLeaf, std::nullopt).page;
   page::setStatus(bytes, kLive, file.transactionNumber());
   bytes::put32(bytes + kEntryRowId, file.takeRowId());
   bytes::put32(bytes + kCatalogRoot, root.number());

@@ -204,10 +204,8 @@ Status TreeCursor::State::writeDeferred() {
 }
 
 void TreeCursor::State::markCurrentDeleted() {
-  uint8_t* entry = walker.mutableEntry();
-  if (page::status(entry) == kDeleted) return;  // already gone; its transaction stays
-  file->markChanged(walker.leafPage());
-  page::setStatus(entry, kDeleted, file->transactionNumber());
+  if (page::status(walker.entryBytes()) == kDeleted) return;  // already gone; its transaction stays
+  page::setStatus(walker.changeEntry(), kDeleted, file->transactionNumber());
 }
 
 // --- The cursor ---
@@ -336,7 +334,7 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
     sameKey = newKey == oldKey;
   }
   page::setStatus(bytes, kLive, s.file->transactionNumber());
-  uint32_t oldRowId = page::rowId(s.walker.mutableEntry());
+  uint32_t oldRowId = page::rowId(s.walker.entryBytes());
   if (!sameKey) {
     bytes::put32(bytes + kEntryRowId, s.file->takeRowId());
     DB_RETURN_IF_ERROR(s.deferred.append(newImage));
