@@ -48,8 +48,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/OpenError.h"
-#include "db/Status.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageObserver.h"
 
