@@ -11,7 +11,6 @@
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
-#include "db/pagestore/Journal.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
@@ -94,12 +93,9 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
     case db::OpenFailure::CannotOpen:  // a link is not followed; a folder or special file fails
       if (isLink(entry) || !isRegularFile(entry)) return {};
       break;
-    case db::OpenFailure::InterruptedTransaction: {
-      struct stat journal {};
-      if (::lstat(db::pagestore::journalPathFor(entry.NativePath()).c_str(), &journal) != 0)
-        return {};
+    case db::OpenFailure::InterruptedTransaction:
+      if (!error.journalBeside) return {};
       break;
-    }
     default:
       break;
   }

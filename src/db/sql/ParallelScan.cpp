@@ -18,7 +18,7 @@
 #include "db/pagestore/PageLayout.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "db/tree/Keys.h"
 #include "db/tree/LeafPages.h"
 #include "db/tree/RowItems.h"

@@ -30,7 +30,9 @@ bool Walker::holdsPage(uint32_t number) const {
 
 std::string_view Walker::entry() const { return entryAt(stack_.back().page.image(), stack_.back().offset); }
 
-uint8_t* Walker::mutableEntry() const { return stack_.back().page.data() + stack_.back().offset; }
+const uint8_t* Walker::entryBytes() const { return stack_.back().page.data() + stack_.back().offset; }
+
+uint8_t* Walker::changeEntry() { return file_->change(stack_.back().page).data() + stack_.back().offset; }
 
 namespace {
 
@@ -110,12 +112,12 @@ std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
 
 uint8_t Walker::currentStatus() const {
   if (auto summarized = currentSummaryEntry()) return summarized->status();
-  return page::status(mutableEntry());
+  return page::status(entryBytes());
 }
 
 uint32_t Walker::currentRowId() const {
   if (auto summarized = currentSummaryEntry()) return summarized->rowId();
-  return page::rowId(mutableEntry());
+  return page::rowId(entryBytes());
 }
 
 void Walker::currentKey(std::string& out, bool* available) const {
