@@ -1,7 +1,7 @@
 // Cutting a page into one record or a chain of segments that fit in a row.
 #include "recordmodel/Segments.h"
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Stamp.h"

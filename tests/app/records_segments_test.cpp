@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
