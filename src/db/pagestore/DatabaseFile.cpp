@@ -151,6 +151,7 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
+  if (!purgeOnly) ++rowChanges;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -193,6 +194,7 @@ void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
   ++s.changes;  // pages are put back as they were
+  ++s.rowChanges;
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -226,6 +228,7 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
 }
 
 uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
+uint64_t DatabaseFile::rowChangeCount() const { return impl_->rowChanges; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
@@ -470,6 +473,7 @@ Status DatabaseFile::rollback() {
   if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   ++impl_->changes;  // the transaction's rows are flipped
+  ++impl_->rowChanges;
   impl_->flipEntriesOfTransaction();
   impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);

@@ -4,9 +4,10 @@
 // reads the table once.
 //
 // Invariants: the rows kept are exactly those a whole scan handed over, in order, with the
-// statement's text and the file's change count at which it ran; they are handed over again
-// only for the same text at the same count (every change of a page, and every undoing of
-// changes, raises the count, and nothing changes while a scan runs). Their texts and offsets
+// statement's text and the file's row change count (DatabaseFile::rowChangeCount) at which it
+// ran; they are handed over again only for the same text at the same count (every change of a
+// page but the purge of a first read, and every undoing of changes, raises the count, and
+// nothing changes while a scan runs: a read between two saves leaves the rows kept). Their texts and offsets
 // take at most kBudget bytes: a scan that gives more is not kept, and stops being recorded as
 // soon as it is known to.
 //
