@@ -16,7 +16,7 @@
 #include "Interrupt.h"
 #include "Options.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 

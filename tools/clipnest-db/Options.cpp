@@ -3,7 +3,7 @@
 
 #include <getopt.h>
 
-#include "db/OpenError.h"
+#include "db/Database.h"
 
 namespace clipnest_db {
 

@@ -8,7 +8,6 @@
 #include "Options.h"
 #include "Statements.h"
 #include "TableText.h"
-#include "db/Status.h"
 #include "recordmodel/RecordState.h"
 
 namespace clipnest_db {

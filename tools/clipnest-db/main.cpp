@@ -17,9 +17,9 @@
 #include "Options.h"
 #include "Shell.h"
 #include "Statements.h"
+#include "db/Database.h"
+#include "db/ErrorWatch.h"
 #include "db/StandardDescriptors.h"
-#include "db/sql/Database.h"
-#include "db/sql/ErrorWatch.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "db/OpenError.h"
+#include "db/pagestore/OpenError.h"
 
 namespace db::format {
 

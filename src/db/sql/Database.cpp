@@ -1,6 +1,6 @@
 // Database: the public face of one open database file, over the engine that runs its
 // statements. Every operation of a closed Database does nothing and returns nil.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"

@@ -145,6 +145,8 @@ void Engine::runUpdate(const UpdateStatement& update) {
   // The scan outlives the statement, so that a failure puts back the rows it holds back too.
   auto scan = scanFor(*file_, table, update.where);
   if (!scan) return;
+  // A key changed onto one another row has is refused as INSERT refuses it.
+  if (!table->key.empty()) scan->refuseEqualKeys();
   runTableOperation(allOrNothing([&]() -> Status {
     for (bool found = true;;) {
       DB_RETURN_IF_ERROR(scan->next(&found));

@@ -1,5 +1,9 @@
-// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord.
-// The application and the command-line tool use nothing else of the engine.
+// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord,
+// with the error codes (code::) and opening failures (OpenError) they report, and the headers
+// beside this one: ErrorWatch.h (whether calls set an error), PeriodicTask.h (work done while
+// the engine reads), Repair.h (mending a file left in the middle of a change) and
+// StandardDescriptors.h (descriptors 0-2 kept off the files). The application and the
+// command-line tool use nothing else of the engine.
 //
 // Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
 // ErrorMessage). A Database stays open while the caller or any of its cursors refers to it;
@@ -14,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 
 namespace db {
 
