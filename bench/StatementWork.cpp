@@ -14,7 +14,7 @@
 #include "Data.h"
 #include "Files.h"
 #include "Sqlite.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 extern char** environ;
 

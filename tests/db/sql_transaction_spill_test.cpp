@@ -5,7 +5,7 @@
 // file that fails is a reported error and the database is not touched before the commit.
 #include <gtest/gtest.h>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 #include "support/TemporaryFiles.h"
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 
 namespace db::pagestore {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "db/Limits.h"
+#include "db/pagestore/Limits.h"
 #include "db/pagestore/DatabaseFileImpl.h"
 
 namespace db::pagestore {
@@ -20,7 +20,7 @@ void DatabaseFile::Impl::spillPastBudget() {
   while (spillFailure.isOk() && cache->changedInMemory() > budget) {
     CachedPage* page = cache->spillable();
     if (!page) return;  // every changed page is held
-    Status written = spill.put(page->number, page->image, page->changedIndex, page->savepoint);
+    Status written = spill.put(page->number, page->image(), page->changedIndex, page->savepoint);
     if (!written) {
       spillFailure = Status::error(written.code(), "A changed page could not be set aside in a temporary file (" +
                                                        written.message() + "); the statement was not made");
@@ -35,7 +35,7 @@ void DatabaseFile::Impl::spillPastBudget() {
 Status DatabaseFile::Impl::takeBackSpilled(uint32_t number, CachedPage** out) {
   const SpilledPage spilled = *spill.find(number);
   CachedPage* page = cache->obtain();
-  Status read = spill.read(spilled, page->image);
+  Status read = spill.read(spilled, page->bytes_);  // in no index yet: its bytes are filled here
   if (!read) {
     cache->discard(page);
     return read;
@@ -57,7 +57,7 @@ void DatabaseFile::Impl::putBackStatementPage(const SavedPage& saved) {
       cache->putBackSpilled(cached, saved.number, spilled->changedIndex, spilled->savepoint);
       spill.drop(saved.number);
     }
-    if (cached) std::memcpy(cached->image, saved.image.get(), kPageSize);
+    if (cached) std::memcpy(cached->bytes_, saved.image.get(), kPageSize);  // the change count rose for what is put back
   } else if (cached) {
     cache->forget(cached, saved.purgeOnly);
   } else if (spilled) {
