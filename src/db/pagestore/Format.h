@@ -18,6 +18,8 @@ constexpr uint32_t kHeaderTransaction = 8;
 constexpr uint32_t kHeaderOpenFlag = 12;
 constexpr uint32_t kHeaderNextRowId = 16;
 constexpr uint32_t kHeaderMasterRoot = 20;
+// Entries hold their transaction's number in 24 bits: a file's transaction number is never more.
+constexpr uint32_t kMostTransactions = 0xFFFFFF;
 
 // Pages: 8192 bytes at 64 + n * 8192; an 18-byte page header, then the data area.
 constexpr uint32_t kPageSize = 8192;
