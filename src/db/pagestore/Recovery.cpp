@@ -164,14 +164,23 @@ Status checkWhole(FoundJournal& found, File& database, uint64_t lengthAfter, boo
     damage = "the file is " + std::to_string(length) + " bytes long, far more than the journal accounts for";
     return Status::ok();
   }
+  // A disk may have garbled the one sector it was writing when the power went: of the zero
+  // pages the commit made ahead, one sector may hold anything.
   std::vector<uint8_t> image;
+  bool garbled = false;
   for (uint64_t page = first; page < end; ++page) {
     if (std::any_of(sums.begin(), sums.end(), [page](const PageChecksum& s) { return s.page == page; })) continue;
     bool whole = false;
     DB_RETURN_IF_ERROR(readPage(database, uint32_t(page), image, &whole));
-    if (std::any_of(image.begin(), image.end(), [](uint8_t byte) { return byte != 0; })) {
-      damage = "page " + std::to_string(page) + " of the file lies past the length it records, and the change did not write it";
-      return Status::ok();
+    for (uint64_t at = 0; at < kPageSize; at += kFirstSector) {
+      const bool zero = std::all_of(image.begin() + at, image.begin() + std::min<uint64_t>(at + kFirstSector, kPageSize),
+                                    [](uint8_t byte) { return byte == 0; });
+      if (zero) continue;
+      if (garbled) {
+        damage = "page " + std::to_string(page) + " of the file lies past the length it records, and the change did not write it";
+        return Status::ok();
+      }
+      garbled = true;
     }
   }
   return Status::ok();
