@@ -10,7 +10,6 @@
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
-#include "db/pagestore/Journal.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
@@ -89,8 +88,7 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
       if (isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
       break;
     case db::OpenFailure::InterruptedTransaction:
-      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(entry.NativePath()).c_str())))
-        return {};
+      if (!error.journalBeside) return {};
       break;
     default:
       break;

@@ -5,7 +5,7 @@
 
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordTable.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"

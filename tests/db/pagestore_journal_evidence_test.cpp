@@ -190,7 +190,8 @@ TEST_F(JournalEvidence, AJournalThatDoesNotHoldUpIsNeitherAppliedNorDeleted) {
   }
 }
 
-// An opening that fails on what the file holds leaves it byte for byte, journal and all.
+// An opening that fails on what the file holds leaves it byte for byte; one that fails on its
+// header, before the journal beside it is settled, leaves the journal too.
 TEST_F(JournalEvidence, AFailedOpeningChangesNothing) {
   std::string noTransaction = committed_;
   db::bytes::put32(bytesOf(noTransaction, kHeaderTransaction), 0xFFFFFFFF);
@@ -201,9 +202,10 @@ TEST_F(JournalEvidence, AFailedOpeningChangesNothing) {
     const char* name;
     const std::string& file;
     const char* detail;
+    bool journalStays;
   };
-  for (const Case& c : {Case{"a transaction number the format cannot hold", noTransaction, "transaction number 4294967295"},
-                        Case{"a catalog page past the end", rootPastTheEnd, "catalog page is missing"}}) {
+  for (const Case& c : {Case{"a transaction number the format cannot hold", noTransaction, "transaction number 4294967295", true},
+                        Case{"a catalog page past the end", rootPastTheEnd, "catalog page is missing", false}}) {
     dbtest::writeFile(path_, c.file);
     const std::string stale = soundJournal(committed_.size());
     db::OpenError error;
@@ -211,7 +213,7 @@ TEST_F(JournalEvidence, AFailedOpeningChangesNothing) {
     EXPECT_EQ(error.reason, db::OpenFailure::Damaged) << c.name;
     EXPECT_NE(error.detail.find(c.detail), std::string::npos) << c.name << ": " << error.detail;
     EXPECT_TRUE(dbtest::readFile(path_) == c.file) << c.name;
-    EXPECT_TRUE(dbtest::readFile(journal()) == stale) << c.name;
+    EXPECT_EQ(dbtest::fileExists(journal()), c.journalStays) << c.name;
   }
 }
 

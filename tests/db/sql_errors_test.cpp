@@ -2,7 +2,7 @@
 // they use, and how long they stay visible.
 #include <gtest/gtest.h>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 
 namespace db::testing {

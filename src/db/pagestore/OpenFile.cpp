@@ -53,27 +53,29 @@ Status readHeader(File& file, uint8_t* header, bool* complete) {
 
 }  // namespace
 
-std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links) {
-  return openExisting(path, false, links, error);
+std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links, Access access) {
+  return openExisting(path, false, links, access, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, Links::Refuse, error);
+  return openExisting(path, true, Links::Refuse, Access::ReadWrite, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
-                                                        OpenError& error) {
+                                                        Access access, OpenError& error) {
   error = OpenError{};
   auto impl = std::make_unique<Impl>();
   Impl& s = *impl;
   s.fs = &fileSystem();
   s.path = path;
   const bool here = links == Links::Refuse;
-  Status status = s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file);
-  const bool writable = status.isOk();
+  const bool mayWrite = access == Access::ReadWrite;
+  Status status = mayWrite ? s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file) : Status::ok();
+  const bool writable = mayWrite && status.isOk();
   if (!writable) {
     Status readOnly = s.fs->open(path, here ? OpenMode::ReadOnlyNoLink : OpenMode::ReadOnly, s.file);
-    if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
+    if (!readOnly)
+      return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + (mayWrite ? status : readOnly).message());
   }
   const State opened = inspection ? State::Inspection : writable ? State::Reading : State::ReadOnly;
   bool locked = false;
@@ -95,6 +97,8 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, databaseHeader, &journal);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
   const JournalVerdict verdict = journal.verdict;
+  // From here on a failure also says whether the journal is still beside the file.
+  error.journalBeside = verdict != JournalVerdict::None;
   if (verdict == JournalVerdict::Damaged && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file cannot be opened as it is: its journal is damaged (" + journal.damage +
@@ -104,6 +108,13 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     return fail(error, kOpenMessage, OpenFailure::UnsupportedVersion,
                 "The file was written in another version of the database format.");
   }
+  // A header that stays as it is must be one the format can hold (putting the file back
+  // writes the journal's, which was checked).
+  const uint32_t transaction = bytes::get32(s.diskHeader + kHeaderTransaction);
+  if (verdict != JournalVerdict::RollBack && transaction > kMostTransactions)
+    return fail(error, kOpenMessage, OpenFailure::Damaged,
+                "The file is damaged: its transaction number " + std::to_string(transaction) +
+                    " is more than the format can hold.");
   if (verdict == JournalVerdict::Unusable && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
@@ -115,15 +126,21 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The file could not be put back from its journal: " + status.message());
   }
   if (journal.file) journal.file->close();
+  const bool settled = verdict == JournalVerdict::Stale || verdict == JournalVerdict::RollBack ||
+                       verdict == JournalVerdict::Complete;
+  if (writable && settled) {
+    // Judged, and used up or stale, the journal goes. One that stays (say, the folder is
+    // read-only) is harmless: it is stale now, and one that comes back after a crash is stale
+    // too, or puts back the same images again.
+    if (s.fs->remove(journalPath)) {
+      error.journalBeside = false;
+      ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
+    }
+  }
 
   if (bytes::get32(s.diskHeader + kHeaderOpenFlag) != 0 && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change by another program.");
-  const uint32_t transaction = bytes::get32(s.diskHeader + kHeaderTransaction);
-  if (transaction > kMostTransactions)
-    return fail(error, kOpenMessage, OpenFailure::Damaged,
-                "The file is damaged: its transaction number " + std::to_string(transaction) +
-                    " is more than the format can hold.");
   status = s.file->size(&s.diskLength);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
   s.loadHeader();
@@ -142,14 +159,6 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     status = page::damaged(file->masterRoot(), "the catalog's root is a table page");
   root = PageRef();
   if (!status) return refuse("The file is damaged: " + status.message());
-  const bool settled = verdict == JournalVerdict::Stale || verdict == JournalVerdict::RollBack ||
-                       verdict == JournalVerdict::Complete;
-  if (writable && settled) {
-    // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
-    // one that comes back after a crash is stale too, or puts back the same images again.
-    if (s.fs->remove(journalPath))
-      ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
-  }
   return file;
 }
 

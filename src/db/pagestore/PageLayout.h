@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
 

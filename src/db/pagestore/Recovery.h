@@ -45,7 +45,7 @@
 #include <memory>
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Journal.h"
 

@@ -1,6 +1,6 @@
 // Database: the public face of one open database file, over the engine that runs its
 // statements. Every operation of a closed Database does nothing and returns nil.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"
@@ -29,9 +29,9 @@ std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* e
   return start(std::move(engine));
 }
 
-std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links) {
+std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links, Access access) {
   OpenError failure;
-  auto engine = sql::Engine::open(path, failure, links);
+  auto engine = sql::Engine::open(path, failure, links, access);
   if (error) *error = failure;
   return start(std::move(engine));
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 
 namespace db::tree {
@@ -78,6 +78,9 @@ class TreeCursor {
   // cursor or statement) stays deleted: nothing is written and *replaced says so.
   Status replaceCurrent(std::string newImage, bool* replaced = nullptr);
   Status close();                               // writes deferred rows, releases pages
+  // From now on a row written with a changed key is refused when a live row has its key
+  // (code 2003, "Insert failed: primary key violation"), when it is written at the scan's end.
+  void refuseEqualKeys();
 
   struct State;
 

@@ -1,5 +1,9 @@
-// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord.
-// The application and the command-line tool use nothing else of the engine.
+// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord,
+// with the error codes (code::) and opening failures (OpenError) they report, and the headers
+// beside this one: ErrorWatch.h (whether calls set an error), PeriodicTask.h (work done while
+// the engine reads), Repair.h (mending a file left in the middle of a change) and
+// StandardDescriptors.h (descriptors 0-2 kept off the files). The application and the
+// command-line tool use nothing else of the engine.
 //
 // Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
 // ErrorMessage). A Database stays open while the caller or any of its cursors refers to it;
@@ -14,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 
 namespace db {
 
@@ -128,9 +133,11 @@ class Database : public std::enable_shared_from_this<Database> {
   static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr);
   // Opens an existing database file. Returns nullptr and fills *error (code 100,
   // "Unable to open database file", with the reason) on failure. With Links::Refuse a
-  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen).
+  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen). With
+  // Access::ReadOnly the file is never written (a file whose journal must be put back fails
+  // to open, OpenFailure::IoError), so looking at it leaves it byte for byte as it was.
   static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr,
-                                        Links links = Links::Follow);
+                                        Links links = Links::Follow, Access access = Access::ReadWrite);
 
   ~Database();  // closes (with commit)
 
