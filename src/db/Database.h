@@ -10,7 +10,9 @@
 // releasing the last reference closes it, which commits.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,12 @@ class Engine;
 class Database;
 class DatabaseCursor;
 class DatabaseCursorField;
+
+// The size of rows, for a caller that cuts its texts to fit one: the bytes a row takes whose
+// columns are varchars holding texts of `textBytes` bytes each, and the most a row may take
+// (InsertRecord and a cursor's Update refuse a larger row with code::kRowTooLarge).
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes);
+size_t maxRowBytes();
 
 // A list of (column name, text) pairs to insert. Setting a name already present (ignoring
 // case) replaces its text; a new name goes to the front of the list.

@@ -445,7 +445,7 @@ Status DatabaseFile::Impl::writeCommit(const std::vector<CommitPage>& pages, con
   }
   *headerWritten = true;
   // Only the words a commit changes (transaction, flag, next row ID, master root) are written.
-  DB_RETURN_IF_ERROR(file->writeAt(kHeaderTransaction, newHeader + kHeaderTransaction, 16));
+  DB_RETURN_IF_ERROR(file->writeAt(kHeaderCommitWords, newHeader + kHeaderCommitWords, kHeaderCommitWordsSize));
   DB_RETURN_IF_ERROR(file->flush());
   diskLength = ahead > 0 ? pageOffset(pageCount + ahead) : fileLength;
   return Status::ok();
@@ -484,7 +484,7 @@ Status DatabaseFile::rollback() {
 // gone), and rollback() raised the change count once for all of them.
 void DatabaseFile::Impl::flipEntriesOfTransaction() {
   assert(!statement.active);
-  uint32_t current = transaction & 0xFFFFFF;
+  uint32_t current = transaction & kEntryTransactionMask;
   for (CachedPage* cached : cache->changedPages()) {
     if (!page::isLeaf(page::kind(cached->image()))) continue;
     uint8_t* area = page::data(cached->bytes_);
@@ -558,14 +558,15 @@ Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
   if (s.state != State::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
-  uint8_t words[8];
-  std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);
-  bytes::put32(words, 0);
-  if (bytes::get32(words + 4) < leastNextRowId) bytes::put32(words + 4, leastNextRowId);
-  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, words, sizeof words));
+  uint8_t words[kHeaderFlagWordsSize];  // the flag, then the next row ID
+  uint8_t* const nextRowId = words + (kHeaderNextRowId - kHeaderFlagWords);
+  std::memcpy(nextRowId, s.diskHeader + kHeaderNextRowId, 4);
+  bytes::put32(words + (kHeaderOpenFlag - kHeaderFlagWords), 0);
+  if (bytes::get32(nextRowId) < leastNextRowId) bytes::put32(nextRowId, leastNextRowId);
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderFlagWords, words, sizeof words));
   DB_RETURN_IF_ERROR(s.file->flush());
-  std::memcpy(s.diskHeader + kHeaderOpenFlag, words, sizeof words);
-  s.nextRowId = bytes::get32(words + 4);
+  std::memcpy(s.diskHeader + kHeaderFlagWords, words, sizeof words);
+  s.nextRowId = bytes::get32(nextRowId);
   return Status::ok();
 }
 

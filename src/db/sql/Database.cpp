@@ -2,10 +2,15 @@
 // statements. Every operation of a closed Database does nothing and returns nil.
 #include "db/Database.h"
 
+#include "db/pagestore/Format.h"
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"
+#include "db/tree/Tree.h"
 
 namespace db {
+
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes) { return tree::varcharRowImageSize(textBytes); }
+size_t maxRowBytes() { return format::kPageCapacity; }
 
 struct Database::State {
   std::unique_ptr<sql::Engine> engine;
