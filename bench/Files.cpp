@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Sqlite.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordTable.h"
 
 namespace bench {

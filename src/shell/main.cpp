@@ -4,10 +4,12 @@
 #include <QIcon>
 
 #include "chooser/Window1.h"
+#include "db/StandardDescriptors.h"
 #include "records/launch2.h"
 #include "shell/Application.h"
 
 int main(int argc, char** argv) {
+  if (!db::openStandardDescriptors()) return 1;
   QApplication runtime(argc, argv);
   // The desktop shows the program's own icon on its windows and matches them to the desktop
   // entry clipnest.desktop.

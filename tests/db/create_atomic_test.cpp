@@ -3,7 +3,7 @@
 // whole one; and only a database of this format that nobody has open is ever replaced.
 #include <gtest/gtest.h>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/TempDir.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/HostileTargets.h"

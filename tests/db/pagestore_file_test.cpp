@@ -1,11 +1,14 @@
 // Creating and opening database files: the bytes of a new file, the checks at open, the
 // lock that keeps a file to one opener, and files that can only be read.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Format.h"
+#include "db/Database.h"
 #include "db/tree/Check.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
@@ -222,6 +225,69 @@ TEST(PagestoreFile, AFileThatCanOnlyBeReadOpensButRefusesChanges) {
   EXPECT_TRUE(dbtest::readFile(path) == before);
   EXPECT_FALSE(DatabaseFile::create(dir.file("new.rdb"), error));
   EXPECT_EQ(error.message, "Unable to create database");
+}
+
+// Looking at a file opened for reading only changes nothing of it, not even the purge of the
+// rows deleted before it was opened, and still keeps other openers out while it is open.
+TEST(PagestoreFile, AFileOpenedForReadingOnlyStaysByteForByteAsItWas) {
+  dbtest::TempDir dir;
+  const std::string path = dir.file("a.rdb");
+  {
+    auto made = db::Database::Create(path);
+    ASSERT_TRUE(made);
+    made->SQLExecute("create table t (n integer)");
+    made->SQLExecute("insert into t (n) values (1)");
+    made->SQLExecute("insert into t (n) values (2)");
+    made->Commit();
+    made->SQLExecute("delete from t where n = 2");
+    made->Close();
+    ASSERT_FALSE(made->Error()) << made->ErrorMessage();
+  }
+  const std::string before = dbtest::readFile(path);
+  struct stat changedBefore {};
+  ASSERT_EQ(::stat(path.c_str(), &changedBefore), 0);
+  db::OpenError error;
+  auto looked = db::Database::Open(path, &error, db::Links::Refuse, db::Access::ReadOnly);
+  ASSERT_TRUE(looked) << error.detail;
+  EXPECT_FALSE(db::Database::Open(path, &error));
+  EXPECT_EQ(error.reason, db::OpenFailure::InUse);
+  auto rows = looked->SQLSelect("select n from t");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->IdxField(1)->StringValue(), "1");
+  rows->MoveNext();
+  EXPECT_TRUE(rows->eof());
+  rows->Close();
+  EXPECT_TRUE(looked->Check().empty());
+  looked->SQLExecute("insert into t (n) values (3)");
+  EXPECT_EQ(looked->ErrorCode(), db::code::kWrite);
+  looked->Close();
+  EXPECT_TRUE(dbtest::readFile(path) == before);
+  struct stat changedAfter {};
+  ASSERT_EQ(::stat(path.c_str(), &changedAfter), 0);
+  EXPECT_EQ(changedAfter.st_mtim.tv_sec, changedBefore.st_mtim.tv_sec);
+  EXPECT_EQ(changedAfter.st_mtim.tv_nsec, changedBefore.st_mtim.tv_nsec);
+}
+
+// A process started with a standard descriptor closed gets it back from its next open: the
+// file layer keeps neither a database nor a temporary file there.
+TEST(PagestoreFile, NoFileIsKeptOnAStandardDescriptor) {
+  dbtest::TempDir dir;
+  const std::string path = dir.file("a.rdb");
+  ASSERT_TRUE(dbtest::newDatabase(path)->close());
+  const int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  ::close(STDIN_FILENO);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path, error);
+  std::unique_ptr<db::pagestore::File> temporary;
+  const db::Status made = db::pagestore::posixFileSystem().createTemporary(temporary);
+  const bool stayedClosed = ::fcntl(STDIN_FILENO, F_GETFD) == -1;
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  ASSERT_TRUE(file) << error.detail;
+  EXPECT_TRUE(made) << made.message();
+  EXPECT_TRUE(stayedClosed);
+  EXPECT_TRUE(file->close());
 }
 
 }  // namespace

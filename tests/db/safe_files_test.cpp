@@ -10,7 +10,7 @@
 #include <map>
 
 #include "db/SafeFiles.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/TempDir.h"
 #include "tests/support/HostileTargets.h"
 

@@ -139,6 +139,16 @@ TEST_F(RecordTable, FieldAccess) {
   auto count = db_->SQLSelect("Select count(*) from allpagestore where id = 8");
   ASSERT_TRUE(count);
   EXPECT_TRUE(count->eof());
+
+  // Begun again at its end, an empty result finds the row added since and reads it.
+  execute(*db_, {"INSERT INTO allpagestore (id, TEXT) VALUES ('8', 'eight')"});
+  none->MoveNext();
+  EXPECT_FALSE(none->eof());
+  EXPECT_FALSE(none->bof());
+  EXPECT_EQ(none->Field("TEXT")->StringValue(), "eight");
+  none->MoveNext();
+  EXPECT_TRUE(none->eof());
+  EXPECT_EQ(none->Field("TEXT")->StringValue(), "");
 }
 
 TEST_F(RecordTable, EditUpdateAndDelete) {

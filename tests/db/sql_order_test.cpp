@@ -1,16 +1,24 @@
-// ORDER BY and GROUP BY over a table larger than the sort budget: run files in the system
-// temporary folder while the result is read, none once the cursor is closed, and the
-// periodic task run once per row read for sorting.
+// ORDER BY and GROUP BY past the sort budget: sorted runs in a temporary file of the file
+// layer while the result is read, none once the cursor is closed, the same rows as a sort in
+// memory gives, the periodic task run once per row read for sorting, and a temporary file
+// that fails reported as the statement's error with the database untouched.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "support/DatabaseHelpers.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryFiles.h"
 
 namespace db::testing {
 namespace {
+
+constexpr size_t kTinyBudget = 16 << 10;  // a few dozen of the rows below
+constexpr size_t kAmpleBudget = 64 << 20;
+
+const char* const kSorts[] = {
+    "SELECT n, pad FROM t ORDER BY n DESC",
+    "SELECT word, n FROM t ORDER BY word, n",
+    "SELECT word, COUNT(*), MIN(n), MAX(n), pad FROM t GROUP BY word",
+};
 
 class Order : public DatabaseTest {
  protected:
@@ -21,43 +29,83 @@ class Order : public DatabaseTest {
       DatabaseRecord record;
       record.Column("n", std::to_string((i * 7919) % 2000));
       record.Column("word", "w" + std::to_string(i % 10));
-      record.Column("pad", std::string(2500, 'p'));  // 2000 rows of these pass the budget
+      record.Column("pad", std::string(100 + i % 50, 'p'));
       db_->InsertRecord("t", record);
     }
     db_->Commit();
   }
   void TearDown() override { setPeriodicTask(nullptr); }
+
+  // The rows of `statement` sorted within `budget`; *spilled tells whether a run file was made.
+  Rows sortedWithin(size_t budget, const std::string& statement, bool* spilled) {
+    dbtest::ScopedLimits limits(Limits{.sortBytes = budget});
+    dbtest::WatchedTemporaries temporaries;
+    auto cursor = db_->SQLSelect(statement);
+    EXPECT_TRUE(cursor) << db_->ErrorMessage();
+    if (!cursor) return {};
+    Rows rows = readAll(*cursor).rows;
+    *spilled = temporaries.files.made > 0;
+    EXPECT_LE(temporaries.files.live, 1);  // a merge pass lets go of the file before it
+    cursor->Close();
+    EXPECT_EQ(temporaries.files.live, 0);
+    return rows;
+  }
 };
 
-TEST_F(Order, SortsPastTheBudgetThroughRunFiles) {
-  dbtest::TempDir temporary;
-  dbtest::TemporaryFolderOverride tmp(temporary.path());
-  int tasks = 0;
-  setPeriodicTask([&] { ++tasks; });
-  auto cursor = db_->SQLSelect("SELECT n, pad FROM t ORDER BY n DESC");
-  ASSERT_TRUE(cursor);
-  EXPECT_EQ(tasks, 2000);
-  EXPECT_EQ(dbtest::entryCount(temporary.path()), 1u);  // the rows spilled
-  Result result = readAll(*cursor);
-  ASSERT_EQ(result.rows.size(), 2000u);
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(result.rows[size_t(i)][0], std::to_string(1999 - i));
-  cursor->Close();
-  EXPECT_EQ(dbtest::entryCount(temporary.path()), 0u);
+TEST_F(Order, PastTheBudgetTheRowsAreThoseOfASortInMemory) {
+  for (const char* statement : kSorts) {
+    SCOPED_TRACE(statement);
+    bool spilledInMemory = true, spilled = false;
+    const Rows inMemory = sortedWithin(kAmpleBudget, statement, &spilledInMemory);
+    const Rows fromRuns = sortedWithin(kTinyBudget, statement, &spilled);
+    EXPECT_FALSE(spilledInMemory);
+    EXPECT_TRUE(spilled);
+    EXPECT_EQ(fromRuns, inMemory);
+    ASSERT_FALSE(inMemory.empty());
+  }
+  bool spilled = false;
+  const Rows descending = sortedWithin(kTinyBudget, kSorts[0], &spilled);
+  ASSERT_EQ(descending.size(), 2000u);
+  for (size_t i = 0; i < descending.size(); ++i) ASSERT_EQ(descending[i][0], std::to_string(1999 - i));
+  const Rows groups = sortedWithin(kTinyBudget, kSorts[2], &spilled);
+  ASSERT_EQ(groups.size(), 10u);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    EXPECT_EQ(groups[i][0], "w" + std::to_string(i));
+    EXPECT_EQ(groups[i][1], "200");
+  }
 }
 
-TEST_F(Order, GroupsPastTheBudget) {
-  dbtest::TempDir temporary;
-  dbtest::TemporaryFolderOverride tmp(temporary.path());
-  auto cursor = db_->SQLSelect("SELECT word, COUNT(*), MIN(n), pad FROM t GROUP BY word");
+TEST_F(Order, ThePeriodicTaskRunsOncePerRowSorted) {
+  dbtest::ScopedLimits limits(Limits{.sortBytes = kTinyBudget});
+  int tasks = 0;
+  setPeriodicTask([&] { ++tasks; });
+  auto cursor = db_->SQLSelect(kSorts[0]);
   ASSERT_TRUE(cursor);
-  Result result = readAll(*cursor);
-  ASSERT_EQ(result.rows.size(), 10u);
-  EXPECT_EQ(result.rows[0][0], "w0");
-  EXPECT_EQ(result.rows[9][0], "w9");
-  for (const auto& row : result.rows) EXPECT_EQ(row[1], "200");
-  EXPECT_EQ(result.rows[0][2], "0");
-  cursor.reset();
-  EXPECT_EQ(dbtest::entryCount(temporary.path()), 0u);
+  EXPECT_EQ(tasks, 2000);
+}
+
+// A run file that cannot be written or read back fails the statement; no row of a partial
+// sort passes for its result, the file is not touched, and the run file goes.
+TEST_F(Order, AFailingRunFileFailsTheStatement) {
+  db_->Close();
+  const std::string before = dbtest::readFile(path());
+  reopen();
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads ? "reads fail" : "writes fail");
+    for (const char* statement : kSorts) {
+      dbtest::ScopedLimits limits(Limits{.sortBytes = kTinyBudget});
+      dbtest::WatchedTemporaries temporaries;
+      (reads ? temporaries.files.failReads : temporaries.files.failWrites) = true;
+      auto cursor = db_->SQLSelect(statement);
+      if (cursor) readAll(*cursor);
+      EXPECT_TRUE(db_->Error()) << statement;
+      EXPECT_NE(db_->ErrorMessage().find("temporary"), std::string::npos) << db_->ErrorMessage();
+      if (cursor) cursor->Close();
+      EXPECT_EQ(temporaries.files.live, 0);
+    }
+  }
+  db_->Close();
+  EXPECT_EQ(dbtest::readFile(path()), before);
 }
 
 }  // namespace

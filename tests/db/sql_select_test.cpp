@@ -146,6 +146,17 @@ TEST_F(Select, ChangesAreSeenAtOnceAndByUpdateAndDelete) {
   execute(*db_, {"UPDATE people SET id = 9 WHERE id = 1"});
   EXPECT_EQ(selectAll(*db_, "SELECT id, name FROM people").rows,
             (Rows{{"2", "Robert"}, {"3", "carol"}, {"4", "bob"}, {"9", "Alice"}}));
+  // A key changed onto one another row has is refused as INSERT refuses it, and nothing of
+  // the statement stays: whether that row is left alone or itself rewritten by it.
+  for (const std::string refused : {"UPDATE people SET id = 2, name = 'x' WHERE id = 9",
+                                    "UPDATE people SET id = 4 WHERE id > 2"}) {
+    db_->SQLExecute(refused);
+    EXPECT_EQ(db_->ErrorCode(), 2003) << refused;
+    EXPECT_EQ(db_->ErrorMessage(), "Insert failed: primary key violation") << refused;
+    EXPECT_EQ(selectAll(*db_, "SELECT id, name FROM people").rows,
+              (Rows{{"2", "Robert"}, {"3", "carol"}, {"4", "bob"}, {"9", "Alice"}}))
+        << refused;
+  }
   // UPDATE and DELETE of a missing table or condition column change nothing, report nothing.
   execute(*db_, {"DELETE FROM nothing", "DELETE FROM people WHERE nothing = 1",
                  "UPDATE nothing SET a = 1", "DROP TABLE people"});

@@ -1,6 +1,5 @@
-// The ORDER BY sorter: its order rules, its budget with runs in a temporary file in the
-// system temporary folder, merges over several passes, stability, and the removal of its
-// files.
+// The ORDER BY sorter: its order rules, its budget with runs in a temporary file of the file
+// layer, merges over several passes, stability, and the closing of its files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +8,7 @@
 #include "db/sql/Bytes.h"
 #include "db/sql/Row.h"
 #include "db/sql/Sorter.h"
-#include "support/TempDir.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryFiles.h"
 
 namespace db::sql {
 namespace {
@@ -70,8 +68,7 @@ TEST(SqlSorter, OrderRules) {
 // Rows (key, pad, arrival number as a double): the double has no order, so rows with equal
 // keys must come out in arrival order.
 void checkSpilledSort(size_t padSize, size_t rowCount) {
-  dbtest::TempDir folder;
-  dbtest::TemporaryFolderOverride tmp(folder.path());
+  dbtest::WatchedTemporaries temporaries;
   std::mt19937 random(7);
   std::vector<Row> rows;
   for (size_t i = 0; i < rowCount; ++i) {
@@ -83,7 +80,7 @@ void checkSpilledSort(size_t padSize, size_t rowCount) {
     Sorter sorter(3, {{0}}, kSmallBudget);
     for (const Row& row : rows) ASSERT_TRUE(add(sorter, row).isOk());
     ASSERT_TRUE(sorter.finish().isOk());
-    EXPECT_EQ(dbtest::entryCount(folder.path()), 1u);  // one run file, whatever the passes
+    EXPECT_EQ(temporaries.files.live, 1);  // one run file, whatever the passes
     for (const Row& want : expected) {
       bool found = false;
       ASSERT_TRUE(sorter.next(&found).isOk());
@@ -95,7 +92,7 @@ void checkSpilledSort(size_t padSize, size_t rowCount) {
     ASSERT_TRUE(sorter.next(&found).isOk());
     EXPECT_FALSE(found);
   }
-  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);
+  EXPECT_EQ(temporaries.files.live, 0);
 }
 
 TEST(SqlSorter, SpillsPastTheBudgetAndMergesStably) {
@@ -104,12 +101,11 @@ TEST(SqlSorter, SpillsPastTheBudgetAndMergesStably) {
 }
 
 TEST(SqlSorter, RowsWithinTheBudgetStayInMemory) {
-  dbtest::TempDir folder;
-  dbtest::TemporaryFolderOverride tmp(folder.path());
+  dbtest::WatchedTemporaries temporaries;
   Sorter sorter(1, {{0}}, kSmallBudget);
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(add(sorter, {textValue(std::string(100, char('a' + i % 26)))}).isOk());
   ASSERT_TRUE(sorter.finish().isOk());
-  EXPECT_EQ(dbtest::entryCount(folder.path()), 0u);  // 200 records of about 220 bytes fit in 64,000
+  EXPECT_EQ(temporaries.files.made, 0);  // 200 records of about 220 bytes fit in 64,000
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "Backups.h"
 #include "recordmodel/BackupName.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -132,9 +132,10 @@ TEST_F(ToolBackupsFolder, KeepRemovesOnlySoundCopiesBeyondTheNewest) {
   EXPECT_TRUE(fileExists(database_));
 }
 
-// Copies of a database holding a deleted row are changed by being opened (the row is purged):
-// listing them must leave their times, so that keep 1 afterwards still keeps the newest.
-TEST(ToolBackups, ListingLeavesTheOrderThatKeepGoesBy) {
+// Copies of a database holding a deleted row (which an opening for writing would purge) are
+// looked at, not changed: listing them leaves every byte and their times, so that keep 1
+// afterwards still keeps the newest.
+TEST(ToolBackups, ListingChangesNoCopy) {
   TempDir folder;
   const std::string database = folder.file("notes.rdb");
   makeDatabase(database, "12/1/24 9:00:00 AM");
@@ -156,6 +157,8 @@ TEST(ToolBackups, ListingLeavesTheOrderThatKeepGoesBy) {
     struct stat file {};
     ASSERT_EQ(::stat(folder.file(name).c_str(), &file), 0);
     EXPECT_EQ(file.st_mtim.tv_sec, t += 100) << name;
+    EXPECT_EQ(file.st_mtim.tv_nsec, 0) << name;
+    EXPECT_TRUE(readFile(folder.file(name)) == copy) << name;
   }
   ASSERT_EQ(runTool({"--json", database, ".backups keep 1"}).status, 0);
   EXPECT_TRUE(fileExists(folder.file("no241231000.rdb")));

@@ -2,7 +2,6 @@
 #include "Backups.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@
 
 #include <QFile>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/BackupName.h"
 
 namespace clipnest_db {
@@ -43,14 +42,6 @@ std::optional<std::string> recordOneStamp(db::Database& database) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Opening a copy purges the rows deleted before it was made, and closing it saves that: the
-// copy's time of change is put back afterwards, or else listing the copies would make the
-// oldest look the newest (the order that keep N goes by).
-bool keepTimeOfChange(const std::string& path, const std::timespec& changed) {
-  const std::timespec times[2] = {{0, UTIME_OMIT}, changed};
-  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 bool newerFirst(const Backup& a, const Backup& b) {
   if (a.changed.tv_sec != b.changed.tv_sec) return a.changed.tv_sec > b.changed.tv_sec;
   if (a.changed.tv_nsec != b.changed.tv_nsec) return a.changed.tv_nsec > b.changed.tv_nsec;
@@ -61,7 +52,9 @@ bool newerFirst(const Backup& a, const Backup& b) {
 void examine(const std::string& path, const std::optional<std::string>& stamp, Backup& backup,
              const std::function<void()>& whileOpen) {
   db::OpenError error;
-  auto copy = db::Database::Open(path, &error);
+  // Read only: a copy is looked at, never changed (not even by the purge of its deleted rows),
+  // so it stays the byte-for-byte copy it was made as, with its time of change.
+  auto copy = db::Database::Open(path, &error, db::Links::Refuse, db::Access::ReadOnly);
   if (!copy) {
     backup.state = Backup::State::DoesNotOpen;
     backup.detail = error.detail.empty() ? error.message : error.detail;
@@ -126,9 +119,6 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
         list.error = "The backup " + backup.name + " cannot be removed: " + std::strerror(errno);
       }
     });
-    if (backup.state != Backup::State::DoesNotOpen && !backup.removed && !keepTimeOfChange(path, backup.changed) &&
-        list.error.empty())
-      list.error = "The time of change of the backup " + backup.name + " cannot be kept: " + std::strerror(errno);
   }
   return list;
 }

@@ -1,7 +1,7 @@
 // The backup copies of the open database in its folder: the files named as the record window
 // names its backups (records::isBackupName), newest first by their time of change, each opened
-// and checked. Opening a copy may purge rows deleted before it was made; its time of change is
-// put back afterwards, so listing never changes the order.
+// and checked. A copy is opened for reading only: listing changes no byte of it, nor its time
+// of change (the order).
 //
 // Keeping the newest N removes only sound copies of this very database, each while it is held
 // open (so no one else can open it meanwhile). Never removed: the database itself (by name or

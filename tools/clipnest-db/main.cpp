@@ -10,8 +10,9 @@
 
 #include "Options.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
-#include "db/sql/ErrorWatch.h"
+#include "db/Database.h"
+#include "db/ErrorWatch.h"
+#include "db/StandardDescriptors.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void runInput(clipnest_db::Shell& shell) {
 
 int main(int argc, char** argv) {
   using clipnest_db::Options;
+  if (!db::openStandardDescriptors()) return clipnest_db::kExitFailed;
   Options options = clipnest_db::parseOptions(argc, argv);
   switch (options.action) {
     case Options::Action::Help:

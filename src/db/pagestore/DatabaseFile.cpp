@@ -87,12 +87,12 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
     out = PageRef(s.cache.get(), cached);
     return Status::ok();
   }
-  CachedPage* fresh = s.cache->obtain();
+  CachedPage* fresh = s.cache->obtain();  // in no index yet: its bytes are filled here
   size_t got = 0;
-  Status status = s.file->readAt(pageOffset(number), fresh->image, kPageSize, &got);
+  Status status = s.file->readAt(pageOffset(number), fresh->bytes_, kPageSize, &got);
   if (status && got != kPageSize)
     status = Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
-  if (status) status = page::validate(fresh->image, number, s.pageCount);
+  if (status) status = page::validate(fresh->image(), number, s.pageCount);
   if (!status) {
     s.cache->discard(fresh);
     return status;
@@ -101,8 +101,12 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   out = PageRef(s.cache.get(), fresh);
   if (!s.cache->readSinceOpen(number)) {
     s.cache->setReadSinceOpen(number);
-    if (takesChanges(s.state) && page::kind(fresh->image) == kTableLeaf &&
-        page::purgeDeleted(fresh->image, s.transaction))
+    // The purge is recorded after it, and only when it took something: until this call
+    // returns nobody else sees the page, it was as the file holds it (the statement puts a
+    // purge back by forgetting the page, so keeps no copy of it), and what was read of it
+    // before is out of date from the change count raised here on.
+    if (takesChanges(s.state) && page::kind(fresh->image()) == kTableLeaf &&
+        page::purgeDeleted(fresh->bytes_, s.transaction))
       s.markChanged(fresh, true);
   }
   return Status::ok();
@@ -127,23 +131,27 @@ Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t*
   return Status::ok();
 }
 
-PageRef DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
+DatabaseFile::NewPage DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
   uint32_t number = s.pageCount++;
-  CachedPage* fresh = s.cache->obtain();
-  std::memset(fresh->image, 0, kPageSize);
-  bytes::put32(fresh->image + kPageKind, kind);
-  bytes::put32(fresh->image + kPageLineage, lineage.value_or(number));
+  CachedPage* fresh = s.cache->obtain();  // in no index yet: its bytes are made here
+  std::memset(fresh->bytes_, 0, kPageSize);
+  bytes::put32(fresh->bytes_ + kPageKind, kind);
+  bytes::put32(fresh->bytes_ + kPageLineage, lineage.value_or(number));
   s.cache->insert(fresh, number, false);
   s.cache->setReadSinceOpen(number);
   PageRef ref(s.cache.get(), fresh);
   s.markChanged(fresh, false);
-  return ref;
+  return NewPage{std::move(ref), PageBytes(fresh->bytes_)};
 }
 
-void DatabaseFile::markChanged(const PageRef& page) { impl_->markChanged(page.entry(), false); }
+PageBytes DatabaseFile::change(const PageRef& page) {
+  impl_->markChanged(page.page_, false);
+  return PageBytes(page.page_->bytes_);
+}
 
 void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
+  assert(takesChanges(state) && "pages change only in a file that takes changes (checkWritable)");
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
@@ -161,7 +169,7 @@ void DatabaseFile::Impl::keepForStatement(CachedPage* page) {
   SavedPage saved{page, page->changed && page->purgeOnly, nullptr};
   if (page->changed && !page->purgeOnly) {  // no longer as the file holds it: copied
     saved.image = std::make_unique<uint8_t[]>(kPageSize);
-    std::memcpy(saved.image.get(), page->image, kPageSize);
+    std::memcpy(saved.image.get(), page->image(), kPageSize);
   }
   statement.pages.push_back(std::move(saved));
 }
@@ -195,8 +203,8 @@ void DatabaseFile::rollBackStatement() {
   // A page clean at the mark is dropped: the file holds it as it was (and a page changed
   // only by the purge of its first read is read, and purged, again).
   for (Impl::SavedPage& saved : s.statement.pages) {
-    if (saved.image) {
-      std::memcpy(saved.page->image, saved.image.get(), kPageSize);
+    if (saved.image) {  // the change count rose above for what is put back
+      std::memcpy(saved.page->bytes_, saved.image.get(), kPageSize);
     } else {
       s.cache->forget(saved.page, saved.purgeOnly);
     }
@@ -257,7 +265,7 @@ Status DatabaseFile::readPageImage(uint32_t number, uint8_t* image) const {
   const Impl& s = *impl_;
   if (!pagestore::isOpen(s.state) || number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
   if (const CachedPage* cached = s.cache->find(number)) {
-    std::memcpy(image, cached->image, kPageSize);
+    std::memcpy(image, cached->image(), kPageSize);
     return Status::ok();
   }
   size_t got = 0;
@@ -329,7 +337,9 @@ std::vector<CommitPage> DatabaseFile::Impl::pagesToWrite() {
   for (size_t i : changeOrder) {
     pages[i].previousChanged = previous;
     previous = pages[i].number;
-    if (pages[i].cached) setChainFields(pages[i].cached->image, pages[i].previousChanged);
+    // Stamped by the commit into pages already changed, outside any statement; no summary
+    // or kept row reads these header words.
+    if (pages[i].cached) setChainFields(pages[i].cached->bytes_, pages[i].previousChanged);
   }
   return pages;
 }
@@ -343,7 +353,7 @@ void DatabaseFile::Impl::setChainFields(uint8_t* image, uint32_t previousChanged
 // the purge of a first read, in `scratch`.
 Status DatabaseFile::Impl::imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image) {
   if (page.cached) {
-    *image = page.cached->image;
+    *image = page.cached->image();
     return Status::ok();
   }
   scratch.resize(kPageSize);
@@ -445,7 +455,7 @@ Status DatabaseFile::Impl::writeCommit(const std::vector<CommitPage>& pages, con
   }
   *headerWritten = true;
   // Only the words a commit changes (transaction, flag, next row ID, master root) are written.
-  DB_RETURN_IF_ERROR(file->writeAt(kHeaderTransaction, newHeader + kHeaderTransaction, 16));
+  DB_RETURN_IF_ERROR(file->writeAt(kHeaderCommitWords, newHeader + kHeaderCommitWords, kHeaderCommitWordsSize));
   DB_RETURN_IF_ERROR(file->flush());
   diskLength = ahead > 0 ? pageOffset(pageCount + ahead) : fileLength;
   return Status::ok();
@@ -478,12 +488,17 @@ Status DatabaseFile::rollback() {
 
 // Entries written by this transaction end deleted, entries it deleted come back; interior
 // entries are structure, not rows, and stay as they are.
+//
+// The flip writes without marking: it only touches pages already changed in the transaction
+// (their statement copy is not wanted, as no statement is under way, and their summaries are
+// gone), and rollback() raised the change count once for all of them.
 void DatabaseFile::Impl::flipEntriesOfTransaction() {
-  uint32_t current = transaction & 0xFFFFFF;
+  assert(!statement.active);
+  uint32_t current = transaction & kEntryTransactionMask;
   for (CachedPage* cached : cache->changedPages()) {
-    if (!page::isLeaf(page::kind(cached->image))) continue;
-    uint8_t* area = page::data(cached->image);
-    uint32_t end = page::used(cached->image);
+    if (!page::isLeaf(page::kind(cached->image()))) continue;
+    uint8_t* area = page::data(cached->bytes_);
+    uint32_t end = page::used(cached->image());
     for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
       uint8_t* entry = area + offset;
       if (page::entryTransaction(entry) != current) continue;
@@ -577,14 +592,15 @@ Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
   if (s.state != State::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
-  uint8_t words[8];
-  std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);
-  bytes::put32(words, 0);
-  if (bytes::get32(words + 4) < leastNextRowId) bytes::put32(words + 4, leastNextRowId);
-  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, words, sizeof words));
+  uint8_t words[kHeaderFlagWordsSize];  // the flag, then the next row ID
+  uint8_t* const nextRowId = words + (kHeaderNextRowId - kHeaderFlagWords);
+  std::memcpy(nextRowId, s.diskHeader + kHeaderNextRowId, 4);
+  bytes::put32(words + (kHeaderOpenFlag - kHeaderFlagWords), 0);
+  if (bytes::get32(nextRowId) < leastNextRowId) bytes::put32(nextRowId, leastNextRowId);
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderFlagWords, words, sizeof words));
   DB_RETURN_IF_ERROR(s.file->flush());
-  std::memcpy(s.diskHeader + kHeaderOpenFlag, words, sizeof words);
-  s.nextRowId = bytes::get32(words + 4);
+  std::memcpy(s.diskHeader + kHeaderFlagWords, words, sizeof words);
+  s.nextRowId = bytes::get32(nextRowId);
   return Status::ok();
 }
 

@@ -48,8 +48,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/OpenError.h"
-#include "db/Status.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageObserver.h"
 
@@ -77,9 +77,10 @@ class DatabaseFile {
   // was opened or is placed already.
   Status place();
   // Opens an existing file: recovers from a journal left by an interrupted commit, checks
-  // the header, loads the header values. With Links::Refuse a link at path is not followed.
+  // the header, loads the header values. With Links::Refuse a link at path is not followed;
+  // with Access::ReadOnly the file is opened for reading alone (state ReadOnly).
   static std::unique_ptr<DatabaseFile> open(const std::string& path, OpenError& error,
-                                            Links links = Links::Follow);
+                                            Links links = Links::Follow, Access access = Access::ReadWrite);
 
   ~DatabaseFile();  // closes when not yet closed (the outcome is lost; call close() to see it)
 
@@ -100,8 +101,8 @@ class DatabaseFile {
   // dropped), the next row ID and the master root, after telling the observers
   // (statementRollingBack), which put back their own part. A page clean at the mark is put
   // back by dropping it from the cache (the file holds it as it was); only a page already
-  // changed in the transaction is copied, at its first change after the mark. Every caller
-  // of markChanged calls it before it changes the page's bytes. Statements do not nest.
+  // changed in the transaction is copied, at its first change after the mark: change() gives
+  // a page's bytes only after that. Statements do not nest.
   void beginStatement();
   void endStatement();
   void rollBackStatement();
@@ -150,11 +151,17 @@ class DatabaseFile {
   // A PageRef must not outlive the DatabaseFile it came from.
   Status usePage(uint32_t number, PageRef& out);
   // Appends a zeroed page of `kind` whose lineage field is `lineage`, or its own number
-  // when none is given; the new page is changed.
-  PageRef allocatePage(uint32_t kind, std::optional<uint32_t> lineage);
-  // Records that `page` is about to change in the current write transaction, beginning it if
-  // needed; called before its bytes change (see the statements above).
-  void markChanged(const PageRef& page);
+  // when none is given; the new page is changed, and its bytes are writable.
+  struct NewPage {
+    PageRef page;
+    PageBytes bytes;
+  };
+  NewPage allocatePage(uint32_t kind, std::optional<uint32_t> lineage);
+  // The bytes of `page`, writable: the one way to change a page. It first records the change
+  // in the current write transaction, beginning it if needed — the statement keeps what it
+  // needs to put the page back, the page's summary goes, the change count rises (see the
+  // statements above). The file must take changes (checkWritable()).
+  PageBytes change(const PageRef& page);
   // The row ID counter when the current write transaction began: entries with a row ID at
   // or above it were written by this transaction.
   uint32_t firstRowIdOfTransaction() const;
@@ -208,7 +215,7 @@ class DatabaseFile {
  private:
   explicit DatabaseFile(std::unique_ptr<Impl> impl);
   static std::unique_ptr<DatabaseFile> openExisting(const std::string& path, bool inspection, Links links,
-                                                    OpenError& error);
+                                                    Access access, OpenError& error);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -54,27 +54,29 @@ Status readHeader(File& file, uint8_t* header, bool* complete) {
 
 }  // namespace
 
-std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links) {
-  return openExisting(path, false, links, error);
+std::unique_ptr<DatabaseFile> DatabaseFile::open(const std::string& path, OpenError& error, Links links, Access access) {
+  return openExisting(path, false, links, access, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openForInspection(const std::string& path, OpenError& error) {
-  return openExisting(path, true, Links::Refuse, error);
+  return openExisting(path, true, Links::Refuse, Access::ReadWrite, error);
 }
 
 std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path, bool inspection, Links links,
-                                                        OpenError& error) {
+                                                        Access access, OpenError& error) {
   error = OpenError{};
   auto impl = std::make_unique<Impl>();
   Impl& s = *impl;
   s.fs = &fileSystem();
   s.path = path;
   const bool here = links == Links::Refuse;
-  Status status = s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file);
-  const bool writable = status.isOk();
+  const bool mayWrite = access == Access::ReadWrite;
+  Status status = mayWrite ? s.fs->open(path, here ? OpenMode::ReadWriteNoLink : OpenMode::ReadWrite, s.file) : Status::ok();
+  const bool writable = mayWrite && status.isOk();
   if (!writable) {
     Status readOnly = s.fs->open(path, here ? OpenMode::ReadOnlyNoLink : OpenMode::ReadOnly, s.file);
-    if (!readOnly) return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + status.message());
+    if (!readOnly)
+      return fail(error, kOpenMessage, OpenFailure::CannotOpen, "The file could not be opened: " + (mayWrite ? status : readOnly).message());
   }
   const State opened = inspection ? State::Inspection : writable ? State::Reading : State::ReadOnly;
   bool locked = false;
@@ -96,6 +98,8 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, &journal);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
   const JournalVerdict verdict = journal.verdict;
+  // From here on a failure also says whether the journal is still beside the file.
+  error.journalBeside = verdict != JournalVerdict::None;
   if (verdict == JournalVerdict::Unusable && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
@@ -110,8 +114,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   if (writable && verdict != JournalVerdict::None && verdict != JournalVerdict::Unusable) {
     // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
     // one that comes back after a crash is stale too, or puts back the same images again.
-    if (s.fs->remove(journalPath))
+    if (s.fs->remove(journalPath)) {
+      error.journalBeside = false;
       ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
+    }
   }
 
   if (bytes::get32(s.diskHeader + kHeaderOpenFlag) != 0 && !inspection)

@@ -28,6 +28,8 @@
 
 namespace db::pagestore {
 
+// The page's bytes are reached read-only; only the page store writes them (DatabaseFile::change
+// and the few places of its own that fill, put back or stamp an image: see DatabaseFile.cpp).
 struct CachedPage {
   uint32_t number = 0;
   uint32_t useCount = 0;
@@ -40,7 +42,24 @@ struct CachedPage {
   size_t changedIndex = 0;  // position in the changed list while changed
   CachedPage* lruPrev = nullptr;
   CachedPage* lruNext = nullptr;
-  alignas(8) uint8_t image[format::kPageSize];
+  const uint8_t* image() const { return bytes_; }
+
+ private:
+  friend class DatabaseFile;
+  alignas(8) uint8_t bytes_[format::kPageSize];
+};
+
+// The bytes of a held page, to be changed: made only by DatabaseFile::change() and
+// allocatePage(), which record the change first. Valid while the page is held.
+class PageBytes {
+ public:
+  uint8_t* image() const { return image_; }
+  uint8_t* data() const { return image_ + format::kPageHeaderSize; }
+
+ private:
+  friend class DatabaseFile;
+  explicit PageBytes(uint8_t* image) : image_(image) {}
+  uint8_t* image_;
 };
 
 class PageCache {
@@ -113,7 +132,8 @@ class PageCache {
 };
 
 // A held page: the page stays in the cache, at the same address, while a PageRef to it
-// exists. Copying takes one more use; destruction gives it back.
+// exists. Copying takes one more use; destruction gives it back. Its bytes are read-only:
+// DatabaseFile::change() gives them writable once it has recorded the change.
 class PageRef {
  public:
   PageRef() = default;
@@ -135,11 +155,11 @@ class PageRef {
   }
   explicit operator bool() const { return page_ != nullptr; }
   uint32_t number() const { return page_->number; }
-  uint8_t* image() const { return page_->image; }
-  uint8_t* data() const { return page_->image + format::kPageHeaderSize; }
-  CachedPage* entry() const { return page_; }
+  const uint8_t* image() const { return page_->image(); }
+  const uint8_t* data() const { return page_->image() + format::kPageHeaderSize; }
 
  private:
+  friend class DatabaseFile;
   PageCache* cache_ = nullptr;
   CachedPage* page_ = nullptr;
 };

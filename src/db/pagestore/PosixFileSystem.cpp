@@ -31,6 +31,18 @@ bool askFor(int folder, const char* path, int flags, unsigned mask, struct statx
   return ::statx(folder, path, flags, mask, &out) == 0 && (out.stx_mask & mask) == mask;
 }
 
+// A file kept open on descriptor 0, 1 or 2 (a program started with one of them closed) would
+// take whatever that program writes to its output or reads as its input: it is moved above
+// them. -1 (errno set) when it cannot be.
+int aboveStandardDescriptors(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return moved;
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -143,6 +155,7 @@ class PosixFileSystem final : public FileSystem {
     do {
       fd = ::open(path.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
+    fd = aboveStandardDescriptors(fd);
     if (fd < 0) return failure(opensExisting(mode) ? code::kOpen : code::kWrite,
                                "Cannot open", path);
     struct stat info;
@@ -172,6 +185,8 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return failure(code::kWrite, "Cannot create a temporary file in", pattern);
     ::unlink(pattern.c_str());  // nothing is left behind, whatever happens to the process
+    fd = aboveStandardDescriptors(fd);
+    if (fd < 0) return failure(code::kWrite, "Cannot create a temporary file in", pattern);
     out = std::make_unique<PosixFile>(fd, "temporary file " + pattern);
     return Status::ok();
   }

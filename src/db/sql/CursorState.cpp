@@ -65,6 +65,8 @@ void CursorState::moveNext() {
   Status moved = source_->next(&found);
   if (!moved) return fail(moved);
   eof_ = !found;
+  // A result that was empty when the cursor was made and has rows now reads them.
+  if (found) bof_ = false;
 }
 
 void CursorState::deleteRecord() {

@@ -2,7 +2,8 @@
 // edit flag and pending values, and a shared reference to its Database.
 //
 // A plain result (no ORDER BY, GROUP BY or aggregate) starts its scans again when MoveNext
-// is called at EOF; sorted, grouped and schema results stay at EOF. Only a plain one-table
+// is called at EOF; sorted, grouped and schema results stay at EOF. BOF is true while the
+// cursor has met no row: one begun again onto rows that were added since reads them. Only a plain one-table
 // result deletes and updates rows, and a row deleted or rewritten through the cursor is not
 // written again before the cursor moves (a second Update would leave two copies of it).
 // After Close, or once the Database has been closed, the cursor stays at its end.
@@ -18,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/RowSource.h"
 #include "db/sql/SelectPlan.h"
 #include "db/sql/TableScan.h"

@@ -1,12 +1,17 @@
 // Database: the public face of one open database file, over the engine that runs its
 // statements. Every operation of a closed Database does nothing and returns nil.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
+#include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/Format.h"
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"
-#include "db/pagestore/DatabaseFile.h"
+#include "db/tree/Tree.h"
 
 namespace db {
+
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes) { return tree::varcharRowImageSize(textBytes); }
+size_t maxRowBytes() { return format::kPageCapacity; }
 
 struct Database::State {
   std::unique_ptr<sql::Engine> engine;
@@ -52,9 +57,9 @@ std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* e
   return database;
 }
 
-std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links) {
+std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links, Access access) {
   OpenError failure;
-  auto engine = sql::Engine::open(path, failure, links);
+  auto engine = sql::Engine::open(path, failure, links, access);
   if (error) *error = failure;
   return start(std::move(engine));
 }

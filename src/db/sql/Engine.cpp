@@ -29,8 +29,8 @@ std::unique_ptr<Engine> Engine::create(const std::string& path, OpenError& error
   return std::unique_ptr<Engine>(new Engine(std::move(file)));
 }
 
-std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error, Links links) {
-  auto file = pagestore::DatabaseFile::open(path, error, links);
+std::unique_ptr<Engine> Engine::open(const std::string& path, OpenError& error, Links links, Access access) {
+  auto file = pagestore::DatabaseFile::open(path, error, links, access);
   if (!file) return nullptr;
   std::unique_ptr<Engine> engine(new Engine(std::move(file)));
   Status loaded = engine->catalog_.load(*engine->file_);
@@ -145,6 +145,8 @@ void Engine::runUpdate(const UpdateStatement& update) {
   // The scan outlives the statement, so that a failure puts back the rows it holds back too.
   auto scan = scanFor(*file_, table, update.where);
   if (!scan) return;
+  // A key changed onto one another row has is refused as INSERT refuses it.
+  if (!table->key.empty()) scan->refuseEqualKeys();
   runTableOperation(allOrNothing([&]() -> Status {
     for (bool found = true;;) {
       DB_RETURN_IF_ERROR(scan->next(&found));

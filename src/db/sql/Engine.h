@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
-#include "db/Status.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/ParallelScan.h"
@@ -41,7 +41,7 @@ class Engine {
  public:
   static std::unique_ptr<Engine> create(const std::string& path, OpenError& error);
   static std::unique_ptr<Engine> open(const std::string& path, OpenError& error,
-                                      Links links = Links::Follow);
+                                      Links links = Links::Follow, Access access = Access::ReadWrite);
   ~Engine();
 
   bool isOpen() const { return file_ != nullptr; }

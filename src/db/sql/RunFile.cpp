@@ -1,12 +1,7 @@
 // Temporary run files; see RunFile.h.
 #include "db/sql/RunFile.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace db::sql {
 
@@ -14,27 +9,20 @@ namespace {
 
 constexpr size_t kWriteBuffer = 1 << 20;
 
-Status fileError(const std::string& what) {
-  return Status::error(db::code::kWrite, "Unable to " + what + " a temporary sort file");
+// A failure of the file layer, which names the file and the system's reason, as the sort's.
+Status sortFileError(const Status& cause) {
+  return Status::error(cause.code(), "Unable to use a temporary sort file: " + cause.message());
 }
 
 }  // namespace
 
 RunFile::~RunFile() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (file_) file_->close();
 }
 
 Status RunFile::create() {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) folder = "/tmp";
-  std::string pattern = (folder / "clipnest-sort-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  descriptor_ = ::mkstemp(name.data());
-  if (descriptor_ < 0) return fileError("create");
-  path_ = name.data();
+  Status created = pagestore::fileSystem().createTemporary(file_);
+  if (!created) return sortFileError(created);
   buffer_.reserve(kWriteBuffer);
   return Status::ok();
 }
@@ -50,19 +38,16 @@ Status RunFile::write(std::string_view record) {
 }
 
 Status RunFile::flush() {
-  for (size_t done = 0; done < buffer_.size();) {
-    const ssize_t n = ::pwrite(descriptor_, buffer_.data() + done, buffer_.size() - done, off_t(flushed_ + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fileError("write");
-    done += size_t(n);
-  }
+  if (buffer_.empty()) return Status::ok();
+  Status written = file_->writeAt(flushed_, buffer_.data(), buffer_.size());
+  if (!written) return sortFileError(written);
   flushed_ += buffer_.size();
   buffer_.clear();
   return Status::ok();
 }
 
 RunReader::RunReader(const RunFile& file, const Run& run, size_t bufferSize)
-    : descriptor_(file.descriptor()), position_(run.offset), end_(run.end), buffer_(bufferSize) {}
+    : file_(&file.file()), position_(run.offset), end_(run.end), buffer_(bufferSize) {}
 
 Status RunReader::fill(size_t wanted) {
   if (filled_ - at_ >= wanted) return Status::ok();
@@ -72,12 +57,12 @@ Status RunReader::fill(size_t wanted) {
   if (buffer_.size() < wanted) buffer_.resize(wanted);
   while (filled_ < wanted) {
     const size_t room = std::min<uint64_t>(buffer_.size() - filled_, end_ - position_);
-    if (room == 0) return fileError("read");  // the run ends inside a record
-    const ssize_t n = ::pread(descriptor_, buffer_.data() + filled_, room, off_t(position_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fileError("read");
-    filled_ += size_t(n);
-    position_ += uint64_t(n);
+    size_t got = 0;
+    Status read = room == 0 ? Status::ok() : file_->readAt(position_, buffer_.data() + filled_, room, &got);
+    if (!read) return sortFileError(read);
+    if (got == 0) return sortFileError(Status::error(code::kRead, "a run ends inside a record"));
+    filled_ += got;
+    position_ += got;
   }
   return Status::ok();
 }

@@ -1,15 +1,17 @@
 // Temporary run files of the sorter: sorted runs of records written one after another to a
-// uniquely named file in the system's temporary folder, each record a host-order u32 length
-// and its bytes. The file is removed when the RunFile goes. Writes and reads go through
-// buffers of their own, so a record costs no system call.
+// temporary file of the file layer (FileLayer.h: nothing of it is left behind once it is
+// closed, whatever happens to the process), each record a host-order u32 length and its
+// bytes. Writes and reads go through buffers of their own, so a record costs no file call.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
+#include "db/pagestore/FileLayer.h"
 
 namespace db::sql {
 
@@ -24,17 +26,16 @@ class RunFile {
   RunFile() = default;
   RunFile(const RunFile&) = delete;
   RunFile& operator=(const RunFile&) = delete;
-  ~RunFile();  // closes and removes the file
+  ~RunFile();  // closes the file, which removes it
 
   Status create();
   Status write(std::string_view record);
   Status flush();  // before the runs are read
   uint64_t size() const { return size_; }
-  int descriptor() const { return descriptor_; }
+  pagestore::File& file() const { return *file_; }
 
  private:
-  std::string path_;
-  int descriptor_ = -1;
+  std::unique_ptr<pagestore::File> file_;
   uint64_t size_ = 0;     // written, buffered bytes included
   uint64_t flushed_ = 0;  // reached the file
   std::vector<char> buffer_;
@@ -51,7 +52,7 @@ class RunReader {
  private:
   Status fill(size_t wanted);  // at least `wanted` bytes after `at_` in the buffer
 
-  int descriptor_;
+  pagestore::File* file_;
   uint64_t position_;  // of the next byte to read from the file
   uint64_t end_;
   std::vector<char> buffer_;

@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Limits.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/RunFile.h"
 #include "db/sql/SortKeys.h"
 
 namespace db::sql {
 
-constexpr size_t kSortBudget = 4 << 20;  // bytes of records in memory
-
 class Sorter {
  public:
-  Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget = kSortBudget);
+  // `budget`: bytes of records in memory.
+  Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget = limits().sortBytes);
   ~Sorter();
 
   // Adds a row: its fields, as views that need to last only for this call.

@@ -23,6 +23,7 @@ Status TableScan::next(bool* found) {
       ended_ = true;
       return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
     }
+    if (refuseEqualKeys_) cursor_->refuseEqualKeys();
     pass_.changes = file_.changeCount();
   }
   // A change since the pass began (by this cursor or another) ends the following: the walk

@@ -34,6 +34,8 @@ class TableScan final : public RowSource {
   Status close() override;
   // Ends the scan so that the next call of next() begins again at the first row.
   Status restart();
+  // Rows rewritten through the scan with a key another live row has are refused (UPDATE).
+  void refuseEqualKeys() { refuseEqualKeys_ = true; }
 
   // The rows a whole pass accepted, in order, and the file's change count during it.
   struct Pass {
@@ -64,6 +66,7 @@ class TableScan final : public RowSource {
   std::vector<uint8_t> fieldColumns_;
   std::unique_ptr<tree::TreeCursor> cursor_;
   bool ended_ = false;
+  bool refuseEqualKeys_ = false;
   // The rows this pass accepted so far, and the change count when it began.
   Pass pass_;
   bool remembering_ = true;  // false once the pass accepted too many rows

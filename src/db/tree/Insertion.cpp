@@ -103,18 +103,17 @@ void Walker::insertPrepared(std::string_view entry, pagestore::PageObserver* ins
 
 void Walker::growRoot() {
   uint32_t oldRoot = stack_.front().page.number();
-  pagestore::PageRef root = file_->allocatePage(kInterior, std::nullopt);
-  uint8_t* first = root.data();
+  auto [root, made] = file_->allocatePage(kInterior, std::nullopt);
+  uint8_t* first = made.data();
   bytes::put16(first + kEntryLength, uint16_t(kInteriorKey));
   page::setStatus(first, kLive, file_->transactionNumber());
   bytes::put32(first + kInteriorChild, oldRoot);
-  page::setUsed(root.image(), kInteriorKey);
+  page::setUsed(made.image(), kInteriorKey);
   tree_.root = root.number();
   if (tree_.master) {
     file_->setMasterRoot(root.number());
   } else {
-    file_->markChanged(catalogPage_);
-    bytes::put32(catalogPage_.data() + catalogOffset_ + kCatalogRoot, root.number());
+    bytes::put32(file_->change(catalogPage_).data() + catalogOffset_ + kCatalogRoot, root.number());
   }
   stack_.insert(stack_.begin(), Level{std::move(root), 0});
   file_->notifyRootMoved(oldRoot, tree_.root);
@@ -159,12 +158,12 @@ void Walker::insertAt(size_t fromBottom, uint32_t a, std::string_view entry) {
 }
 
 void Walker::insertInPlace(Level& here, uint32_t a, std::string_view entry) {
-  file_->markChanged(here.page);
-  uint8_t* area = here.page.data();
-  const uint32_t used = page::used(here.page.image()), b = uint32_t(entry.size());
+  const pagestore::PageBytes changed = file_->change(here.page);
+  uint8_t* area = changed.data();
+  const uint32_t used = page::used(changed.image()), b = uint32_t(entry.size());
   std::memmove(area + a + b, area + a, used - a);
   std::memcpy(area + a, entry.data(), b);
-  page::setUsed(here.page.image(), used + b);
+  page::setUsed(changed.image(), used + b);
   here.offset = a;
 }
 
@@ -172,25 +171,25 @@ void Walker::insertInPlace(Level& here, uint32_t a, std::string_view entry) {
 // entry goes elsewhere: a row appended to a full leaf starts the next one).
 Walker::Split Walker::beginSplit(size_t fromBottom, uint32_t a, std::string_view entry) {
   const pagestore::PageRef& old = level(fromBottom).page;
-  Split split{old, page::kind(old.image()), page::lineage(old.image()), a, page::used(old.image()) - a, entry};
-  if (split.t > 0) file_->markChanged(split.old);
+  Split split{old, page::kind(old.image()), page::lineage(old.image()), a, page::used(old.image()) - a, entry, {}};
+  if (split.t > 0) split.changed = file_->change(split.old);
   return split;
 }
 
 // A new page of the split page's kind and lineage holding `first`, then `second`.
 pagestore::PageRef Walker::newPage(const Split& split, std::string_view first, std::string_view second) {
-  pagestore::PageRef fresh = file_->allocatePage(split.kind, split.lineage);
-  first.copy(reinterpret_cast<char*>(fresh.data()), first.size());
-  second.copy(reinterpret_cast<char*>(fresh.data()) + first.size(), second.size());
-  page::setUsed(fresh.image(), uint32_t(first.size() + second.size()));
+  auto [fresh, made] = file_->allocatePage(split.kind, split.lineage);
+  first.copy(reinterpret_cast<char*>(made.data()), first.size());
+  second.copy(reinterpret_cast<char*>(made.data()) + first.size(), second.size());
+  page::setUsed(made.image(), uint32_t(first.size() + second.size()));
   return fresh;
 }
 
 // The split page keeps only its first A bytes; the rest is zeroed.
 void Walker::keepFront(const Split& split) {
   if (split.t == 0) return;
-  std::memset(split.old.data() + split.a, 0, split.t);
-  page::setUsed(split.old.image(), split.a);
+  std::memset(split.changed->data() + split.a, 0, split.t);
+  page::setUsed(split.changed->image(), split.a);
 }
 
 // The separator leading to a page made by a split: the key of its first entry, the count of
@@ -209,14 +208,15 @@ void Walker::insertSeparator(size_t fromBottom, std::string_view separator) {
   insertAt(parent, up.offset + page::entryLength(up.page.data() + up.offset), separator);
 }
 
-// The tail moves to a new page; the entry stays after the first A bytes.
+// The tail moves to a new page; the entry stays after the first A bytes (there is a tail: the
+// entry and it would fit otherwise).
 void Walker::splitTailMoves(size_t fromBottom, const Split& split) {
   pagestore::PageRef tail = newPage(split, split.tail());
-  uint8_t* area = split.old.data();
+  uint8_t* area = split.changed->data();
   const uint32_t b = uint32_t(split.entry.size());
   std::memcpy(area + split.a, split.entry.data(), b);
   if (split.t > b) std::memset(area + split.a + b, 0, split.t - b);
-  page::setUsed(split.old.image(), split.a + b);
+  page::setUsed(split.changed->image(), split.a + b);
   std::vector<Level> path = pathAbove(fromBottom);
   insertSeparator(fromBottom, separatorOf(tail));
   restorePathAbove(fromBottom, path);

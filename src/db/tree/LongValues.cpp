@@ -116,8 +116,7 @@ Status getLongValue(pagestore::DatabaseFile& file, uint32_t rowId, std::string* 
 Status deleteLongValue(pagestore::DatabaseFile& file, uint32_t rowId) {
   DB_RETURN_IF_ERROR(file.checkWritable());
   return walkLongValue(file, rowId, false, [&file](Walker& walker, uint32_t, std::string_view) {
-    file.markChanged(walker.leafPage());
-    page::setStatus(walker.mutableEntry(), kDeleted, file.transactionNumber());
+    page::setStatus(walker.changeEntry(), kDeleted, file.transactionNumber());
   });
 }
 

@@ -15,8 +15,6 @@ namespace page = pagestore::page;
 
 namespace {
 
-constexpr int kPrimaryKeyViolation = 2003;
-
 Status checkRowSize(const std::string& image) {
   if (image.size() >= kLeafContent && image.size() <= kPageCapacity) return Status::ok();
   return Status::error(code::kRowTooLarge, "The row is " + std::to_string(image.size()) +
@@ -25,6 +23,8 @@ Status checkRowSize(const std::string& image) {
 }
 
 }  // namespace
+
+Status primaryKeyViolation() { return Status::error(2003, "Insert failed: primary key violation"); }
 
 Status requireTree(pagestore::DatabaseFile& file, const std::string& name, TreeRef* tree) {
   bool found = false;
@@ -54,7 +54,7 @@ Status insertInto(pagestore::DatabaseFile& file, TreeRef& tree, std::string& ima
       return Status::error(code::kRowTooLarge, "The row's key is " + std::to_string(key.size()) +
                                                    " bytes long, too large to become a separator");
     DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
-    if (unique && equal) return Status::error(kPrimaryKeyViolation, "Insert failed: primary key violation");
+    if (unique && equal) return primaryKeyViolation();
     DB_RETURN_IF_ERROR(walker.prepareInsert(image));
     bytes::put32(bytes + kEntryRowId, file.takeRowId());
   }
@@ -90,7 +90,7 @@ Status createTree(pagestore::DatabaseFile& file, const std::string& name) {
   DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
   DB_RETURN_IF_ERROR(walker.prepareInsert(entry));
   // The root page first, then the row ID: a new file's trees are pages 1, 2, 3 with row IDs 1, 2, 3.
-  pagestore::PageRef root = file.allocatePage(kTableLeaf, std::nullopt);
+  pagestore::PageRef root = file.allocatePage(kTableLeaf, std::nullopt).page;
   page::setStatus(bytes, kLive, file.transactionNumber());
   bytes::put32(bytes + kEntryRowId, file.takeRowId());
   bytes::put32(bytes + kCatalogRoot, root.number());

@@ -12,6 +12,9 @@ namespace db::tree {
 Status insertInto(pagestore::DatabaseFile& file, TreeRef& tree, std::string& image, const KeyColumns& keyColumns,
                   bool unique, uint32_t* rowId);
 
+// Code 2003, "Insert failed: primary key violation": a row whose key a live row has already.
+Status primaryKeyViolation();
+
 // Looks up the tree `name`; a missing tree is damage (the statement layer names only
 // trees its catalog lists).
 Status requireTree(pagestore::DatabaseFile& file, const std::string& name, TreeRef* tree);

@@ -22,6 +22,7 @@
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/DeferredRows.h"
 #include "db/tree/Keys.h"
+#include "db/tree/Rows.h"
 #include "db/tree/Tree.h"
 #include "db/tree/Walker.h"
 
@@ -55,6 +56,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   size_t deferredMark = 0;  // bytes of deferred rows held back before the current statement
   std::vector<uint32_t> rolledBack;  // transactions whose deferred rows are dropped
   Status failure;  // a page that could not be read while the row was read; told by next()
+  bool uniqueKeys = false;  // deferred rows are refused when a live row has their key
 
   bool onEntry() const { return where == Where::Positioned && walker.positioned(); }
   Status usable() const {
@@ -85,7 +87,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   void rootMoved(uint32_t oldRoot, uint32_t newRoot) override {
     if (walker.tree().root == oldRoot) walker.setRoot(newRoot);
   }
-  void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & 0xFFFFFF); }
+  void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & format::kEntryTransactionMask); }
   void fileClosing() override {
     // The statement layer ends its cursors before it closes the file, and hears the outcome
     // there; only rows of a cursor nobody closed are written here.
@@ -190,6 +192,7 @@ Status TreeCursor::State::writeDeferred() {
     tree::leafKey(walker.leafKind(), keys, image, key);
     bool equal = false;
     DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
+    if (uniqueKeys && equal) return primaryKeyViolation();
     DB_RETURN_IF_ERROR(walker.prepareInsert(image));
     bool split = false;
     walker.insertPrepared(image, this, &split);
@@ -201,10 +204,8 @@ Status TreeCursor::State::writeDeferred() {
 }
 
 void TreeCursor::State::markCurrentDeleted() {
-  uint8_t* entry = walker.mutableEntry();
-  if (page::status(entry) == kDeleted) return;  // already gone; its transaction stays
-  file->markChanged(walker.leafPage());
-  page::setStatus(entry, kDeleted, file->transactionNumber());
+  if (page::status(walker.entryBytes()) == kDeleted) return;  // already gone; its transaction stays
+  page::setStatus(walker.changeEntry(), kDeleted, file->transactionNumber());
 }
 
 // --- The cursor ---
@@ -333,7 +334,7 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
     sameKey = newKey == oldKey;
   }
   page::setStatus(bytes, kLive, s.file->transactionNumber());
-  uint32_t oldRowId = page::rowId(s.walker.mutableEntry());
+  uint32_t oldRowId = page::rowId(s.walker.entryBytes());
   if (!sameKey) {
     bytes::put32(bytes + kEntryRowId, s.file->takeRowId());
     DB_RETURN_IF_ERROR(s.deferred.append(newImage));
@@ -361,6 +362,8 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
   if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
   return Status::ok();
 }
+
+void TreeCursor::refuseEqualKeys() { state_->uniqueKeys = true; }
 
 Status TreeCursor::close() {
   State& s = *state_;

@@ -95,7 +95,9 @@ class Walker {
   // The current leaf entry (only while positioned on one, with its page held: see
   // materializeLeaf).
   std::string_view entry() const;
-  uint8_t* mutableEntry() const;
+  const uint8_t* entryBytes() const;
+  // The current leaf entry's bytes, writable: its page is marked changed first.
+  uint8_t* changeEntry();
   const pagestore::PageRef& leafPage() const { return stack_.back().page; }
   uint32_t leafOffset() const { return stack_.back().offset; }
   void setLeafOffset(uint32_t offset) { stack_.back().offset = offset; }
@@ -141,6 +143,7 @@ class Walker {
     pagestore::PageRef old;
     uint32_t kind, lineage, a, t;  // t: the bytes after the insertion point
     std::string_view entry;
+    std::optional<pagestore::PageBytes> changed;  // the split page's bytes, when it changes (t > 0)
     std::string_view tail() const { return {reinterpret_cast<const char*>(old.data() + a), t}; }
   };
   // Insertion at level `fromBottom`: in place when the entry fits, otherwise a split in one

@@ -9,7 +9,7 @@
 
 namespace dbtest {
 
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input) {
+ToolRun runToolWithClosed(int closed, const std::vector<std::string>& arguments, const std::string& input) {
   TempDir streams;
   std::string in = streams.file("in"), out = streams.file("out"), err = streams.file("err");
   writeFile(in, input);
@@ -25,7 +25,9 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
     for (int descriptor = 0; descriptor < 3; ++descriptor) {
       int file = ::open(streamsOf[descriptor].first->c_str(), streamsOf[descriptor].second, 0600);
       ::dup2(file, descriptor);
+      if (file != descriptor) ::close(file);
     }
+    if (closed >= 0) ::close(closed);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -35,6 +37,10 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
   run.out = readFile(out);
   run.err = readFile(err);
   return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input) {
+  return runToolWithClosed(-1, arguments, input);
 }
 
 }  // namespace dbtest

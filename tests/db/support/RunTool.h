@@ -13,5 +13,7 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "");
+// As runTool, but the tool starts with standard descriptor `closed` (0, 1 or 2) closed.
+ToolRun runToolWithClosed(int closed, const std::vector<std::string>& arguments, const std::string& input = "");
 
 }  // namespace dbtest

@@ -1,12 +1,19 @@
-// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord.
-// The application and the command-line tool use nothing else of the engine.
+// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord,
+// with the error codes (code::) and opening failures (OpenError) they report, and the headers
+// beside this one: ErrorWatch.h (whether calls set an error), PeriodicTask.h (work done while
+// the engine reads), Repair.h (mending a file left in the middle of a change),
+// StandardDescriptors.h (descriptors 0-2 kept off the files) and SafeFiles.h (the one way a
+// file is written by name). The application and the
+// command-line tool use nothing else of the engine.
 //
 // Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
 // ErrorMessage). A Database stays open while the caller or any of its cursors refers to it;
 // releasing the last reference closes it, which commits.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
-#include "db/SafeFiles.h"  // every file written by name
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
+#include "db/SafeFiles.h"
 
 namespace db {
 
@@ -27,6 +35,12 @@ class Engine;
 class Database;
 class DatabaseCursor;
 class DatabaseCursorField;
+
+// The size of rows, for a caller that cuts its texts to fit one: the bytes a row takes whose
+// columns are varchars holding texts of `textBytes` bytes each, and the most a row may take
+// (InsertRecord and a cursor's Update refuse a larger row with code::kRowTooLarge).
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes);
+size_t maxRowBytes();
 
 // A list of (column name, text) pairs to insert. Setting a name already present (ignoring
 // case) replaces its text; a new name goes to the front of the list.
@@ -136,9 +150,11 @@ class Database : public std::enable_shared_from_this<Database> {
                                           const std::function<bool(Database&)>& fill = {});
   // Opens an existing database file. Returns nullptr and fills *error (code 100,
   // "Unable to open database file", with the reason) on failure. With Links::Refuse a
-  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen).
+  // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen). With
+  // Access::ReadOnly the file is never written (a file whose journal must be put back fails
+  // to open, OpenFailure::IoError), so looking at it leaves it byte for byte as it was.
   static std::shared_ptr<Database> Open(const std::string& path, OpenError* error = nullptr,
-                                        Links links = Links::Follow);
+                                        Links links = Links::Follow, Access access = Access::ReadWrite);
 
   ~Database();  // closes (with commit)
 
