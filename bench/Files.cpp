@@ -122,6 +122,36 @@ FilePair sortFiles(Context& context, int64_t count) {
   return files;
 }
 
+int32_t statementD(int64_t n) { return int32_t((n * 7919) % 1000); }
+
+FilePair statementFiles(Context& context, int64_t count, bool keyed) {
+  const std::string table = keyed ? "k" : "t";
+  const std::string name = context.path("statements-" + table + "-" + std::to_string(count));
+  const std::string create = "create table " + table + "(n integer, d integer, s varchar" + (keyed ? ", primary key (n))" : ")");
+  const DataSet& data = context.data;
+  FilePair files;
+  files.ours = made(name + ".rdb", [&](const std::string& path) {
+    writeOurs(path, create, count, [&](db::Database& database, int64_t n) {
+      db::DatabaseRecord record;
+      record.Column("n", std::to_string(n));
+      record.Column("d", std::to_string(statementD(n)));
+      record.Column("s", data.sortRow(n).text);
+      database.InsertRecord(table, record);
+    });
+  });
+  files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
+    std::string text;
+    writeSqlite(path, create, "insert into " + table + "(n, d, s) values (?, ?, ?)", count,
+                [&](SqliteStatement& insert, int64_t n) {
+                  text = data.sortRow(n).text;
+                  insert.bindInteger(1, n);
+                  insert.bindInteger(2, statementD(n));
+                  insert.bindText(3, text);
+                });
+  });
+  return files;
+}
+
 std::vector<Record> ourRecords(const std::string& path) {
   auto database = db::Database::Open(path);
   require(database != nullptr, "cannot open " + path);

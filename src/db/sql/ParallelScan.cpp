@@ -241,8 +241,14 @@ bool Scan::collectServedPart(Part& part) {
 bool Scan::collectPart(Part& part) {
   uint32_t number = 0;
   while (part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
+    pagestore::PageRef held;
+    if (Status status = file_.cachedPage(number, held); !status) {  // a changed page set aside could not be read
+      collectFailure_ = status;
+      collected_ = true;
+      break;
+    }
     part.leaves.push_back(number);
-    part.held.push_back(file_.cachedPage(number));
+    part.held.push_back(std::move(held));
     part.summaries.emplace_back(file_.summary(number));
   }
   if (part.leaves.empty()) return false;
