@@ -108,7 +108,7 @@ TEST_F(Tool, ExitStatus) {
   EXPECT_EQ(runTool({"--json", file()}).status, 1);
   ToolRun notOurs = runTool({"--create", "--json", file()});  // only a database is replaced
   EXPECT_EQ(notOurs.status, 1);
-  EXPECT_NE(notOurs.err.find("not a database of this format"), std::string::npos) << notOurs.err;
+  EXPECT_NE(notOurs.out.find("not a database of this format"), std::string::npos) << notOurs.out;
   EXPECT_EQ(readFile(file()), std::string(100, 'x'));
   ASSERT_EQ(runTool({"--create", file(), "create table t (n integer)"}).status, 1);
   std::remove(file().c_str());
