@@ -62,6 +62,25 @@ TEST_F(Tool, EscapesControlCharactersAndInvalidUtf8) {
             "[\"\\u00ed\\u00a0\\u0080\\u00c0\\u00af\"]]}\n");
 }
 
+// Each cell of a table shows what is stored, so that two different texts never look alike.
+TEST_F(Tool, TableCellsSayExactlyWhatIsStored) {
+  const std::pair<std::string, std::string> cells[] = {
+      {"a\nb", "a\\nb"},                 // a line break
+      {"a\\nb", "a\\\\nb"},             // a backslash and an n
+      {"esc\x1b[2J", "esc\\x1b[2J"},
+      {"c1\xC2\x85\xC2\x9B", "c1\\u0085\\u009b"},
+      {"rtl\xE2\x80\xAEtxt\xE2\x81\xA6", "rtl\\u202etxt\\u2066"},
+      {"bad\xFF\xC3(", "bad\\xff\\xc3("},
+      {"caf\xC3\xA9 \xC2\xA0\xE2\x80\x8F", "caf\xC3\xA9 \xC2\xA0\xE2\x80\x8F"},  // shown as they are
+  };
+  ASSERT_EQ(runTool({"--create", file(), "create table t (s varchar)"}).status, 0);
+  for (const auto& [stored, shown] : cells) {
+    ASSERT_EQ(runTool({file(), "delete from t", "insert into t (s) values ('" + stored + "')"}).status, 0);
+    const ToolRun run = runTool({file(), "select s from t"});
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), shown + "\n") << shown;
+  }
+}
+
 TEST_F(Tool, TextTablesAndDotCommands) {
   ASSERT_EQ(runTool({"--create", file(), "create table allpagestore(id  varchar,TEXT varchar, URL varchar,DATE varchar)",
                      "insert into allpagestore (id, TEXT) values (1, 'a\nb')",
