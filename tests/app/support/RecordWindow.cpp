@@ -10,6 +10,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/Maker.h"
 #include "shell/TimeStamp.h"
+#include "support/Layout.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/PushButton.h"
@@ -93,10 +94,7 @@ bool RecordWindowTest::isEnabled(const char* name) const {
 }
 
 QString RecordWindowTest::caption(const char* name) const {
-  QWidget& control = recordWindow->control<QWidget>(name);
-  if (auto* button = qobject_cast<ui::PushButton*>(&control)) return button->Caption();
-  if (auto* text = qobject_cast<ui::StaticText*>(&control)) return text->Caption();
-  return {};
+  return captionOf(recordWindow->control<QWidget>(name));
 }
 
 void RecordWindowTest::click(const char* name) {
