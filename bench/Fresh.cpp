@@ -42,8 +42,8 @@ Medians listFresh(Context& context, const FilePair& files, int64_t count, bool f
 
 Medians firstSearchFresh(Context& context, const FilePair& files) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
-  std::vector<records::SearchHit> ours;
-  std::vector<records::SearchHit> theirs;
+  std::vector<recordmodel::SearchHit> ours;
+  std::vector<recordmodel::SearchHit> theirs;
   NextNumber ourNext, theirNext;
   const Medians medians = alternate(
       context.options.rounds,
@@ -63,7 +63,7 @@ Medians firstSearchFresh(Context& context, const FilePair& files) {
           theirs = sqliteSearch(file, DataSet::searchWord());
         });
       });
-  const std::vector<records::SearchHit>& expected = theirs;
+  const std::vector<recordmodel::SearchHit>& expected = theirs;
   require(ourNext == theirNext && !expected.empty() && ours == expected,
           "first search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   return medians;
@@ -72,7 +72,7 @@ Medians firstSearchFresh(Context& context, const FilePair& files) {
 int memoryChild(const std::string& side, const std::string& path) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
   NextNumber next;
-  std::vector<records::SearchHit> hits;
+  std::vector<recordmodel::SearchHit> hits;
   if (side == "ours") {
     auto database = db::Database::Open(path);
     require(database != nullptr, "cannot open " + path);

@@ -21,7 +21,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -276,4 +276,4 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
   return {inListOrder(numbers, search, cellsOfHits(search, counts, kept)), {}};
 }
 
-}  // namespace records
+}  // namespace recordmodel

@@ -1,5 +1,5 @@
 // Backup copies of the open database file: the copy into the data folder (its name is
-// records::backupName, recordmodel/BackupName.h).
+// recordmodel::backupName, recordmodel/BackupName.h).
 //
 // Invariants: a copy never replaces the file it copies (the name of an earlier backup that
 // was opened can equal the name of its own backup at some moment), never writes through a

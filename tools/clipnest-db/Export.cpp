@@ -19,7 +19,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The page's record numbers as a file name: "12", "12-13-14", "13-broken". A record whose id is
 // not a plain number (only a statement can make one) is named by its place in the export.
-QString fileStem(const records::StoredPage& page, size_t place) {
+QString fileStem(const recordmodel::StoredPage& page, size_t place) {
   QStringList parts;
   for (const QString& id : page.ids) {
     const bool number = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
@@ -35,10 +35,10 @@ std::string numberOrString(const QString& id) {
   return number ? utf8(id) : jsonString(utf8(id));
 }
 
-std::string jsonText(const std::vector<records::StoredPage>& pages) {
+std::string jsonText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "[";
   for (size_t i = 0; i < pages.size(); ++i) {
-    const records::StoredPage& page = pages[i];
+    const recordmodel::StoredPage& page = pages[i];
     out += i == 0 ? "\n" : ",\n";
     out += "{\"id\":" + numberOrString(page.ids.front()) + ",\"text\":" + jsonString(utf8(page.text)) +
            ",\"keywords\":" + jsonString(utf8(page.keywords)) + ",\"date\":" + jsonString(utf8(page.date));
@@ -61,9 +61,9 @@ std::string csvField(const QString& text) {
   return quoted + "\"";
 }
 
-std::string csvText(const std::vector<records::StoredPage>& pages) {
+std::string csvText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "id,text,keywords,date,segments,broken\r\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList segments;
     if (page.isChain()) segments = QStringList(page.ids.begin(), page.ids.end());
     for (const QString& field : {page.ids.front(), page.text, page.keywords, page.date, segments.join(' ')})
@@ -90,9 +90,9 @@ QString fenceFor(const QString& text) {
   return QString(std::max(3, longest + 1), '`');
 }
 
-std::string markdownText(const std::vector<records::StoredPage>& pages, const std::string& title) {
+std::string markdownText(const std::vector<recordmodel::StoredPage>& pages, const std::string& title) {
   QString out = "# " + markdownLine(QString::fromStdString(title)) + "\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList ids(page.ids.begin(), page.ids.end());
     out += "\n## " + QString::fromLatin1(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";
     if (page.isChain()) out += QStringLiteral("One page saved as %1 segments.\n\n").arg(page.ids.size());
@@ -113,7 +113,7 @@ std::optional<std::string> writeFile(const QString& path, const std::string& byt
   return std::nullopt;
 }
 
-std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const QString& path) {
+std::optional<std::string> writeFolder(const std::vector<recordmodel::StoredPage>& pages, const QString& path) {
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return "The folder " + utf8(path) + " exists already";
   QTemporaryDir partial(path + QStringLiteral(".partial-XXXXXX"));
   if (!partial.isValid()) return "A folder beside " + utf8(path) + " could not be made: " + utf8(partial.errorString());
@@ -139,7 +139,7 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
   const QString target = QString::fromStdString(path);
   switch (format) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace recordmodel {
 struct StoredPage;
 }
 
@@ -26,7 +26,7 @@ enum class ExportFormat { Txt, Md, Json, Csv };
 std::optional<ExportFormat> exportFormat(const std::string& name);
 
 // Writes the pages; the error in words when that failed (and nothing was put in place).
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title);
 
 }  // namespace clipnest_db

@@ -66,9 +66,9 @@ void Shell::runExport(const std::string& arguments) {
   const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
   if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
   if (isFileOf(words->back(), path_)) return writeError(kCommandError, "The file " + words->back() + " is the database itself");
-  const auto rows = records::readAllRecords(recordState());
+  const auto rows = recordmodel::readAllRecords(recordState());
   if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
-  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::vector<recordmodel::StoredPage> pages = recordmodel::pagesOf(rows.value);
   const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
   if (auto error = writeExport(pages, *format, words->back(), title)) return writeError(kCommandError, *error);
   size_t broken = 0;

@@ -65,45 +65,45 @@ std::optional<std::vector<QString>> filesOf(const QString& path, std::string* er
 // return into a line feed, and the field reports each line feed as a carriage return and a
 // line feed.
 QString pageOfLoadedText(const QString& text) {
-  return records::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return recordmodel::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-ImportedFile importOne(records::RecordState& state, const QString& path) {
+ImportedFile importOne(recordmodel::RecordState& state, const QString& path) {
   ImportedFile file{utf8(path), {}, {}};
-  const std::optional<QString> text = records::readTextFile(path);
+  const std::optional<QString> text = recordmodel::readTextFile(path);
   if (!text) {
     file.skipped = "it could not be read";
     return file;
   }
-  const int characters = records::characterCount(*text);
-  if (characters > records::pageCharacters) {
+  const int characters = recordmodel::characterCount(*text);
+  if (characters > recordmodel::pageCharacters) {
     // Only the start of a file longer than textFileBytes was read: its bytes are told instead.
     const qint64 bytes = QFileInfo(path).size();
-    file.skipped = "it has " + (bytes > records::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
-                   ", more than a page takes (" + std::to_string(records::pageCharacters) + " characters)";
+    file.skipped = "it has " + (bytes > recordmodel::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
+                   ", more than a page takes (" + std::to_string(recordmodel::pageCharacters) + " characters)";
     return file;
   }
   if (text->isEmpty()) {
     file.skipped = "it is empty";
     return file;
   }
-  const records::Stamp stamp(QDateTime::currentDateTime());
-  const auto plan = records::planSave(state, pageOfLoadedText(*text), QFileInfo(path).fileName(), stamp);
+  const recordmodel::Stamp stamp(QDateTime::currentDateTime());
+  const auto plan = recordmodel::planSave(state, pageOfLoadedText(*text), QFileInfo(path).fileName(), stamp);
   if (!plan.outcome) {
     file.skipped = utf8(plan.outcome.reason());
     return file;
   }
-  if (const records::Outcome stored = records::storeWholePage(state, plan.value); !stored) {
+  if (const recordmodel::Outcome stored = recordmodel::storeWholePage(state, plan.value); !stored) {
     file.skipped = utf8(stored.reason());
     return file;
   }
-  for (const records::PageRecord& record : plan.value.records) file.records.push_back(record.row.id.toInt());
+  for (const recordmodel::PageRecord& record : plan.value.records) file.records.push_back(record.row.id.toInt());
   return file;
 }
 
 }  // namespace
 
-ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
+ImportResult importFiles(recordmodel::RecordState& state, const std::vector<std::string>& paths,
                          const std::function<bool(size_t, size_t, const std::string&)>& progress) {
   ImportResult result;
   std::vector<QString> files;
@@ -114,7 +114,7 @@ ImportResult importFiles(records::RecordState& state, const std::vector<std::str
   }
   // The next record number as the record window finds it when it opens the database: the
   // table as it is now, after whatever statements ran before.
-  if (const auto numbers = records::findNextRecordNumber(state); !numbers.outcome) {
+  if (const auto numbers = recordmodel::findNextRecordNumber(state); !numbers.outcome) {
     result.error = utf8(numbers.outcome.reason());
     return result;
   }
