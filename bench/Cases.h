@@ -31,5 +31,10 @@ void growthCase(Context& context);
 void windowCase(Context& context);
 // The backup copy of a 100,000-record file, against cp.
 void backupCase(Context& context);
+// Single statements in fresh processes: UPDATE of every row, count(*), a keyed table's scan.
+void statementCase(Context& context);
+// Peak memory of single statements: ORDER BY, GROUP BY, one large transaction, and select *
+// through the tool.
+void statementMemoryCase(Context& context);
 
 }  // namespace bench

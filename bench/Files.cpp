@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Sqlite.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordTable.h"
 
 namespace bench {
@@ -117,6 +117,36 @@ FilePair sortFiles(Context& context, int64_t count) {
                   row = data.sortRow(n);
                   insert.bindInteger(1, row.number);
                   insert.bindText(2, row.text);
+                });
+  });
+  return files;
+}
+
+int32_t statementD(int64_t n) { return int32_t((n * 7919) % 1000); }
+
+FilePair statementFiles(Context& context, int64_t count, bool keyed) {
+  const std::string table = keyed ? "k" : "t";
+  const std::string name = context.path("statements-" + table + "-" + std::to_string(count));
+  const std::string create = "create table " + table + "(n integer, d integer, s varchar" + (keyed ? ", primary key (n))" : ")");
+  const DataSet& data = context.data;
+  FilePair files;
+  files.ours = made(name + ".rdb", [&](const std::string& path) {
+    writeOurs(path, create, count, [&](db::Database& database, int64_t n) {
+      db::DatabaseRecord record;
+      record.Column("n", std::to_string(n));
+      record.Column("d", std::to_string(statementD(n)));
+      record.Column("s", data.sortRow(n).text);
+      database.InsertRecord(table, record);
+    });
+  });
+  files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
+    std::string text;
+    writeSqlite(path, create, "insert into " + table + "(n, d, s) values (?, ?, ?)", count,
+                [&](SqliteStatement& insert, int64_t n) {
+                  text = data.sortRow(n).text;
+                  insert.bindInteger(1, n);
+                  insert.bindInteger(2, statementD(n));
+                  insert.bindText(3, text);
                 });
   });
   return files;

@@ -26,6 +26,13 @@ FilePair recordFiles(Context& context, int64_t count);
 // Rows 0 to count - 1 of the sorting table sortrows(n integer, s varchar).
 FilePair sortFiles(Context& context, int64_t count);
 
+// Rows 0 to count - 1 of the statement table: t(n integer, d integer, s varchar), or with
+// `keyed` k(n integer, d integer, s varchar, primary key (n)). Row n holds n, d = a spread
+// number from 0 to 999 and the sorting table's text of row n.
+FilePair statementFiles(Context& context, int64_t count, bool keyed);
+// The statement table's column d of row n.
+int32_t statementD(int64_t n);
+
 // Every row of allpagestore, in each engine's order.
 std::vector<Record> ourRecords(const std::string& path);
 std::vector<Record> ourRecords(db::Database& database);  // one that is open already

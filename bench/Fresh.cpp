@@ -6,7 +6,7 @@
 #include "Child.h"
 #include "Sqlite.h"
 #include "Work.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace bench {
 

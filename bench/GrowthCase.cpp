@@ -12,7 +12,7 @@
 #include "Fresh.h"
 #include "Sqlite.h"
 #include "Work.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/RecordTable.h"
 #include "shell/AppGlobals.h"

@@ -9,11 +9,13 @@ namespace bench {
 namespace {
 
 const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "sort",
-                                         "memory", "growth", "window", "backup"};
+                                         "memory", "growth", "window", "backup", "statements",
+                                         "memory.statements"};
 
 const char* kUsage =
     "usage: clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]\n"
-    "cases: save open search search.first sort memory growth window backup (all by default)";
+    "cases: save open search search.first sort memory growth window backup statements memory.statements\n"
+    "       (all by default)";
 
 }  // namespace
 

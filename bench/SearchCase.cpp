@@ -10,7 +10,7 @@
 #include "Fresh.h"
 #include "Sqlite.h"
 #include "Work.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace bench {
 

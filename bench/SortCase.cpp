@@ -4,7 +4,7 @@
 #include "Cases.h"
 #include "Files.h"
 #include "Sqlite.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace bench {
 

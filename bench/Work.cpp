@@ -4,7 +4,7 @@
 #include "Measure.h"
 #include "Sqlite.h"
 #include "db/pagestore/DatabaseFile.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordModel.h"

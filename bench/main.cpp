@@ -10,6 +10,7 @@
 #include "Cases.h"
 #include "Fresh.h"
 #include "Options.h"
+#include "StatementWork.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ int runCases(bench::Context& context) {
       {"save", bench::saveCase},     {"open", bench::openCase},          {"search", bench::searchCase},
       {"search.first", bench::firstSearchCase},                          {"sort", bench::sortCase},
       {"memory", bench::memoryCase}, {"growth", bench::growthCase},      {"window", bench::windowCase},
-      {"backup", bench::backupCase}};
+      {"backup", bench::backupCase},      {"statements", bench::statementCase},
+      {"memory.statements", bench::statementMemoryCase}};
   for (const std::string& name : context.options.cases) cases.at(name)(context);
   context.results.printTable();
   return context.results.allMet() ? 0 : 2;
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
   try {
     if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "memory")
       return bench::memoryChild(argv[3], argv[4]);
+    if (argc == 7 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "statement")
+      return bench::statementChild(argv[3], argv[4], argv[5], std::stoll(argv[6]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication runtime(argc, argv);
     bench::Context context;

@@ -4,19 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "ui/FolderItem.h"
 
 namespace chooser {
 
-bool isLink(const ui::FolderItem& item) { return QFileInfo(item.AbsolutePath()).isSymLink(); }
+bool isLink(const ui::FolderItem& item) { return item.IsLink(); }
 
 bool canWriteIn(const ui::FolderItem& folder) {
   // The effective user's rights, as creating a file would meet them (read-only media and
   // immutable folders included).
-  return ::faccessat(AT_FDCWD, QFile::encodeName(folder.AbsolutePath()).constData(), W_OK | X_OK,
+  return ::faccessat(AT_FDCWD, folder.NativePath().c_str(), W_OK | X_OK,
                      AT_EACCESS) == 0;
 }
 

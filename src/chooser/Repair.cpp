@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -28,9 +31,9 @@ QString repairCopyName(const QString& databaseName, int attempt) {
 // Copies the file into a new entry beside it, flushed to the disk; never replaces an entry.
 // The copy's item, or nil with the reason.
 std::shared_ptr<ui::FolderItem> copyAside(const ui::FolderItem& file, QString* reason) {
-  QFile source(file.AbsolutePath());
-  if (!source.open(QIODevice::ReadOnly)) return *reason = source.errorString(), nullptr;
-  const auto folder = ui::FolderItem::forPath(QFileInfo(file.AbsolutePath()).absolutePath());
+  QFile source;
+  if (!file.OpenToRead(source)) return *reason = QString::fromLocal8Bit(std::strerror(errno)), nullptr;
+  const auto folder = file.Parent();
   for (int attempt = 1; attempt <= kMostCopies; ++attempt) {
     const auto copy = folder->Child(repairCopyName(file.Name(), attempt));
     if (copy->Exists()) continue;

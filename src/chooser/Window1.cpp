@@ -2,15 +2,15 @@
 // commands on the entries of the data folder (its layout is in Window1Layout.cpp).
 #include "chooser/Window1.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 
 #include "chooser/DataFolder.h"
 #include "chooser/Names.h"
 #include "chooser/Repair.h"
 #include "chooser/Window1Layout.h"
-#include "db/pagestore/Journal.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
@@ -67,6 +67,11 @@ bool nameClashes(const ui::FolderItem& folder, QString candidate, ui::EditField&
   return clashes;
 }
 
+bool isRegularFile(const ui::FolderItem& entry) {
+  struct stat info {};
+  return ::stat(entry.NativePath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // Before a file is renamed or deleted. The journal of a change cut short lies beside the
 // file under the file's name; a renamed file would lose it and open with half-written pages.
 // Opening the database once puts its last commit back and removes the journal. So an entry
@@ -86,11 +91,10 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
     case db::OpenFailure::Damaged:
       return {};
     case db::OpenFailure::CannotOpen:  // a link is not followed; a folder or special file fails
-      if (isLink(entry) || !QFileInfo(entry.AbsolutePath()).isFile()) return {};
+      if (isLink(entry) || !isRegularFile(entry)) return {};
       break;
     case db::OpenFailure::InterruptedTransaction:
-      if (!QFileInfo::exists(QFile::decodeName(db::pagestore::journalPathFor(entry.NativePath()).c_str())))
-        return {};
+      if (!error.journalBeside) return {};
       break;
     default:
       break;
@@ -160,6 +164,7 @@ void Window1::Open() {
 bool Window1::refuseLinkedDataFolder() {
   if (!isLink(*dataFolder())) return false;
   control<ui::ListBox>("launchbox").DeleteAllRows();
+  listedNames_.clear();
   ui::Message(linkedDataFolderMessage);
   return true;
 }
@@ -168,14 +173,16 @@ void Window1::listDataFolder() {
   auto& launchbox = control<ui::ListBox>("launchbox");
   // One reading of the folder: asking for each entry by position reads it from the start
   // again, which grows with the square of the entries (each closed record window adds one).
-  for (const QString& name : globals_.workItem->EntryNames()) {
-    launchbox.AddRow(name);
+  for (const QByteArray& name : globals_.workItem->NativeEntryNames()) {
+    launchbox.AddRow(QFile::decodeName(name));
+    listedNames_.append(name);
     ui::Yield();
   }
 }
 
 void Window1::refillList() {
   control<ui::ListBox>("launchbox").DeleteAllRows();
+  listedNames_.clear();
   listDataFolder();
 }
 
@@ -219,8 +226,7 @@ void Window1::new1_Action() {
   const records::Stamp stamp = shell::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   // A creation that fails part-way can leave the file behind; unlisted, it would take the name.
-  const QFileInfo target(globals_.databaseFile->AbsolutePath());
-  const bool nameWasFree = !target.exists() && !target.isSymLink();
+  const bool nameWasFree = !globals_.databaseFile->Exists();
   finishChoosing(before, createDatabase(stamp),
                  QStringLiteral("The database \"%1\" could not be created! %2"), nameWasFree);
 }
@@ -311,12 +317,14 @@ void Window1::cancel_Action() {
 void Window1::launchbox_DoubleClick() {
   const ChosenDatabase before(globals_);
   if (refuseLinkedDataFolder()) return;
-  globals_.databaseName = control<ui::ListBox>("launchbox").Text();
+  const auto& launchbox = control<ui::ListBox>("launchbox");
+  globals_.databaseName = launchbox.Text();
   if (globals_.databaseName.isEmpty()) {
     ui::Message("Not a valid database file!");
     return;
   }
-  globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
+  // The entry of the row's name, by the name's bytes (the shown name may not give them back).
+  globals_.databaseFile = globals_.workItem->NativeChild(listedNames_.at(launchbox.ListIndex()));
   // The entry itself is opened, never what a link there points to (no check beforehand that
   // the entry could be swapped against in between).
   db::OpenError error;
@@ -342,10 +350,7 @@ void Window1::launchbox_DoubleClick() {
 }
 
 void Window1::refillListIfChanged() {
-  const auto& launchbox = control<ui::ListBox>("launchbox");
-  QStringList shown;
-  for (int row = 0; row < launchbox.ListCount(); ++row) shown << launchbox.Cell(row, 0);
-  if (shown != globals_.workItem->EntryNames()) refillList();
+  if (listedNames_ != globals_.workItem->NativeEntryNames()) refillList();
 }
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
@@ -364,10 +369,10 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
     app_.sharedLaunch2();
     return;
   }
-  const QString path = globals_.databaseFile->AbsolutePath();
+  const auto failed = globals_.databaseFile;
   before.restore(globals_);  // lets go of the failed database
-  if (removeFailedFile) QFile::remove(path);
-  ui::Message(failureMessage.arg(QFileInfo(path).fileName(), failure));
+  if (removeFailedFile) failed->Delete();
+  ui::Message(failureMessage.arg(failed->Name(), failure));
 }
 
 void Window1::deleteEntry(const ui::FolderItem& entry) const {
@@ -406,7 +411,7 @@ std::shared_ptr<ui::FolderItem> Window1::selectedEntry() {
   const QString shown = launchbox.Text();
   const auto folder = dataFolder();
   auto entry = folder->Item(launchbox.ListIndex() + 1);
-  if (entry && entry->Name() == shown) return entry;
+  if (entry && entry->NativeName() == listedNames_.value(launchbox.ListIndex())) return entry;
   globals_.workItem = folder;
   if (!folder->Exists()) {
     ui::Message(folderMissing);  // the list stays as it was: there is nothing to list

@@ -78,6 +78,9 @@ class Window1 : public ui::Window {
   // Makes databaseFile a new database (currentDatabase) with the record table and record
   // one; empty on success, otherwise why not.
   QString createDatabase(const records::Stamp& stamp);
+  // The names of launchbox's rows as the file system gives them, row by row: a name that
+  // is not valid in the encoding of names is shown decoded, which need not give its bytes back.
+  QList<QByteArray> listedNames_;
   // Ends "New!" and the double-click once currentDatabase was made or opened for
   // databaseFile (failure says why not): finds the next record number, closes the chooser
   // and shows the record window. On a failure, puts the members back as they were before,

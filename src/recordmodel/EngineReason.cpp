@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace records {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "db/sql/ErrorWatch.h"
-#include "db/sql/PeriodicTask.h"
+#include "db/ErrorWatch.h"
+#include "db/PeriodicTask.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace records {
 

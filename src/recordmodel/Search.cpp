@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "db/sql/Database.h"
-#include "db/sql/PeriodicTask.h"
+#include "db/Database.h"
+#include "db/PeriodicTask.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/Numbers.h"

@@ -1,6 +1,8 @@
 // Cutting a page into one record or a chain of segments that fit in a row.
 #include "recordmodel/Segments.h"
 
+#include "db/Database.h"
+
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Stamp.h"
 
@@ -8,7 +10,7 @@ namespace records {
 
 namespace {
 
-int utf8Bytes(const QString& text) { return int(text.toUtf8().size()); }
+size_t utf8Bytes(const QString& text) { return size_t(text.toUtf8().size()); }
 
 // The bytes one character (at index `at`, ending before `next`) takes in the stored text.
 int storedBytes(const QString& page, qsizetype at, qsizetype next) {
@@ -54,14 +56,13 @@ PageRecord pageRecord(const QString& share, int32_t number, const QString& tail,
 // an empty share does not fit.
 int shareBudget(int32_t number, const QString& tail, const QString& keywords,
                 const Stamp& stamp) {
-  return maxRowBytes - rowBytes({decimalText(number), tail, keywords, stamp.text()});
+  return int(db::maxRowBytes()) - rowBytes({decimalText(number), tail, keywords, stamp.text()});
 }
 
 }  // namespace
 
 int rowBytes(const RecordRow& row) {
-  return rowOverheadBytes + utf8Bytes(row.id) + utf8Bytes(row.text) + utf8Bytes(row.keywords) +
-         utf8Bytes(row.date);
+  return int(db::varcharRowBytes({utf8Bytes(row.id), utf8Bytes(row.text), utf8Bytes(row.keywords), utf8Bytes(row.date)}));
 }
 
 QString splitNote(int nextOrdinal, int32_t nextNumber) {
@@ -80,7 +81,7 @@ std::optional<PageRecord> singleRecord(const QString& page, int32_t number,
   if (characterCount(page) > segmentCharacters) return std::nullopt;
   const QString line = word == StampWord::Saved ? stamp.savedLine() : stamp.updatedLine();
   PageRecord record = pageRecord(page, number, line, keywords, stamp);
-  if (rowBytes(record.row) > maxRowBytes) return std::nullopt;
+  if (rowBytes(record.row) > int(db::maxRowBytes())) return std::nullopt;
   return record;
 }
 

@@ -2,7 +2,7 @@
 // to each other. Pure functions of the page, the numbers, the keywords and the stamp.
 //
 // Invariants: every row produced fits in one page of the database file (rowBytes at most
-// maxRowBytes); no character of the page is lost or cut in half; carriage returns are
+// the engine's db::maxRowBytes()); no character of the page is lost or cut in half; carriage returns are
 // counted when the page is cut and removed from what is stored. A page of single-byte text
 // with keywords of ordinary length is cut every 7,500 characters.
 #pragma once
@@ -20,10 +20,6 @@ class Stamp;
 inline constexpr int segmentCharacters = 7500;
 // Characters the page field holds at most.
 inline constexpr int pageCharacters = 55000;
-// The largest row the database file stores: its four texts plus 34 bytes of row header
-// (10) and column items (6 each).
-inline constexpr int maxRowBytes = 8174;
-inline constexpr int rowOverheadBytes = 34;
 
 // The four column values of a row, as the application gives them (stored as UTF-8).
 struct RecordRow {
@@ -41,7 +37,7 @@ struct PageRecord {
 
 enum class StampWord { Saved, Updated };
 
-// The encoded size of a row in the database file.
+// The encoded size of a row in the database file, as the engine measures it.
 int rowBytes(const RecordRow& row);
 
 // The page as one record numbered `number`, its text followed by the stamp line of `word`;

@@ -3,9 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "ui/FolderItem.h"
 
 namespace records {
@@ -13,11 +10,11 @@ namespace records {
 namespace {
 
 // Whether both paths name one existing file (the same path, a link, or a hard link).
-bool sameFile(const QString& first, const QString& second) {
+bool sameFile(const ui::FolderItem& first, const ui::FolderItem& second) {
   struct stat a {};
   struct stat b {};
-  if (stat(QFile::encodeName(first).constData(), &a) != 0) return false;
-  if (stat(QFile::encodeName(second).constData(), &b) != 0) return false;
+  if (stat(first.NativePath().c_str(), &a) != 0) return false;
+  if (stat(second.NativePath().c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -25,8 +22,8 @@ bool sameFile(const QString& first, const QString& second) {
 
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
                              std::optional<qint64> savedLength) {
-  if (QFileInfo(destination.AbsolutePath()).isSymLink()) return CopyOutcome::DestinationIsLink;
-  if (sameFile(source.AbsolutePath(), destination.AbsolutePath())) return CopyOutcome::SameFile;
+  if (destination.IsLink()) return CopyOutcome::DestinationIsLink;
+  if (sameFile(source, destination)) return CopyOutcome::SameFile;
   return source.CopyFileTo(destination, savedLength) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
 }
 

@@ -51,7 +51,7 @@ void launch2::backUpDatabase(const Outcome& committed) {
   globals_.timeStamp = ui::Date::Now();
   const QString name = backupName(globals_.databaseName, globals_.timeStamp->moment());
   const auto destination = globals_.workItem->Child(name);
-  const auto source = globals_.workItem->Child(globals_.databaseName);
+  const auto& source = globals_.databaseFile;  // the file by its bytes, whatever its name holds
   if (!committed) {
     ui::Message(notBackedUp(QStringLiteral("The database could not be written: ") +
                             QString::fromStdString(globals_.currentDatabase->ErrorMessage())));

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "shell/AboutWindow.h"
 #include "shell/Menus.h"
 #include "ui/Handler.h"

@@ -41,7 +41,12 @@ EditField::EditField(Window& window, const Placement& at, const EditFieldOptions
     line_ = new QLineEdit(this);
     line_->setReadOnly(options.readOnly);
     line_->setFrame(options.border);
-    if (options.limitText > 0) line_->setMaxLength(options.limitText);
+    // The line editor's own limit counts UTF-16 units (a character outside the basic plane
+    // counts two, and a cut could split it): the field keeps to its limit in characters.
+    if (options.limitText > 0)
+      connect(line_, &QLineEdit::textEdited, this,
+              [this, limit = options.limitText] { keepToLimit(limit); });
+    connect(line_, &QLineEdit::textChanged, this, [this](const QString& text) { lastText_ = text; });
     editor = line_;
   }
   editor->setGeometry(0, 0, at.geometry.width(), at.geometry.height());
@@ -108,6 +113,27 @@ void EditField::SetSelection(int start, int length) {
   } else {
     line_->setSelection(from, to - from);
   }
+}
+
+void EditField::keepToLimit(int limit) {
+  const QString now = line_->text();
+  const QString before = lastText_;
+  // What the edit put in lies between the start and the end the text kept, each ending on
+  // a character boundary.
+  qsizetype head = 0;
+  while (head < now.size() && head < before.size() && now[head] == before[head]) ++head;
+  if (head > 0 && now[head - 1].isHighSurrogate()) --head;
+  qsizetype tail = 0;
+  while (tail < now.size() - head && tail < before.size() - head &&
+         now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+    ++tail;
+  if (tail > 0 && now[now.size() - tail].isLowSurrogate()) --tail;
+  const QString kept = now.left(head) + now.right(tail);
+  const QString inserted = now.mid(head, now.size() - head - tail);
+  const QString fitted = fitReported(inserted, std::max(0, limit - reportedCharacters(kept)));
+  if (fitted.size() == inserted.size()) return;
+  line_->setText(now.left(head) + fitted + now.right(tail));
+  line_->setCursorPosition(int(head + fitted.size()));
 }
 
 bool EditField::CanCut() const { return !readOnly_ && SelLength() > 0; }

@@ -3,7 +3,8 @@
 // count in the reported text (a line break counts two). Every other character is reported as
 // the user or the program put it there. A single-line field makes no line breaks: it reports
 // its text as it was typed, pasted or set. A length limit caps what the user types, pastes or
-// drops (line breaks counting two); a text the program sets is never cut.
+// drops, in characters (a character outside the basic plane counts one, a line break two); a
+// text the program sets is never cut.
 //
 // Menu shortcuts (Ctrl with a key) are left to the window's menu bar rather than handled by the
 // field itself, so "Undo" stays disabled and Select All follows the window's handler. The
@@ -61,6 +62,8 @@ class EditField : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Cuts what the user just put into a single-line field to the characters that fit.
+  void keepToLimit(int limit);
   QString displayed() const;
   QString displayedSelection() const;
   int displayedSelectionStart() const;
@@ -72,6 +75,7 @@ class EditField : public QWidget {
   QLineEdit* line_ = nullptr;
   LimitedTextEdit* lines_ = nullptr;
   bool readOnly_;
+  QString lastText_;  // of a single-line field, before the latest edit
 };
 
 }  // namespace ui

@@ -1,10 +1,14 @@
-// Files and folders by path; folder entries by position in readdir order.
+// Files and folders by path, acted on by the bytes of their names; folder entries by position
+// in readdir order.
 #include "ui/FolderItem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <limits>
 
@@ -16,21 +20,33 @@ namespace ui {
 
 namespace {
 
-// Every entry, hidden ones and sub-folders included, in the order the file system gives.
-QDirIterator entries(const QString& folder) {
-  return QDirIterator(folder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
-
 bool isPlainName(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
          !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+// The names of every entry, hidden ones and sub-folders included, as the file system gives
+// them (bytes that need not be valid in any encoding), in its order.
+QList<QByteArray> entryNamesOf(const QByteArray& folder) {
+  QList<QByteArray> names;
+  DIR* listing = ::opendir(folder.constData());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") names.append(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
 }  // namespace
 
 std::shared_ptr<FolderItem> FolderItem::atAbsolutePath(const QString& path) {
-  return std::shared_ptr<FolderItem>(new FolderItem(QDir::cleanPath(path)));
+  return atNativePath(QFile::encodeName(QDir::cleanPath(path)));
+}
+
+std::shared_ptr<FolderItem> FolderItem::atNativePath(const QByteArray& path) {
+  return std::shared_ptr<FolderItem>(new FolderItem(path));
 }
 
 std::shared_ptr<FolderItem> FolderItem::forPath(const QString& path) {
@@ -38,61 +54,84 @@ std::shared_ptr<FolderItem> FolderItem::forPath(const QString& path) {
   return atAbsolutePath(QDir(ProgramFolder()).filePath(path));
 }
 
-std::string FolderItem::NativePath() const { return QFile::encodeName(path_).toStdString(); }
+QString FolderItem::AbsolutePath() const { return QFile::decodeName(path_); }
 
-QString FolderItem::Name() const { return QFileInfo(path_).fileName(); }
+std::string FolderItem::NativePath() const { return path_.toStdString(); }
+
+QByteArray FolderItem::NativeName() const { return path_.mid(path_.lastIndexOf('/') + 1); }
+
+QString FolderItem::Name() const { return QFile::decodeName(NativeName()); }
 
 bool FolderItem::Exists() const {
-  const QFileInfo info(path_);
-  return info.exists() || info.isSymLink();
+  struct stat info {};
+  return ::lstat(path_.constData(), &info) == 0;
 }
 
-bool FolderItem::IsFolder() const { return QFileInfo(path_).isDir(); }
+bool FolderItem::IsFolder() const {
+  struct stat info {};
+  return ::stat(path_.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FolderItem::IsLink() const {
+  struct stat info {};
+  return ::lstat(path_.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
 
 bool FolderItem::SetName(const QString& newName) {
   if (!isPlainName(newName) || !Exists()) return false;
-  const QString target = QFileInfo(path_).dir().filePath(newName);
-  if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) return false;
-  if (!QDir().rename(path_, target)) return false;
-  path_ = target;
+  const auto target = Parent()->Child(newName);
+  if (target->Exists()) return false;
+  if (::rename(path_.constData(), target->path_.constData()) != 0) return false;
+  path_ = target->path_;
   return true;
 }
 
-void FolderItem::CreateAsFolder() const { QDir().mkdir(path_); }
+void FolderItem::CreateAsFolder() const { ::mkdir(path_.constData(), 0777); }
 
 QStringList FolderItem::EntryNames() const {
   QStringList names;
-  for (QDirIterator it = entries(path_); it.hasNext();) {
-    it.next();
-    names.append(it.fileName());
-  }
+  for (const QByteArray& name : entryNamesOf(path_)) names.append(QFile::decodeName(name));
   return names;
 }
 
+QList<QByteArray> FolderItem::NativeEntryNames() const { return entryNamesOf(path_); }
+
 std::shared_ptr<FolderItem> FolderItem::Item(int position) const {
-  if (position < 1) return nullptr;
-  QDirIterator it = entries(path_);
-  for (int k = 1; it.hasNext(); ++k) {
-    const QString entry = it.next();
-    if (k == position) return atAbsolutePath(entry);
-  }
-  return nullptr;
+  const QList<QByteArray> names = entryNamesOf(path_);
+  if (position < 1 || position > names.size()) return nullptr;
+  return NativeChild(names.at(position - 1));
 }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const QString& name) const {
-  return atAbsolutePath(QDir(path_).filePath(name));
+  return atAbsolutePath(QDir(AbsolutePath()).filePath(name));
+}
+
+std::shared_ptr<FolderItem> FolderItem::NativeChild(const QByteArray& name) const {
+  return atNativePath(path_ + '/' + name);
+}
+
+std::shared_ptr<FolderItem> FolderItem::Parent() const {
+  const qsizetype slash = path_.lastIndexOf('/');
+  return atNativePath(slash <= 0 ? QByteArray("/") : path_.left(slash));
 }
 
 bool FolderItem::Delete() const {
-  const QFileInfo info(path_);
-  if (info.isDir() && !info.isSymLink()) return false;
-  return QFile::remove(path_);
+  if (IsFolder() && !IsLink()) return false;
+  return ::unlink(path_.constData()) == 0;
+}
+
+bool FolderItem::OpenToRead(QFile& file) const {
+  const int descriptor = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  if (file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(descriptor);
+  return false;
 }
 
 bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64> length) const {
-  QFile source(path_);
-  if (!source.open(QIODevice::ReadOnly)) return false;
-  QSaveFile copy(destination.path_);
+  QFile source;
+  if (!OpenToRead(source)) return false;
+  QSaveFile copy(destination.AbsolutePath());
   if (!copy.open(QIODevice::WriteOnly)) return false;
   const off_t end = length ? off_t(*length) : std::numeric_limits<off_t>::max();
   if (!copyFileBytes(source.handle(), copy.handle(), end)) return false;  // discards the copy
@@ -100,7 +139,7 @@ bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64>
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-  auto stream = std::make_unique<TextOutputStream>(path_);
+  auto stream = std::make_unique<TextOutputStream>(AbsolutePath());
   if (!stream->isOpen()) return nullptr;
   return stream;
 }

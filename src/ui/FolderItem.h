@@ -2,15 +2,21 @@
 // the program folder (never the working directory); entries of a folder are reached by their
 // 1-based position in the platform's enumeration order.
 //
-// Invariants: the path held is absolute. Positions follow the order in which the file system
+// Invariants: the path held is absolute, in the file system's own bytes: a name that is not
+// valid in the encoding of names is shown decoded (Name, AbsolutePath) but acted on by its
+// bytes, so every entry of a folder can be listed, opened, renamed and deleted. Positions follow the order in which the file system
 // enumerates the folder (readdir order: unsorted, hidden entries and sub-folders included,
 // "." and ".." left out), so they stay stable while the folder is unchanged.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+
+class QFile;
 
 namespace ui {
 
@@ -21,13 +27,16 @@ class FolderItem {
   // A relative path resolves against ProgramFolder(); an absolute one is kept.
   static std::shared_ptr<FolderItem> forPath(const QString& path);
 
-  QString AbsolutePath() const { return path_; }
-  // The absolute path in the file system's encoding of names, as the database engine takes it.
+  // The path decoded as the toolkit decodes file names (for showing and for dialogs).
+  QString AbsolutePath() const;
+  // The absolute path in the file system's bytes, as the database engine takes it.
   std::string NativePath() const;
-  // The last component of the path, extension included.
+  // The last component of the path, extension included: decoded, and as its bytes.
   QString Name() const;
-  bool Exists() const;
+  QByteArray NativeName() const;
+  bool Exists() const;  // a link counts, whether or not it leads anywhere
   bool IsFolder() const;
+  bool IsLink() const;
 
   // Renames the item inside its folder. Refuses (returns false) a name with a path separator,
   // "." or "..", a name already taken, or a rename the file system refuses; nothing is
@@ -39,13 +48,19 @@ class FolderItem {
   // The names of the entries, in the order of their positions, from one reading of the folder
   // (none for a file or a missing folder).
   QStringList EntryNames() const;
+  QList<QByteArray> NativeEntryNames() const;
   // The entry at position 1..number of entries; nil outside that range.
   std::shared_ptr<FolderItem> Item(int position) const;
   // The item of the given name inside this folder (it need not exist).
   std::shared_ptr<FolderItem> Child(const QString& name) const;
+  std::shared_ptr<FolderItem> NativeChild(const QByteArray& name) const;
+  // The folder that holds the item.
+  std::shared_ptr<FolderItem> Parent() const;
 
   // Deletes a file; leaves a folder or a missing item alone. True when a file was removed.
   bool Delete() const;
+  // Opens the file for reading by its bytes; false when it cannot be opened.
+  bool OpenToRead(QFile& file) const;
   // Copies this file's bytes (its first `length` ones, when given) to destination, replacing
   // a file there. The copy is written beside the destination first (a clone or a copy inside
   // the kernel where the file system allows it), flushed, and then put in its place, so a
@@ -57,9 +72,10 @@ class FolderItem {
   std::unique_ptr<TextOutputStream> CreateTextFile() const;
 
  private:
-  explicit FolderItem(QString absolutePath) : path_(std::move(absolutePath)) {}
+  explicit FolderItem(QByteArray absolutePath) : path_(std::move(absolutePath)) {}
   static std::shared_ptr<FolderItem> atAbsolutePath(const QString& path);
-  QString path_;
+  static std::shared_ptr<FolderItem> atNativePath(const QByteArray& path);
+  QByteArray path_;
 };
 
 }  // namespace ui

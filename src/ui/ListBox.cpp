@@ -143,6 +143,12 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
     QTreeView::keyPressEvent(event);
+    // A key that leaves the focus frame on a row without selecting it (Home on the row that
+    // already has the frame, say) selects it too: the framed row is the selected one.
+    const QModelIndex framed = currentIndex();
+    if (!(event->modifiers() & Qt::ControlModifier) && framed.isValid() &&
+        !selectionModel()->isRowSelected(framed.row()))
+      SetListIndex(framed.row());
     return;
   }
   if (ListIndex() < 0 && currentIndex().isValid()) SetListIndex(currentIndex().row());

@@ -73,7 +73,8 @@ class ListBox : public QTreeView {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  // Return or Enter on the selected row, or on the row with the keyboard's focus frame (it is
+  // A key that moves the keyboard's focus frame selects the row it moves to. Return or Enter
+  // on the selected row, or on the row with the keyboard's focus frame (it is
   // selected first), is a double-click on it; on no row it does nothing.
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -21,7 +21,8 @@ class LaidOutCaption {
  public:
   LaidOutCaption(const QString& text, const QFont& font, int width, bool wrap,
                  Qt::Alignment alignment) {
-    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    // Lines are placed here, so the option aligns nothing itself (it would centre them twice).
+    QTextOption option(Qt::AlignLeft);
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
       QTextLayout& layout = paragraphs_.emplace_back(paragraph, font);

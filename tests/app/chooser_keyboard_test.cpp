@@ -57,6 +57,27 @@ TEST_F(ChooserKeyboardTest, EnterOnTheRowWithTheFocusFrameOpensIt) {
   EXPECT_EQ(openTitles(), QStringList({"Clipnest! only.rdb"}));
 }
 
+TEST_F(ChooserKeyboardTest, AKeyThatMovesTheFocusFrameSelectsItsRow) {
+  startWith({"a.rdb", "b.rdb", "c.rdb"});
+  auto& launchbox = chooser().control<ui::ListBox>("launchbox");
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown}) {
+    SCOPED_TRACE(QTest::toString(key));
+    launchbox.SetListIndex(-1);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Tab);  // into the list with no row selected
+    ASSERT_EQ(launchbox.ListIndex(), -1);
+    press(key);
+    ASSERT_TRUE(launchbox.currentIndex().isValid());
+    EXPECT_EQ(launchbox.ListIndex(), launchbox.currentIndex().row());
+    click("delete");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+    EXPECT_EQ(chooser().control<ui::StaticText>("mesagetxt").Caption(),
+              "You are about to delete the file named\r" + listed().at(launchbox.ListIndex()));
+    click("cancel");
+    messages.clear();
+  }
+}
+
 TEST_F(ChooserKeyboardTest, AnEmptyListLeavesTheKeysToTheNameAndReturnDoesNothing) {
   startWith({});
   EXPECT_EQ(focusedControl(chooser()), "nameinput");

@@ -1,5 +1,9 @@
 // The chooser's controls sit where its layout puts them, with their captions and help texts.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <vector>
 
 #include "support/Fixture.h"
 #include "ui/EditField.h"
@@ -72,7 +76,9 @@ TEST_F(AppTest, ChooserPropertiesOfTheLayout) {
   EXPECT_EQ(chooser->control<ui::StaticText>("mesagetxt").palette().color(QPalette::WindowText),
             QColor(255, 41, 38));
   auto& name = chooser->control<ui::EditField>("nameinput");
-  EXPECT_EQ(qobject_cast<QLineEdit*>(name.editor())->maxLength(), 10);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\xf0\x9f\x90\xa6").repeated(11));
+  qobject_cast<QLineEdit*>(name.editor())->paste();
+  EXPECT_EQ(name.Text(), QString::fromUtf8("\xf0\x9f\x90\xa6").repeated(10));
   EXPECT_FALSE(name.ReadOnly());
   EXPECT_TRUE(chooser->control<ui::ListBox>("launchbox").isHeaderHidden());
   EXPECT_FALSE(chooser->control<ui::ListBox>("idlist1").isHeaderHidden());
@@ -83,4 +89,63 @@ TEST_F(AppTest, ChooserPropertiesOfTheLayout) {
   EXPECT_EQ(chooser->content()->mapTo(chooser, QPoint(0, 0)),
             QPoint(0, chooser->menuBar()->height()));
   EXPECT_EQ(chooser->size(), QSize(315, 373 + chooser->menuBar()->height()));
+}
+
+namespace {
+
+// The columns of a line of text's ink: pixels unlike the background.
+struct InkSpan {
+  int first = -1;
+  int last = -1;
+};
+
+// The ink of each line of a caption drawn on its background at a device pixel ratio: one
+// span per band of rows with ink, bands parted by rows without.
+std::vector<InkSpan> inkLines(ui::StaticText& text, QColor background, qreal scale) {
+  QImage image(text.size() * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(background);
+  text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  std::vector<InkSpan> lines;
+  bool inLine = false;
+  for (int y = 0; y < image.height(); ++y) {
+    InkSpan row;
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == background) continue;
+      if (row.first < 0) row.first = x;
+      row.last = x;
+    }
+    if (row.first < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.push_back(row);
+    inLine = true;
+    lines.back().first = std::min(lines.back().first, row.first);
+    lines.back().last = std::max(lines.back().last, row.last);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(AppTest, CentredNoticesAreCentredAtEveryScale) {
+  startProgram();
+  ui::Window* chooser = window("Select Database!");
+  ASSERT_NE(chooser, nullptr);
+  ui::Window& about = app->newAboutWindow();
+  const QColor background(33, 57, 165);
+  for (ui::Window* shown : {chooser, &about}) {
+    auto& notice = shown->control<ui::StaticText>("StaticText1");
+    for (const qreal scale : {1.0, 2.0}) {
+      SCOPED_TRACE(shown->windowTitle().toStdString() + " at " + std::to_string(scale));
+      const std::vector<InkSpan> lines = inkLines(notice, background, scale);
+      ASSERT_FALSE(lines.empty());
+      const int width = int(notice.width() * scale);
+      for (const InkSpan& line : lines) {
+        const int left = line.first, right = width - 1 - line.last;
+        EXPECT_LE(std::abs(left - right), int(3 * scale)) << "ink from " << left << " to " << line.last;
+      }
+    }
+  }
 }

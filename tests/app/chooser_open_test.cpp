@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "db/pagestore/Format.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
 #include "support/Records.h"

@@ -1,17 +1,21 @@
 // "Rename!" and "Delete!" with the confirmation panel, "Continue!" and "Cancel!": the entry at
 // the selected position is renamed or deleted only while it still has the name shown.
+#include <dirent.h>
+
 #include <QDir>
+#include <QTest>
 #include <QFile>
 
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordTable.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
 #include "support/Records.h"
 #include "tests/support/FaultInjection.h"
 #include "ui/EditField.h"
+#include "ui/ListBox.h"
 #include "ui/StaticText.h"
 
 TEST_F(ChooserCommandTest, RenameAlwaysAppendsTheExtension) {
@@ -319,4 +323,76 @@ TEST_F(ChooserCommandTest, AnEntryWhoseChangeCannotBeSettledIsLeftAsItIs) {
     }
     EXPECT_GT(refused, 0);
   }
+}
+
+namespace {
+
+// Entries whose names are not valid UTF-8: two that the toolkit shows alike, and one in an
+// older 8-bit encoding.
+const QByteArray oddNames[] = {"bad\xff\xfename.rdb", "bad\xfe\xffname.rdb", "Caf\xe9.rdb"};
+
+// The names of the data folder's entries as the file system gives them, in its order.
+QList<QByteArray> nativeEntries(const QString& folder) {
+  QList<QByteArray> names;
+  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+  while (const dirent* entry = listing ? ::readdir(listing) : nullptr)
+    if (QByteArray(entry->d_name) != "." && QByteArray(entry->d_name) != "..") names << entry->d_name;
+  if (listing) ::closedir(listing);
+  return names;
+}
+
+class OddNamesTest : public ChooserCommandTest {
+ protected:
+  void SetUp() override {
+    ChooserCommandTest::SetUp();
+    for (const QByteArray& name : oddNames) {
+      makeRecordDatabase(dataPath("made.rdb"), {"1", "7"});
+      ASSERT_EQ(::rename(QFile::encodeName(dataPath("made.rdb")).constData(), native(name).constData()), 0);
+    }
+    start();
+  }
+  QByteArray native(const QByteArray& name) const { return QFile::encodeName(dataPath("")) + "/" + name; }
+  // Clicks (and double-clicks) the row of launchbox that stands for the entry.
+  void clickEntry(const QByteArray& name, bool twice = false) const {
+    auto& list = chooser().control<ui::ListBox>("launchbox");
+    const int row = int(nativeEntries(dataPath("")).indexOf(name));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(list.Cell(row, 0), QFile::decodeName(name));
+    const QPoint at = list.RowRect(row).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  }
+};
+
+}  // namespace
+
+TEST_F(OddNamesTest, EveryEntryIsListedAndActedOnByItsBytes) {
+  QStringList shown;
+  for (const QByteArray& name : nativeEntries(dataPath(""))) shown << QFile::decodeName(name);
+  EXPECT_EQ(listed(), shown);
+  ASSERT_EQ(listed().size(), 3);
+
+  clickEntry(oddNames[1]);  // shown just as oddNames[0] is
+  click("delete");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(nativeEntries(dataPath("")).contains(oddNames[1]), false);
+  EXPECT_EQ(listed().size(), 2);
+
+  clickEntry(oddNames[2]);
+  click("name1");
+  typeName("Cafe");
+  click("reallydelete");
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_TRUE(QFile::exists(dataPath("Cafe.rdb")));
+  EXPECT_FALSE(nativeEntries(dataPath("")).contains(oddNames[2]));
+
+  clickEntry(oddNames[0], true);
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(openTitles(), QStringList({"Clipnest! " + QFile::decodeName(oddNames[0])}));
+  EXPECT_EQ(app->globals().databaseFile->NativePath(), native(oddNames[0]).toStdString());
+  EXPECT_EQ(app->globals().nextRecordNumber, 8);
+  ui::Window::openWindows().first()->close();  // backs the very file up
+  EXPECT_EQ(messages, QStringList({"Clipnest has been backed up!"}));
+  EXPECT_EQ(nativeEntries(dataPath("")).size(), 3);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -101,6 +102,44 @@ TEST_F(EditFieldTest, SingleLineLimitAndTheEditMenusChoices) {
   address.Paste();  // what a menu item or its key does anyway
   address.Cut();
   EXPECT_EQ(address.Text(), "https://clipnest.example.org/");
+}
+
+TEST_F(EditFieldTest, SingleLineLimitCountsCharactersNotUnits) {
+  const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+  struct Case {
+    const char* what;
+    QString before;
+    int cursor;
+    QString pasted;
+    QString after;
+  };
+  const Case cases[] = {
+      {"eleven emoji", "", 0, emoji.repeated(11), emoji.repeated(10)},
+      {"into the middle", "abcd", 2, emoji.repeated(9), "ab" + emoji.repeated(6) + "cd"},
+      {"letters after emoji", emoji.repeated(7), 7 * 2, "xyzw", emoji.repeated(7) + "xyz"},
+      {"into a full field", "abcdefghij", 3, emoji, "abcdefghij"},
+  };
+  ui::EditField& name = field({.limitText = 10});
+  activate(window);
+  name.setFocus();
+  auto* line = qobject_cast<QLineEdit*>(name.editor());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    name.SetText(test.before);
+    line->setCursorPosition(test.cursor);
+    QGuiApplication::clipboard()->setText(test.pasted);
+    line->paste();
+    EXPECT_EQ(name.Text(), test.after);
+  }
+  name.SetText(emoji.repeated(9));
+  QKeyEvent typedEmoji(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
+  QApplication::sendEvent(line, &typedEmoji);
+  QApplication::sendEvent(line, &typedEmoji);
+  EXPECT_EQ(name.Text(), emoji.repeated(10));
+  const QString longer = "a name of more than ten characters";
+  name.SetText(longer);  // the program's text is never cut, and typing adds nothing to it
+  QTest::keyClicks(line, "x");
+  EXPECT_EQ(name.Text(), longer);
 }
 
 

@@ -1,7 +1,7 @@
 // A save, an update or a delete that the disk refuses (as when it is full) is told with the
 // engine's error and changes nothing; the page, its keywords and its number stay on screen,
 // so that nothing typed is lost, and an update never loses the record it would have replaced.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/RecordWindow.h"
 #include "tests/support/FaultInjection.h"
 #include "ui/EditField.h"

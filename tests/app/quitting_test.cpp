@@ -41,6 +41,7 @@ void PrintTo(const WayToQuit& way, std::ostream* out) { *out << way.name; }
 // The record window lists the records of the open database: the chooser leaves one open.
 void openRecordDatabase(shell::AppGlobals& globals, const QString& path) {
   globals.databaseName = QFileInfo(path).fileName();
+  globals.databaseFile = ui::FolderItem::forPath(path);
   globals.currentDatabase = db::Database::Create(path.toStdString());
   ASSERT_TRUE(globals.currentDatabase);
   ASSERT_TRUE(records::createRecordTable(globals));

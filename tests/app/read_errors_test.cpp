@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "db/pagestore/Format.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "shell/AppGlobals.h"
 #include "support/Chooser.h"
 #include "support/CountingFileSystem.h"

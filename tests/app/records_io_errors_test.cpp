@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "support/Fixture.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <functional>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/Search.h"
 #include "support/CountingFileSystem.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"

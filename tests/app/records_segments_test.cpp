@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "db/Database.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
@@ -151,12 +152,12 @@ TEST(RecordSegments, WideCharactersAreCutToFitARowAndNeverHalved) {
   const auto chain = records::splitPage(page, 2, "wide", stamp);
   ASSERT_GE(chain.size(), 4u);
   for (const PageRecord& segment : chain) {
-    EXPECT_LE(records::rowBytes(segment.row), records::maxRowBytes);
+    EXPECT_LE(records::rowBytes(segment.row), int(db::maxRowBytes()));
     EXPECT_EQ(segment.pageText.size() % 2, 0);  // whole surrogate pairs only
   }
   EXPECT_EQ(joined(chain), page);
   // The chain is as short as the row size allows: all but the last segment are full rows.
-  EXPECT_GT(records::rowBytes(chain[0].row), records::maxRowBytes - 4);
+  EXPECT_GT(records::rowBytes(chain[0].row), int(db::maxRowBytes()) - 4);
 }
 
 TEST(RecordSegments, LongKeywordsShortenSegmentsOrAreRefused) {
@@ -167,7 +168,7 @@ TEST(RecordSegments, LongKeywordsShortenSegmentsOrAreRefused) {
   const auto chain = records::splitPage(page, 2, longKeywords, stamp);
   ASSERT_EQ(chain.size(), 2u);
   for (const PageRecord& segment : chain)
-    EXPECT_LE(records::rowBytes(segment.row), records::maxRowBytes);
+    EXPECT_LE(records::rowBytes(segment.row), int(db::maxRowBytes()));
   EXPECT_EQ(joined(chain), page);
 
   EXPECT_TRUE(records::splitPage(page, 2, QString(8100, 'k'), stamp).empty());

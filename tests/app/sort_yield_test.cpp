@@ -1,5 +1,5 @@
 // While the engine reads rows for sorting, the program yields once per row.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/Fixture.h"
 #include "support/Records.h"
 

@@ -33,7 +33,7 @@
 #include "db/pagestore/Checksum.h"
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Journal.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "shell/AppGlobals.h"
 #include "shell/Maker.h"

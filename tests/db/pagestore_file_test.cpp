@@ -8,7 +8,7 @@
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Format.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "db/tree/Check.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"

@@ -376,6 +376,7 @@ TEST_F(JournalTest, TornStaleAndForeignJournals) {
       EXPECT_EQ(error.code, 100) << c.name;
       EXPECT_EQ(error.message, "Unable to open database file") << c.name;
       EXPECT_EQ(error.reason, db::OpenFailure::InterruptedTransaction) << c.name;
+      EXPECT_EQ(error.journalBeside, c.journalRemains) << c.name;  // the answer the chooser acts on
     }
     EXPECT_EQ(dbtest::fileExists(journal()), c.journalRemains) << c.name;
   }

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "db/tree/Tree.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"

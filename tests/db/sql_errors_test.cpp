@@ -2,7 +2,7 @@
 // they use, and how long they stay visible.
 #include <gtest/gtest.h>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 
 namespace db::testing {
@@ -103,6 +103,24 @@ TEST_F(Errors, OversizedRowsAreRefused) {
   execute(*db_, {"INSERT INTO wide (c0) VALUES ('short')"});
   EXPECT_EQ(selectAll(*db_, "SELECT c0 FROM wide").rows, (Rows{{"short"}}));
   EXPECT_TRUE(db_->Check().empty());
+}
+
+// What a caller that cuts its texts to fit a row is told is what the engine stores: a row of
+// varchars exactly as large as maxRowBytes() is taken, one byte more is refused.
+TEST_F(Errors, AVarcharRowFitsUpToTheSizeTheEngineTells) {
+  execute(*db_, {"CREATE TABLE notes (id VARCHAR, text VARCHAR, url VARCHAR, date VARCHAR)"});
+  const size_t fits = db::maxRowBytes() - db::varcharRowBytes({2, 0, 3, 10});
+  for (const size_t textBytes : {fits, fits + 1}) {
+    DatabaseRecord record;
+    record.Column("id", "12");
+    record.Column("text", std::string(textBytes, 't'));
+    record.Column("url", "a b");
+    record.Column("date", "2027-01-05");
+    ASSERT_EQ(db::varcharRowBytes({2, textBytes, 3, 10}), db::maxRowBytes() + (textBytes - fits));
+    db_->InsertRecord("notes", record);
+    EXPECT_EQ(db_->ErrorCode(), textBytes == fits ? 0 : db::code::kRowTooLarge) << textBytes;
+  }
+  EXPECT_EQ(selectAll(*db_, "SELECT id FROM notes").rows, (Rows{{"12"}}));
 }
 
 TEST_F(Errors, EachSlotIsClearedByItsOwnOperations) {

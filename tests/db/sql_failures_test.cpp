@@ -2,7 +2,7 @@
 // page met by a statement, become the engine error; nothing is lost or reported as done.
 #include <gtest/gtest.h>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 #include "tests/support/FaultInjection.h"
 

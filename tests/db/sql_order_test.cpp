@@ -4,7 +4,7 @@
 // that fails reported as the statement's error with the database untouched.
 #include <gtest/gtest.h>
 
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "support/DatabaseHelpers.h"
 #include "support/TemporaryFiles.h"
 

@@ -5,7 +5,7 @@
 // the transaction unsavable until it is rolled back.
 #include <gtest/gtest.h>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 #include "tests/support/FaultInjection.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "support/DatabaseHelpers.h"
 
 namespace db::testing {

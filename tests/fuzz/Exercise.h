@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/MemoryFileSystem.h"
 

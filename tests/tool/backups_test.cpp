@@ -13,7 +13,7 @@
 #include "Backups.h"
 #include "recordmodel/BackupName.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 

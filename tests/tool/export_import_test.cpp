@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "Shell.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordModel.h"
 #include "recordmodel/Stamp.h"
 #include "support/RunTool.h"

@@ -10,7 +10,7 @@
 #include "Shell.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "db/tree/Tree.h"
 #include "support/CountingFileSystem.h"
 #include "support/Rows.h"

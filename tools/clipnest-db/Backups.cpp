@@ -12,7 +12,7 @@
 
 #include <QFile>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/BackupName.h"
 
 namespace clipnest_db {

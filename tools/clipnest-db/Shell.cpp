@@ -6,7 +6,6 @@
 
 #include "JsonText.h"
 #include "TableText.h"
-#include "db/Status.h"
 #include "recordmodel/RecordState.h"
 
 namespace clipnest_db {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "db/sql/Database.h"
-#include "db/sql/ErrorWatch.h"
+#include "db/Database.h"
+#include "db/ErrorWatch.h"
 
 namespace records {
 struct RecordState;

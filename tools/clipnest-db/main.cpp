@@ -10,9 +10,9 @@
 
 #include "Options.h"
 #include "Shell.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
+#include "db/ErrorWatch.h"
 #include "db/StandardDescriptors.h"
-#include "db/sql/ErrorWatch.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFileImpl.h"
@@ -78,9 +79,17 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   Impl& s = *impl_;
   if (!pagestore::isOpen(s.state)) return Status::error(code::kRead, "The database file " + s.path + " is closed");
   if (number >= s.pageCount) return page::damaged(number, "it lies beyond the end of the file");
+  if (!s.spillFailure.isOk()) return std::exchange(s.spillFailure, Status());
   if (CachedPage* cached = s.cache->find(number)) {
     s.cache->reused(cached);
     out = PageRef(s.cache.get(), cached);
+    return Status::ok();
+  }
+  s.spillPastBudget();
+  if (s.spill.find(number)) {
+    CachedPage* back = nullptr;
+    DB_RETURN_IF_ERROR(s.takeBackSpilled(number, &back));
+    out = PageRef(s.cache.get(), back);
     return Status::ok();
   }
   CachedPage* fresh = s.cache->obtain();  // in no index yet: its bytes are filled here
@@ -108,9 +117,18 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
   return Status::ok();
 }
 
-PageRef DatabaseFile::cachedPage(uint32_t number) {
-  CachedPage* cached = pagestore::isOpen(impl_->state) ? impl_->cache->find(number) : nullptr;
-  return cached ? PageRef(impl_->cache.get(), cached) : PageRef();
+Status DatabaseFile::cachedPage(uint32_t number, PageRef& out) {
+  Impl& s = *impl_;
+  out = PageRef();
+  if (!pagestore::isOpen(s.state)) return Status::ok();
+  if (CachedPage* cached = s.cache->find(number)) {
+    out = PageRef(s.cache.get(), cached);
+  } else if (s.spill.find(number)) {
+    CachedPage* back = nullptr;
+    DB_RETURN_IF_ERROR(s.takeBackSpilled(number, &back));
+    out = PageRef(s.cache.get(), back);
+  }
+  return Status::ok();
 }
 
 Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const {
@@ -129,6 +147,7 @@ Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t*
 
 DatabaseFile::NewPage DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
+  s.spillPastBudget();
   uint32_t number = s.pageCount++;
   CachedPage* fresh = s.cache->obtain();  // in no index yet: its bytes are made here
   std::memset(fresh->bytes_, 0, kPageSize);
@@ -162,7 +181,7 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
 void DatabaseFile::Impl::keepForStatement(CachedPage* page) {
   if (page->savepoint == statement.serial || page->number >= statement.pageCount) return;
   page->savepoint = statement.serial;
-  SavedPage saved{page, page->changed && page->purgeOnly, nullptr};
+  SavedPage saved{page->number, page->changed && page->purgeOnly, nullptr};
   if (page->changed && !page->purgeOnly) {  // no longer as the file holds it: copied
     saved.image = std::make_unique<uint8_t[]>(kPageSize);
     std::memcpy(saved.image.get(), page->image(), kPageSize);
@@ -198,21 +217,18 @@ void DatabaseFile::rollBackStatement() {
   for (PageObserver* observer : listening) observer->statementRollingBack();
   // A page clean at the mark is dropped: the file holds it as it was (and a page changed
   // only by the purge of its first read is read, and purged, again).
-  for (Impl::SavedPage& saved : s.statement.pages) {
-    if (saved.image) {  // the change count rose above for what is put back
-      std::memcpy(saved.page->bytes_, saved.image.get(), kPageSize);
-    } else {
-      s.cache->forget(saved.page, saved.purgeOnly);
-    }
-  }
-  for (uint32_t number = s.statement.pageCount; number < s.pageCount; ++number)
+  for (const Impl::SavedPage& saved : s.statement.pages) s.putBackStatementPage(saved);
+  for (uint32_t number = s.statement.pageCount; number < s.pageCount; ++number) {
     if (CachedPage* allocated = s.cache->find(number)) s.cache->forget(allocated, false);
+    s.spill.drop(number);
+  }
   s.pageCount = s.statement.pageCount;
   s.nextRowId = s.statement.nextRowId;
   s.masterRoot = s.statement.masterRoot;
   // Reading again when nothing is left to save (a purge made meanwhile and dropped by the
   // cache is made again by the commit, so it counts).
-  if (s.statement.state == State::Reading && !s.cache->hasChanges() && s.cache->droppedPurges().empty())
+  if (s.statement.state == State::Reading && !s.cache->hasChanges() && s.spill.empty() &&
+      s.cache->droppedPurges().empty())
     s.state = State::Reading;
   endStatement();
 }
@@ -229,14 +245,15 @@ uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
-  if (!pagestore::isOpen(impl_->state) || (cached && cached->changed)) return;
+  if (!pagestore::isOpen(impl_->state) || (cached && cached->changed) || impl_->spill.find(page)) return;
   impl_->summaries.expectPages(impl_->pageCount);
   impl_->summaries.keep(page, summary);
 }
 
 bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
   Impl& s = *impl_;
-  if (!pagestore::isOpen(s.state) || number >= s.diskPageCount || s.cache->find(number)) return false;
+  if (!pagestore::isOpen(s.state) || number >= s.diskPageCount || s.cache->find(number) || s.spill.find(number))
+    return false;
   if (!s.window) s.window = std::make_unique<PageWindow>(*s.file);
   const uint8_t* image = s.window->page(number, s.diskLength);
   if (!image) return false;
@@ -264,6 +281,7 @@ Status DatabaseFile::readPageImage(uint32_t number, uint8_t* image) const {
     std::memcpy(image, cached->image(), kPageSize);
     return Status::ok();
   }
+  if (const SpilledPage* spilled = s.spill.find(number)) return s.spill.read(*spilled, image);
   size_t got = 0;
   DB_RETURN_IF_ERROR(s.file->readAt(pageOffset(number), image, kPageSize, &got));
   if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(number) + " could not be read in full");
@@ -302,27 +320,28 @@ Status DatabaseFile::commit() {
   return impl_->commitChanges();
 }
 
-// The pages the commit writes, in the order of their numbers: every changed page of the cache,
-// and every page whose purge went with it when the cache let it go. Their chain runs in the
-// order they were changed, the dropped purges last.
+// The pages the commit writes, in the order of their numbers: every changed page of the cache
+// and of the spill file, and every page whose purge went with it when the cache let it go.
+// Their chain runs in the order they were changed, the dropped purges last.
 std::vector<CommitPage> DatabaseFile::Impl::pagesToWrite() {
   std::vector<CommitPage> pages;
-  for (CachedPage* cached : cache->changedPages()) pages.push_back({cached->number, kNoPage, cached});
+  for (CachedPage* cached : cache->changedPages())
+    pages.push_back({cached->number, kNoPage, cached, nullptr, cached->changedIndex});
+  for (const auto& [number, spilled] : spill.pages()) pages.push_back({number, kNoPage, nullptr, &spilled, spilled.changedIndex});
   for (uint32_t number : cache->droppedPurges()) {
     const CachedPage* cached = cache->find(number);
-    if (!(cached && cached->changed)) pages.push_back({number, kNoPage, nullptr});  // read and purged again since: listed above
+    if (!(cached && cached->changed) && !spill.find(number))  // read and purged again since: listed above
+      pages.push_back({number, kNoPage, nullptr, nullptr, SIZE_MAX});
   }
   std::sort(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) {
-    return a.number < b.number || (a.number == b.number && a.cached);
+    return a.number < b.number || (a.number == b.number && a.changedIndex < b.changedIndex);
   });
   pages.erase(std::unique(pages.begin(), pages.end(), [](const CommitPage& a, const CommitPage& b) { return a.number == b.number; }),
               pages.end());
   std::vector<size_t> changeOrder(pages.size());
   std::iota(changeOrder.begin(), changeOrder.end(), size_t(0));
-  std::stable_sort(changeOrder.begin(), changeOrder.end(), [&pages](size_t a, size_t b) {
-    const CachedPage *x = pages[a].cached, *y = pages[b].cached;
-    return x && (!y || x->changedIndex < y->changedIndex);
-  });
+  std::stable_sort(changeOrder.begin(), changeOrder.end(),
+                   [&pages](size_t a, size_t b) { return pages[a].changedIndex < pages[b].changedIndex; });
   uint32_t previous = kNoPage;
   for (size_t i : changeOrder) {
     pages[i].previousChanged = previous;
@@ -339,19 +358,23 @@ void DatabaseFile::Impl::setChainFields(uint8_t* image, uint32_t previousChanged
   bytes::put32(image + kPageNextChanged, previousChanged);
 }
 
-// The image the commit writes for `page`: the cached one, or one made again from the file by
-// the purge of a first read, in `scratch`.
+// The image the commit writes for `page`: the cached one, or in `scratch` the spilled one or
+// one made again from the file by the purge of a first read.
 Status DatabaseFile::Impl::imageToWrite(const CommitPage& page, std::vector<uint8_t>& scratch, const uint8_t** image) {
   if (page.cached) {
     *image = page.cached->image();
     return Status::ok();
   }
   scratch.resize(kPageSize);
-  size_t got = 0;
-  DB_RETURN_IF_ERROR(file->readAt(pageOffset(page.number), scratch.data(), kPageSize, &got));
-  if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(page.number) + " could not be read in full");
-  DB_RETURN_IF_ERROR(page::validate(scratch.data(), page.number, pageCount));
-  (void)page::purgeDeleted(scratch.data(), transaction);  // it was purged before, so it is again
+  if (page.spilled) {
+    DB_RETURN_IF_ERROR(spill.read(*page.spilled, scratch.data()));
+  } else {
+    size_t got = 0;
+    DB_RETURN_IF_ERROR(file->readAt(pageOffset(page.number), scratch.data(), kPageSize, &got));
+    if (got != kPageSize) return Status::error(code::kRead, "Page " + std::to_string(page.number) + " could not be read in full");
+    DB_RETURN_IF_ERROR(page::validate(scratch.data(), page.number, pageCount));
+    (void)page::purgeDeleted(scratch.data(), transaction);  // it was purged before, so it is again
+  }
   setChainFields(scratch.data(), page.previousChanged);
   *image = scratch.data();
   return Status::ok();
@@ -389,6 +412,7 @@ Status DatabaseFile::Impl::commitChanges() {
   std::memcpy(diskHeader, record.newHeader, kHeaderSize);
   diskPageCount = pageCount;
   cache->clearChanged();
+  endSpill();
   endTransaction();
   return Status::ok();
 }
@@ -445,7 +469,7 @@ Status DatabaseFile::Impl::writeCommit(const std::vector<CommitPage>& pages, con
   }
   *headerWritten = true;
   // Only the words a commit changes (transaction, flag, next row ID, master root) are written.
-  DB_RETURN_IF_ERROR(file->writeAt(kHeaderTransaction, newHeader + kHeaderTransaction, 16));
+  DB_RETURN_IF_ERROR(file->writeAt(kHeaderCommitWords, newHeader + kHeaderCommitWords, kHeaderCommitWordsSize));
   DB_RETURN_IF_ERROR(file->flush());
   diskLength = ahead > 0 ? pageOffset(pageCount + ahead) : fileLength;
   return Status::ok();
@@ -470,32 +494,41 @@ Status DatabaseFile::rollback() {
   if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   ++impl_->changes;  // the transaction's rows are flipped
-  impl_->flipEntriesOfTransaction();
+  Status flipped = impl_->flipEntriesOfTransaction();
+  if (!flipped) {  // a part is flipped: only a rollback that flips the rest may be saved
+    impl_->unfinished = Status::error(code::kWrite, "The changes could not be rolled back (" + flipped.message() +
+                                                        "); the file is as it was before them; roll back again");
+    return impl_->unfinished;
+  }
   impl_->unfinished = Status();  // whatever could not be finished is undone now
   for (PageObserver* observer : impl_->observers) observer->transactionRolledBack(impl_->transaction);
   return impl_->commitChanges();
 }
 
 // Entries written by this transaction end deleted, entries it deleted come back; interior
-// entries are structure, not rows, and stay as they are.
+// entries are structure, not rows, and stay as they are. A flipped entry belongs to no
+// transaction, so flipping a page again changes nothing.
 //
 // The flip writes without marking: it only touches pages already changed in the transaction
 // (their statement copy is not wanted, as no statement is under way, and their summaries are
 // gone), and rollback() raised the change count once for all of them.
-void DatabaseFile::Impl::flipEntriesOfTransaction() {
-  assert(!statement.active);
-  uint32_t current = transaction & 0xFFFFFF;
-  for (CachedPage* cached : cache->changedPages()) {
-    if (!page::isLeaf(page::kind(cached->image()))) continue;
-    uint8_t* area = page::data(cached->bytes_);
-    uint32_t end = page::used(cached->image());
-    for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
-      uint8_t* entry = area + offset;
-      if (page::entryTransaction(entry) != current) continue;
-      bool writtenNow = page::rowId(entry) >= firstRowIdOfTransaction;
-      page::setStatus(entry, writtenNow ? kDeleted : kLive, 0);
-    }
+void DatabaseFile::Impl::flipEntries(uint8_t* image) const {
+  if (!page::isLeaf(page::kind(image))) return;
+  uint32_t current = transaction & kEntryTransactionMask;
+  uint8_t* area = page::data(image);
+  uint32_t end = page::used(image);
+  for (uint32_t offset = 0; offset < end; offset += page::entryLength(area + offset)) {
+    uint8_t* entry = area + offset;
+    if (page::entryTransaction(entry) != current) continue;
+    bool writtenNow = page::rowId(entry) >= firstRowIdOfTransaction;
+    page::setStatus(entry, writtenNow ? kDeleted : kLive, 0);
   }
+}
+
+Status DatabaseFile::Impl::flipEntriesOfTransaction() {
+  assert(!statement.active);
+  for (CachedPage* cached : cache->changedPages()) flipEntries(cached->bytes_);
+  return flipSpilledEntries();
 }
 
 Status DatabaseFile::close() {
@@ -549,6 +582,7 @@ void DatabaseFile::Impl::closeFile(State closed) {
   summaries.clear();
   window.reset();
   journal.reset();  // its file stays: it is stale, or the next opening needs it
+  endSpill();
   if (file) file->close();
   file.reset();
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
@@ -558,14 +592,15 @@ Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {
   Impl& s = *impl_;
   if (s.state != State::Inspection)
     return Status::error(code::kWrite, "The open-transaction flag can only be cleared on a file opened for inspection");
-  uint8_t words[8];
-  std::memcpy(words + 4, s.diskHeader + kHeaderNextRowId, 4);
-  bytes::put32(words, 0);
-  if (bytes::get32(words + 4) < leastNextRowId) bytes::put32(words + 4, leastNextRowId);
-  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderOpenFlag, words, sizeof words));
+  uint8_t words[kHeaderFlagWordsSize];  // the flag, then the next row ID
+  uint8_t* const nextRowId = words + (kHeaderNextRowId - kHeaderFlagWords);
+  std::memcpy(nextRowId, s.diskHeader + kHeaderNextRowId, 4);
+  bytes::put32(words + (kHeaderOpenFlag - kHeaderFlagWords), 0);
+  if (bytes::get32(nextRowId) < leastNextRowId) bytes::put32(nextRowId, leastNextRowId);
+  DB_RETURN_IF_ERROR(s.file->writeAt(kHeaderFlagWords, words, sizeof words));
   DB_RETURN_IF_ERROR(s.file->flush());
-  std::memcpy(s.diskHeader + kHeaderOpenFlag, words, sizeof words);
-  s.nextRowId = bytes::get32(words + 4);
+  std::memcpy(s.diskHeader + kHeaderFlagWords, words, sizeof words);
+  s.nextRowId = bytes::get32(nextRowId);
   return Status::ok();
 }
 

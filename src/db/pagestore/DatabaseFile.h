@@ -4,7 +4,8 @@
 // The first block of members is what the statement layer relies on; the page-level block
 // (use, allocate, mark changed, master root, observers) serves the table trees.
 //
-// Durability: changed pages stay in memory until commit, rollback or close. A commit first
+// Durability: changed pages stay in memory until commit, rollback or close (past the budget
+// of Limits.h, in a temporary file: never in the database before the commit). A commit first
 // writes to the journal beside the file the old images of the pages it will overwrite, the
 // file's header and length before and after it and a checksum of every page it writes, and
 // flushes it; then it writes the pages and the new header and flushes them. A save reported
@@ -48,8 +49,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/OpenError.h"
-#include "db/Status.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageObserver.h"
 
@@ -172,8 +173,9 @@ class DatabaseFile {
 
   // --- Pages for the threads of a parallel scan (see sql/ParallelScan.h) ---
 
-  // Holds page `number` when the cache has it, without reading it; empty otherwise.
-  PageRef cachedPage(uint32_t number);
+  // Holds page `number` when the cache has it, or when it waits changed in the transaction's
+  // temporary file (then read back into the cache), without reading the file; empty otherwise.
+  Status cachedPage(uint32_t number, PageRef& out);
   // Reads `count` whole pages from page `first` on, as the file holds them since the last
   // commit, into `into` (count × 8192 bytes), checking nothing. The one call that may run on
   // several threads at once, while the thread that owns the file waits: it reads only the file

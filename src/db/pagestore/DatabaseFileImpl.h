@@ -14,6 +14,7 @@
 #include "db/pagestore/Journal.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageSummary.h"
+#include "db/pagestore/SpillFile.h"
 
 namespace db::pagestore {
 
@@ -23,12 +24,15 @@ constexpr size_t kSummaryBudget = 4 << 20;  // bytes of page summaries: all a ta
 // the most an opening looks for at the end of the file.
 constexpr uint32_t kMostPagesAhead = 256;
 
-// A page a commit writes (see DatabaseFile.cpp): changed in the cache, or, when `cached` is
-// nullptr, a page whose only change, the purge of its first read, the cache let go.
+// A page a commit writes (see DatabaseFile.cpp): changed in the cache, changed and waiting in
+// the spill file, or, when it is neither, a page whose only change, the purge of its first
+// read, the cache let go.
 struct CommitPage {
   uint32_t number;
   uint32_t previousChanged;  // the page changed before it in this transaction (kNoPage: none)
   CachedPage* cached;
+  const SpilledPage* spilled;
+  size_t changedIndex;  // its place in the change order; SIZE_MAX for a dropped purge
 };
 
 // The states of DatabaseFile.h's drawing.
@@ -69,7 +73,7 @@ struct DatabaseFile::Impl {
   // The statement under way (beginStatement): the state at its mark and the pages it must
   // put back. A page already changed in the transaction keeps a copy of its image.
   struct SavedPage {
-    CachedPage* page;
+    uint32_t number;  // in the cache or the spill file
     bool purgeOnly;  // changed only by the purge of its first read: put back as unread
     std::unique_ptr<uint8_t[]> image;  // when it was changed for real before the mark
   };
@@ -86,12 +90,23 @@ struct DatabaseFile::Impl {
   SummaryStore summaries{kSummaryBudget};
   std::unique_ptr<PageWindow> window;  // for pages looked at in place
   std::unique_ptr<JournalWriter> journal;  // made at the first commit, kept until closing
+  // Changed pages past the budget (SpillFile.h), and the failure of the last spill, reported
+  // by the next use of a page (the page stayed in the cache).
+  SpillFile spill;
+  Status spillFailure;
   std::vector<PageObserver*> observers;
 
   // Takes the header values of diskHeader and the length into the in-memory state.
   void loadHeader();
   void markChanged(CachedPage* page, bool purgeOnly);
   void keepForStatement(CachedPage* page);
+  void putBackStatementPage(const SavedPage& saved);
+  // The spill (TransactionSpill.cpp): changed pages out of the cache while they pass the
+  // budget, one taken in again, and the images the commit writes of those still out.
+  void spillPastBudget();
+  Status takeBackSpilled(uint32_t number, CachedPage** out);
+  Status flipSpilledEntries();
+  void endSpill();
   Status commitChanges();
   std::vector<CommitPage> pagesToWrite();
   void setChainFields(uint8_t* image, uint32_t previousChanged) const;
@@ -101,7 +116,8 @@ struct DatabaseFile::Impl {
   Status writeCommit(const std::vector<CommitPage>& pages, const uint8_t* newHeader, bool* headerWritten);
   Status recoverAfterFailedCommit(const Status& cause, bool headerWritten);
   Status finishFile();
-  void flipEntriesOfTransaction();
+  void flipEntries(uint8_t* image) const;
+  Status flipEntriesOfTransaction();
   void endTransaction();
   void announceClosing();
   void closeFile(State closed);  // to Closed or Broken

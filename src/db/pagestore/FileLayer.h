@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 
 namespace db::pagestore {
 

@@ -18,6 +18,15 @@ constexpr uint32_t kHeaderTransaction = 8;
 constexpr uint32_t kHeaderOpenFlag = 12;
 constexpr uint32_t kHeaderNextRowId = 16;
 constexpr uint32_t kHeaderMasterRoot = 20;
+// The words a commit changes (transaction, open-transaction flag, next row ID, master root)
+// lie side by side, so that it writes them as one run; clearing the flag of an interrupted
+// change writes the flag and the next row ID after it, also as one run.
+static_assert(kHeaderOpenFlag == kHeaderTransaction + 4 && kHeaderNextRowId == kHeaderOpenFlag + 4 &&
+              kHeaderMasterRoot == kHeaderNextRowId + 4);
+constexpr uint32_t kHeaderCommitWords = kHeaderTransaction;
+constexpr uint32_t kHeaderCommitWordsSize = kHeaderMasterRoot + 4 - kHeaderCommitWords;  // 16
+constexpr uint32_t kHeaderFlagWords = kHeaderOpenFlag;
+constexpr uint32_t kHeaderFlagWordsSize = kHeaderNextRowId + 4 - kHeaderFlagWords;  // 8
 
 // Pages: 8192 bytes at 64 + n * 8192; an 18-byte page header, then the data area.
 constexpr uint32_t kPageSize = 8192;
@@ -42,6 +51,8 @@ constexpr uint32_t kEntryStatus = 2;
 constexpr uint32_t kEntryTransaction = 3;
 constexpr uint32_t kEntryRowId = 6;
 constexpr uint32_t kLeafContent = 10;
+// An entry keeps the low 24 bits of the transaction that wrote or deleted it.
+constexpr uint32_t kEntryTransactionMask = 0xFFFFFF;
 constexpr uint8_t kLive = 0x41;     // "A"
 constexpr uint8_t kDeleted = 0x44;  // "D"
 

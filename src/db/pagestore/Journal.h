@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Format.h"
 

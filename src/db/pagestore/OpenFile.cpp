@@ -97,6 +97,8 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, &journal);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
   const JournalVerdict verdict = journal.verdict;
+  // From here on a failure also says whether the journal is still beside the file.
+  error.journalBeside = verdict != JournalVerdict::None;
   if (verdict == JournalVerdict::Unusable && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
@@ -111,8 +113,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   if (writable && verdict != JournalVerdict::None && verdict != JournalVerdict::Unusable) {
     // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
     // one that comes back after a crash is stale too, or puts back the same images again.
-    if (s.fs->remove(journalPath))
+    if (s.fs->remove(journalPath)) {
+      error.journalBeside = false;
       ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
+    }
   }
 
   if (bytes::get32(s.diskHeader + kHeaderOpenFlag) != 0 && !inspection)

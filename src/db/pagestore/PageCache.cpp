@@ -1,5 +1,6 @@
-// The page cache (see PageCache.h): an index by page number, a change list and an
-// intrusive list of evictable pages in the order they go.
+// The page cache (see PageCache.h): an index by page number, a change list and intrusive
+// lists of the pages nobody holds: the evictable ones in the order they go, and the changed
+// ones in the order they may be spilled.
 #include "db/pagestore/PageCache.h"
 
 namespace db::pagestore {
@@ -9,12 +10,11 @@ PageCache::~PageCache() {
 }
 
 CachedPage* PageCache::evictOldest() {
-  CachedPage* victim = lruHead_;
-  lruRemove(victim);
+  CachedPage* victim = lru_.head;
+  unlist(victim);
   if (victim->changed) {  // only its purge: made again at the commit, or when the page is read again
     forgetChange(victim);
-    readSinceOpen_[victim->number] = false;
-    droppedPurges_.push_back(victim->number);
+    dropPurgeOf(victim->number);
   }
   index_.erase(victim->number);
   --size_;
@@ -22,11 +22,11 @@ CachedPage* PageCache::evictOldest() {
 }
 
 void PageCache::trim() {
-  while (size_ > limit_ && lruHead_) delete evictOldest();
+  while (size_ > limit_ && lru_.head) delete evictOldest();
 }
 
 CachedPage* PageCache::obtain() {
-  if (size_ >= limit_ && lruHead_) return evictOldest();  // its image is overwritten next
+  if (size_ >= limit_ && lru_.head) return evictOldest();  // its image is overwritten next
   return new CachedPage;  // the image is read or built next: no need to zero it first
 }
 
@@ -40,32 +40,44 @@ void PageCache::insert(CachedPage* page, uint32_t number, bool fromFile) {
 void PageCache::discard(CachedPage* page) { delete page; }
 
 void PageCache::use(CachedPage* page) {
-  if (page->useCount++ == 0 && page->inLru) lruRemove(page);
+  if (page->useCount++ == 0) unlist(page);
 }
 
 void PageCache::release(CachedPage* page) {
   if (--page->useCount != 0) return;
   if (page->doomed) return delete page;
-  if (!evictable(page)) return;
-  if (page->fresh)
-    lruPrepend(page);
-  else
-    lruAppend(page);
-  trim();
+  listUnheld(page);
+  if (evictable(page)) trim();
+}
+
+void PageCache::listUnheld(CachedPage* page) {
+  if (!evictable(page)) {
+    append(spillable_, page);
+  } else if (page->fresh) {
+    prepend(lru_, page);
+  } else {
+    append(lru_, page);
+  }
 }
 
 void PageCache::markChanged(CachedPage* page, bool purgeOnly) {
   if (page->changed) {
-    if (!purgeOnly) page->purgeOnly = false;
-    if (page->inLru && !evictable(page)) lruRemove(page);
-    return;
+    if (!purgeOnly && page->purgeOnly) {
+      page->purgeOnly = false;
+      ++changedInMemory_;
+    }
+  } else {
+    page->changed = true;
+    page->purgeOnly = purgeOnly;
+    page->changedIndex = changed_.size();
+    changed_.push_back(page);
+    ++changedCount_;
+    changedInMemory_ += !purgeOnly;
   }
-  page->changed = true;
-  page->purgeOnly = purgeOnly;
-  page->changedIndex = changed_.size();
-  changed_.push_back(page);
-  ++changedCount_;
-  if (page->inLru && !evictable(page)) lruRemove(page);
+  if (page->list == &lru_ && !evictable(page)) {
+    unlist(page);
+    listUnheld(page);
+  }
 }
 
 std::vector<CachedPage*> PageCache::changedPages() const {
@@ -82,21 +94,22 @@ void PageCache::clearChanged() {
     page->changed = false;
     page->purgeOnly = false;
     page->fresh = false;  // worth changing, so worth keeping
-    if (page->useCount == 0 && !page->inLru) lruAppend(page);
+    if (page->useCount == 0 && page->list != &lru_) {  // a purge-only page keeps its place
+      unlist(page);
+      append(lru_, page);
+    }
   }
   changed_.clear();
   changedCount_ = 0;
+  changedInMemory_ = 0;
   droppedPurges_.clear();
   trim();
 }
 
 void PageCache::forget(CachedPage* page, bool purgeDropped) {
-  if (page->inLru) lruRemove(page);
+  unlist(page);
   if (page->changed) forgetChange(page);
-  if (purgeDropped) {
-    readSinceOpen_[page->number] = false;
-    droppedPurges_.push_back(page->number);
-  }
+  if (purgeDropped) dropPurgeOf(page->number);
   index_.erase(page->number);
   --size_;
   if (page->useCount == 0) {
@@ -104,6 +117,31 @@ void PageCache::forget(CachedPage* page, bool purgeDropped) {
   } else {
     page->doomed = true;
   }
+}
+
+void PageCache::takeSpillable(CachedPage* page) {
+  unlist(page);
+  const size_t changedIndex = page->changedIndex;
+  forgetChange(page);
+  page->changedIndex = changedIndex;  // for the caller to keep
+  index_.erase(page->number);
+  --size_;
+}
+
+void PageCache::putBackSpilled(CachedPage* page, uint32_t number, size_t changedIndex, uint64_t savepoint) {
+  insert(page, number, false);
+  page->changed = true;
+  page->purgeOnly = false;
+  page->savepoint = savepoint;
+  page->changedIndex = changedIndex;
+  changed_[changedIndex] = page;
+  ++changedCount_;
+  ++changedInMemory_;
+}
+
+void PageCache::dropPurgeOf(uint32_t number) {
+  readSinceOpen_[number] = false;
+  droppedPurges_.push_back(number);
 }
 
 void PageCache::setReadSinceOpen(uint32_t number) {
@@ -114,31 +152,34 @@ void PageCache::setReadSinceOpen(uint32_t number) {
 void PageCache::forgetChange(CachedPage* page) {
   changed_[page->changedIndex] = nullptr;
   --changedCount_;
+  changedInMemory_ -= !page->purgeOnly;
   page->changed = false;
   page->purgeOnly = false;
 }
 
-void PageCache::lruAppend(CachedPage* page) {
-  page->lruPrev = lruTail_;
+void PageCache::append(PageList& list, CachedPage* page) {
+  page->lruPrev = list.tail;
   page->lruNext = nullptr;
-  (lruTail_ ? lruTail_->lruNext : lruHead_) = page;
-  lruTail_ = page;
-  page->inLru = true;
+  (list.tail ? list.tail->lruNext : list.head) = page;
+  list.tail = page;
+  page->list = &list;
 }
 
-void PageCache::lruPrepend(CachedPage* page) {
+void PageCache::prepend(PageList& list, CachedPage* page) {
   page->lruPrev = nullptr;
-  page->lruNext = lruHead_;
-  (lruHead_ ? lruHead_->lruPrev : lruTail_) = page;
-  lruHead_ = page;
-  page->inLru = true;
+  page->lruNext = list.head;
+  (list.head ? list.head->lruPrev : list.tail) = page;
+  list.head = page;
+  page->list = &list;
 }
 
-void PageCache::lruRemove(CachedPage* page) {
-  (page->lruPrev ? page->lruPrev->lruNext : lruHead_) = page->lruNext;
-  (page->lruNext ? page->lruNext->lruPrev : lruTail_) = page->lruPrev;
+void PageCache::unlist(CachedPage* page) {
+  PageList* list = page->list;
+  if (!list) return;
+  (page->lruPrev ? page->lruPrev->lruNext : list->head) = page->lruNext;
+  (page->lruNext ? page->lruNext->lruPrev : list->tail) = page->lruPrev;
   page->lruPrev = page->lruNext = nullptr;
-  page->inLru = false;
+  page->list = nullptr;
 }
 
 }  // namespace db::pagestore

@@ -11,6 +11,11 @@
 // forgotten while held leaves the index at once and is freed at its last release). Eviction
 // starts only once the cache holds more than its limit.
 //
+// Changed pages nobody holds sit in a second list, least recently used first, so that a
+// transaction that changes more pages than its budget can move the oldest of them to its
+// temporary file (SpillFile.h): takeSpillable() gives one out of the cache, its change
+// and all, and putBackSpilled() takes it in again as it was, at its place in the change order.
+//
 // Evictable pages sit in one list, taken from its head. A page used again since it was read
 // joins at the tail (least recently used first); a page read from the file and not used
 // again since joins at the head, so it is the first to go. A scan of a table larger than the
@@ -28,6 +33,14 @@
 
 namespace db::pagestore {
 
+struct CachedPage;
+
+// An intrusive list of cache pages (through CachedPage::lruPrev and lruNext).
+struct PageList {
+  CachedPage* head = nullptr;
+  CachedPage* tail = nullptr;
+};
+
 // The page's bytes are reached read-only; only the page store writes them (DatabaseFile::change
 // and the few places of its own that fill, put back or stamp an image: see DatabaseFile.cpp).
 struct CachedPage {
@@ -35,7 +48,7 @@ struct CachedPage {
   uint32_t useCount = 0;
   bool changed = false;
   bool purgeOnly = false;  // changed, but only by the purge at its first read
-  bool inLru = false;
+  PageList* list = nullptr;  // the list it sits in: evictable, or changed and not held
   bool fresh = false;  // read from the file and not used again since
   bool doomed = false;  // forgotten while held: freed at its last release
   uint64_t savepoint = 0;  // the statement savepoint that keeps this page's earlier state
@@ -94,6 +107,19 @@ class PageCache {
   const std::vector<uint32_t>& droppedPurges() const { return droppedPurges_; }
   void clearChanged();  // after they have been written, the dropped purges too
   bool hasChanges() const { return changedCount_ > 0; }
+  // Changed pages in the cache, not counting those whose only change is the purge of their first read.
+  size_t changedInMemory() const { return changedInMemory_; }
+
+  // The changed page nobody has held for the longest, still in the cache; nullptr when every
+  // changed page is held. takeSpillable() then takes it out of the cache (no longer counted
+  // among the changes) for the caller to free once its image is safe elsewhere.
+  CachedPage* spillable() const { return spillable_.head; }
+  void takeSpillable(CachedPage* page);
+  // Takes a page in again that takeSpillable() gave out, changed, at `changedIndex` of the
+  // change order, with the statement savepoint it had.
+  void putBackSpilled(CachedPage* page, uint32_t number, size_t changedIndex, uint64_t savepoint);
+  // A page whose only change, the purge of its first read, goes while it is not in the cache.
+  void dropPurgeOf(uint32_t number);
 
   // Takes a page out of the cache, change and all, as eviction does (`purgeDropped`: its only
   // change before was the purge of its first read, which goes with it as with eviction). A
@@ -113,9 +139,10 @@ class PageCache {
   bool evictable(const CachedPage* page) const {
     return page->useCount == 0 && (!page->changed || page->purgeOnly);
   }
-  void lruAppend(CachedPage* page);
-  void lruPrepend(CachedPage* page);
-  void lruRemove(CachedPage* page);
+  void append(PageList& list, CachedPage* page);
+  void prepend(PageList& list, CachedPage* page);
+  void unlist(CachedPage* page);  // out of the list it sits in, if any
+  void listUnheld(CachedPage* page);  // a page nobody holds, into the list it belongs in
   void forgetChange(CachedPage* page);
   CachedPage* evictOldest();  // the least recently used evictable page, out of the cache
   void trim();                // evicts while the cache holds more than its limit
@@ -127,8 +154,9 @@ class PageCache {
   std::vector<CachedPage*> changed_;         // change order; nullptr where a change was dropped
   std::vector<uint32_t> droppedPurges_;
   size_t changedCount_ = 0;
-  CachedPage* lruHead_ = nullptr;            // least recently used
-  CachedPage* lruTail_ = nullptr;
+  size_t changedInMemory_ = 0;
+  PageList lru_;        // evictable, least recently used first
+  PageList spillable_;  // changed for real and not held, least recently used first
 };
 
 // A held page: the page stays in the cache, at the same address, while a PageRef to it

@@ -80,7 +80,7 @@ bool isSound(const uint8_t* image, uint32_t pageCount) {
 
 bool hasPurgeable(const uint8_t* image, uint32_t currentTransaction) {
   const uint8_t* area = data(image);
-  const uint32_t current = currentTransaction & 0xFFFFFF;
+  const uint32_t current = currentTransaction & kEntryTransactionMask;
   for (uint32_t offset = 0, end = used(image); offset < end; offset += entryLength(area + offset))
     if (status(area + offset) == kDeleted && entryTransaction(area + offset) < current) return true;
   return false;
@@ -89,7 +89,7 @@ bool hasPurgeable(const uint8_t* image, uint32_t currentTransaction) {
 bool purgeDeleted(uint8_t* image, uint32_t currentTransaction) {
   uint8_t* area = data(image);
   uint32_t end = used(image);
-  uint32_t current = currentTransaction & 0xFFFFFF;
+  uint32_t current = currentTransaction & kEntryTransactionMask;
   uint32_t kept = 0;
   for (uint32_t offset = 0; offset < end;) {
     uint8_t* entry = area + offset;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
 
@@ -42,7 +42,7 @@ inline uint32_t rowId(const uint8_t* entry) { return bytes::get32(entry + kEntry
 inline uint32_t child(const uint8_t* entry) { return bytes::get32(entry + kInteriorChild); }
 inline void setStatus(uint8_t* entry, uint8_t status, uint32_t transaction) {
   entry[kEntryStatus] = status;
-  bytes::put24(entry + kEntryTransaction, transaction & 0xFFFFFF);
+  bytes::put24(entry + kEntryTransaction, transaction & format::kEntryTransactionMask);
 }
 
 // A kDamaged status naming the page.

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 #include "db/pagestore/Journal.h"
 

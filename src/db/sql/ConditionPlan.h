@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/Filter.h"
 #include "db/sql/JoinSource.h"

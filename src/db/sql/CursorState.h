@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/RowSource.h"
 #include "db/sql/SelectPlan.h"
 #include "db/sql/TableScan.h"

@@ -1,11 +1,16 @@
 // Database: the public face of one open database file, over the engine that runs its
 // statements. Every operation of a closed Database does nothing and returns nil.
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
+#include "db/pagestore/Format.h"
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"
+#include "db/tree/Tree.h"
 
 namespace db {
+
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes) { return tree::varcharRowImageSize(textBytes); }
+size_t maxRowBytes() { return format::kPageCapacity; }
 
 struct Database::State {
   std::unique_ptr<sql::Engine> engine;

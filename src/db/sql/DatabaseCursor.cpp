@@ -6,7 +6,7 @@
 #include "db/pagestore/Format.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/CursorState.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace db {
 

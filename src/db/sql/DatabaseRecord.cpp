@@ -3,7 +3,7 @@
 // the items in the row written from them.
 #include <algorithm>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "db/sql/TextCompare.h"
 
 namespace db {

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
-#include "db/Status.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/ParallelScan.h"

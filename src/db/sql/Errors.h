@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 
 namespace db::sql {
 

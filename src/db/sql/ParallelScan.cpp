@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "db/pagestore/Format.h"
-#include "db/pagestore/PageLayout.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 #include "db/tree/Keys.h"
 #include "db/tree/LeafPages.h"
+#include "db/tree/LeafReading.h"
 #include "db/tree/RowItems.h"
 #include "db/tree/Summaries.h"
 #include "db/tree/Walker.h"
@@ -30,7 +30,6 @@ namespace db::sql {
 namespace {
 
 using namespace db::format;
-namespace page = pagestore::page;
 
 constexpr size_t kRunPages = 32;  // the most pages one read takes
 
@@ -66,6 +65,15 @@ struct RowMark {
   std::string key;  // of a table with key columns; a row ID is the key otherwise
 };
 
+// How the reading of a part ended, or that it has not yet.
+enum class Outcome {
+  Pending,   // not read yet, or being read
+  Finished,  // every row of its leaves that the filter accepts is in the sink
+  Stopped,   // stopped before a row only the calling thread can give; the rows before it are in the sink
+  Failed,    // a read or check failed (`failure` says how); the rows before it are in the sink
+  Threw,     // reading threw `thrown`
+};
+
 struct Part {
   std::vector<uint32_t> leaves;
   // For each leaf, the cached image the calling thread holds for the worker, or none. Made and
@@ -77,11 +85,12 @@ struct Part {
   // Summaries the worker made of leaves it read from their pages, for the file to keep.
   std::vector<std::pair<uint32_t, std::string>> made;
   std::unique_ptr<ScanPart> sink;
-  Status status;         // a read or check that failed; the rows before it are in the sink
-  bool stopped = false;  // stopped before a row only the calling thread can give
-  std::exception_ptr thrown;
   std::optional<RowMark> last;
-  bool done = false;  // guarded by the scan's mutex (a part the calling thread read is done before workers see it)
+  // Guarded by the scan's mutex while a worker may read the part (a part the calling thread
+  // read has its outcome before workers see it); `failure` and `thrown` are set with it.
+  Outcome outcome = Outcome::Pending;
+  Status failure;
+  std::exception_ptr thrown;
 };
 
 // What one thread reads with: a buffer for runs of pages and the columns of the row at hand.
@@ -134,14 +143,14 @@ class Scan {
   void work();
   void waitFor(Part& part);
   Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size()); }
-  void readPart(Part& part, Scratch& scratch);
+  // Each read below gives Finished when what it read went through and the part goes on.
+  Outcome readPart(Part& part, Scratch& scratch);
   // Reads leaf `leaf` (its place in the part) from its image.
-  bool readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch);
+  Outcome readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch);
   bool summaryServes(std::string_view summary) const;
-  bool readSummary(std::string_view summary, Part& part, Scratch& scratch);
-  // Hands the row `entry` (an entry of a page, or the short image of a summary) to the part
-  // when it is live and the filter accepts it; false when the part stops before it.
-  bool readRow(std::string_view entry, Part& part, Scratch& scratch);
+  Outcome readSummary(std::string_view summary, Part& part, Scratch& scratch);
+  // Hands the row `entry` to the part when it is live and the filter accepts it.
+  Outcome readRow(tree::LeafEntry entry, Part& part, Scratch& scratch);
   Status goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr<ScanPart> sink);
   std::string keyOf(const std::optional<RowMark>& mark) const;
 
@@ -211,7 +220,8 @@ bool Scan::nextLeaf(uint32_t* number) {
 // (a copy of each summary, a wake-up per part). False when the next leaf has no such summary.
 bool Scan::collectServedPart(Part& part) {
   uint32_t number = 0;
-  while (part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
+  Outcome outcome = Outcome::Finished;
+  while (outcome == Outcome::Finished && part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
     const std::string_view summary = file_.summary(number);
     if (!summaryServes(summary)) {
       nextLeaf_ = number;
@@ -219,21 +229,26 @@ bool Scan::collectServedPart(Part& part) {
     }
     part.leaves.push_back(number);
     if (part.leaves.size() == 1) part.sink = newPart_();
-    if (!readSummary(summary, part, own_ ? *own_ : own_.emplace(scratch()))) {
-      collected_ = true;  // the rows after it are the cursor's, or not read at all
-      break;
-    }
+    outcome = readSummary(summary, part, own_ ? *own_ : own_.emplace(scratch()));
+    if (outcome != Outcome::Finished) collected_ = true;  // the rows after it are the cursor's, or not read at all
   }
-  part.done = !part.leaves.empty();
-  return part.done;
+  if (part.leaves.empty()) return false;
+  part.outcome = outcome;
+  return true;
 }
 
 // The leaves of a part for a worker, with the cached images and summaries it reads them from.
 bool Scan::collectPart(Part& part) {
   uint32_t number = 0;
   while (part.leaves.size() < options_.leavesPerPart && nextLeaf(&number)) {
+    pagestore::PageRef held;
+    if (Status status = file_.cachedPage(number, held); !status) {  // a changed page set aside could not be read
+      collectFailure_ = status;
+      collected_ = true;
+      break;
+    }
     part.leaves.push_back(number);
-    part.held.push_back(file_.cachedPage(number));
+    part.held.push_back(std::move(held));
     part.summaries.emplace_back(file_.summary(number));
   }
   if (part.leaves.empty()) return false;
@@ -264,7 +279,7 @@ void Scan::startWorkers(unsigned count) {
   {
     std::lock_guard lock(mutex_);
     for (const auto& part : ahead_)
-      if (!part->done) unclaimed_.push_back(part.get());
+      if (part->outcome == Outcome::Pending) unclaimed_.push_back(part.get());
   }
   for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -292,15 +307,18 @@ void Scan::work() {
       part = unclaimed_.front();
       unclaimed_.pop_front();
     }
+    Outcome outcome = Outcome::Threw;
+    std::exception_ptr thrown;
     try {
-      readPart(*part, own);
+      outcome = readPart(*part, own);
     } catch (...) {
-      part->thrown = std::current_exception();
+      thrown = std::current_exception();
     }
     bool awaited = false;
     {
       std::lock_guard lock(mutex_);
-      part->done = true;
+      part->outcome = outcome;
+      part->thrown = std::move(thrown);
       awaited = part == awaited_;
     }
     if (awaited) finished_.notify_one();  // the calling thread waits for no other
@@ -310,7 +328,7 @@ void Scan::work() {
 void Scan::waitFor(Part& part) {
   std::unique_lock lock(mutex_);
   awaited_ = &part;
-  while (!finished_.wait_for(lock, std::chrono::milliseconds(10), [&part] { return part.done; })) {
+  while (!finished_.wait_for(lock, std::chrono::milliseconds(10), [&part] { return part.outcome != Outcome::Pending; })) {
     lock.unlock();
     runPeriodicTask();
     lock.lock();
@@ -318,17 +336,17 @@ void Scan::waitFor(Part& part) {
   awaited_ = nullptr;
 }
 
-void Scan::readPart(Part& part, Scratch& scratch) {
+Outcome Scan::readPart(Part& part, Scratch& scratch) {
   uint8_t* buffer = scratch.buffer.data();
   for (size_t i = 0; i < part.leaves.size();) {
-    if (stopping_) return;
+    if (stopping_) return Outcome::Stopped;  // the scan ends without looking at this part
     if (summaryServes(part.summaries[i])) {
-      if (!readSummary(part.summaries[i], part, scratch)) return;
+      if (Outcome read = readSummary(part.summaries[i], part, scratch); read != Outcome::Finished) return read;
       ++i;
       continue;
     }
     if (part.held[i]) {
-      if (!readLeaf(part.held[i].image(), i, part, scratch)) return;
+      if (Outcome read = readLeaf(part.held[i].image(), i, part, scratch); read != Outcome::Finished) return read;
       ++i;
       continue;
     }
@@ -338,45 +356,35 @@ void Scan::readPart(Part& part, Scratch& scratch) {
       ++run;
     if (!file_.readCommittedPages(part.leaves[i], uint32_t(run), buffer)) {
       run = 1;  // page by page, so that the pages before the one that fails are read
-      part.status = file_.readCommittedPages(part.leaves[i], 1, buffer);
-      if (!part.status) return;
+      part.failure = file_.readCommittedPages(part.leaves[i], 1, buffer);
+      if (!part.failure) return Outcome::Failed;
     }
     for (size_t k = 0; k < run; ++k)
-      if (!readLeaf(buffer + k * kPageSize, i + k, part, scratch)) return;
+      if (Outcome read = readLeaf(buffer + k * kPageSize, i + k, part, scratch); read != Outcome::Finished)
+        return read;
     i += run;
   }
+  return Outcome::Finished;
 }
 
-// Hands the live rows of one leaf that the filter accepts to the part; false when the part
-// ends here (failed, or stopped before a row).
-bool Scan::readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch) {
+// Hands the live rows of one leaf that the filter accepts to the part.
+Outcome Scan::readLeaf(const uint8_t* image, size_t leaf, Part& part, Scratch& scratch) {
   const uint32_t number = part.leaves[leaf];
-  part.status = page::validate(image, number, pageCount_);
-  if (!part.status) return false;
-  const uint32_t kind = page::kind(image);
-  if (kind == kInterior) {
-    part.stopped = true;
-    return false;
-  }
-  if (kind != kTableLeaf) {
-    part.status = page::damaged(number, "its kind does not belong in its tree");
-    return false;
-  }
-  const uint8_t* area = page::data(image);
-  for (uint32_t offset = 0, used = page::used(image); offset < used; offset += page::entryLength(area + offset)) {
-    const uint8_t* bytes = area + offset;
-    if (!readRow(std::string_view(reinterpret_cast<const char*>(bytes), page::entryLength(bytes)), part, scratch))
-      return false;
-  }
+  tree::LeafCheck found = tree::LeafCheck::TableLeaf;
+  part.failure = tree::checkTableLeaf(image, number, pageCount_, &found);
+  if (!part.failure) return Outcome::Failed;
+  if (found == tree::LeafCheck::Interior) return Outcome::Stopped;
+  for (tree::LeafEntry entry : tree::LeafEntries(image))
+    if (Outcome read = readRow(entry, part, scratch); read != Outcome::Finished) return read;
   // A page whose first read purges nothing is what the file gives it as; its summary is kept
   // for the scans to come (a page the first read would purge is summarised once purged), unless
   // the file keeps one already.
-  if (part.summaries[leaf].empty() && !page::hasPurgeable(image, transaction_)) {
+  if (part.summaries[leaf].empty() && tree::readsAsItStays(image, transaction_)) {
     char made[tree::kLargestSummary];
     if (const size_t size = tree::summarizeInto(image, made, sizeof made); size > 0)
       part.made.emplace_back(number, std::string(made, size));
   }
-  return true;
+  return Outcome::Finished;
 }
 
 // Whether a summary gives every column the scan reads, of every entry.
@@ -390,15 +398,17 @@ bool Scan::summaryServes(std::string_view summary) const {
   return true;
 }
 
-bool Scan::readSummary(std::string_view summary, Part& part, Scratch& scratch) {
+Outcome Scan::readSummary(std::string_view summary, Part& part, Scratch& scratch) {
   for (size_t i = 0, entries = tree::summarizedEntries(summary); i < entries; ++i)
-    if (!readRow(tree::SummaryEntry(summary, i).image(), part, scratch)) return false;
-  return true;
+    if (Outcome read = readRow(tree::LeafEntry(tree::SummaryEntry(summary, i).image()), part, scratch);
+        read != Outcome::Finished)
+      return read;
+  return Outcome::Finished;
 }
 
-bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
-  if (page::status(bytes) != kLive) return true;
+Outcome Scan::readRow(tree::LeafEntry leafEntry, Part& part, Scratch& scratch) {
+  if (!leafEntry.live()) return Outcome::Finished;
+  const std::string_view entry = leafEntry.bytes();
   std::vector<tree::ColumnView>& values = scratch.values;
   std::vector<bool>& seen = scratch.seen;
   std::fill(values.begin(), values.end(), tree::ColumnView{});
@@ -410,21 +420,18 @@ bool Scan::readRow(std::string_view entry, Part& part, Scratch& scratch) {
     seen[size_t(slot)] = true;
     values[size_t(slot)] = {item.type, entry.substr(item.valueStart, item.end - item.valueStart)};
   }
-  if (!rows_.filter.accepts(InPlaceRow{slotOf_, values.data()})) return true;
+  if (!rows_.filter.accepts(InPlaceRow{slotOf_, values.data()})) return Outcome::Finished;
   FieldTexts& texts = scratch.texts;
   for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
     const tree::ColumnView& value = values[size_t(slotOf_[rows_.fieldColumns[field]])];
-    if (type::isLong(value.type)) {
-      part.stopped = true;
-      return false;
-    }
+    if (type::isLong(value.type)) return Outcome::Stopped;
     texts.set(field, value);
   }
   part.sink->Add(texts);
   RowMark& mark = part.last ? *part.last : part.last.emplace();
-  mark.rowId = page::rowId(bytes);
+  mark.rowId = leafEntry.rowId();
   if (!rows_.table->key.empty()) tree::leafKey(kTableLeaf, rows_.table->key, entry, mark.key);
-  return true;
+  return Outcome::Finished;
 }
 
 std::string Scan::keyOf(const std::optional<RowMark>& mark) const {
@@ -494,20 +501,20 @@ Status Scan::run() {
   while (!ahead_.empty()) {
     Part& front = *ahead_.front();
     if (alone) {
-      if (!front.done) readPart(front, own_ ? *own_ : own_.emplace(scratch()));
+      if (front.outcome == Outcome::Pending) front.outcome = readPart(front, own_ ? *own_ : own_.emplace(scratch()));
     } else {
       waitFor(front);
     }
-    if (front.thrown) {
+    if (front.outcome == Outcome::Threw) {
       stopWorkers();
       std::rethrow_exception(front.thrown);
     }
-    if (!front.status) {
+    if (front.outcome == Outcome::Failed) {
       stopWorkers();
       take_(*front.sink);
-      return front.status;
+      return front.failure;
     }
-    if (front.stopped) {
+    if (front.outcome == Outcome::Stopped) {
       stopWorkers();
       const std::optional<RowMark> after = front.last ? front.last : lastHanded_;
       std::unique_ptr<ScanPart> sink = std::move(front.sink);

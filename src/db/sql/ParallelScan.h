@@ -42,9 +42,9 @@
 #include <memory>
 #include <optional>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "db/sql/SelectPlan.h"
 
 namespace db::sql {

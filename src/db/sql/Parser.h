@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/Statement.h"
 #include "db/sql/Tokenizer.h"
 

@@ -1,5 +1,5 @@
 // The periodic-task hook; see PeriodicTask.h.
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 
 namespace db {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/tree/Tree.h"
 
 namespace db::sql {

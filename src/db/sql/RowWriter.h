@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/tree/Tree.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 
 namespace db::sql {

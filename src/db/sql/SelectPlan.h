@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/ConditionPlan.h"

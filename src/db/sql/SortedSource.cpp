@@ -1,7 +1,7 @@
 // Sorted results; see SortedSource.h.
 #include "db/sql/SortedSource.h"
 
-#include "db/sql/PeriodicTask.h"
+#include "db/PeriodicTask.h"
 
 namespace db::sql {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/Limits.h"
-#include "db/Status.h"
+#include "db/pagestore/Limits.h"
+#include "db/pagestore/Status.h"
 #include "db/sql/RunFile.h"
 #include "db/sql/SortKeys.h"
 

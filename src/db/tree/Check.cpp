@@ -37,7 +37,7 @@ class Checker {
  public:
   Checker(pagestore::DatabaseFile& file, RowIds rowIds)
       : file_(file), seen_(file.pageCount(), false), rowIds_(rowIds),
-        interruptedTransaction_((file.transactionNumber() - 1) & 0xFFFFFF) {}
+        interruptedTransaction_((file.transactionNumber() - 1) & format::kEntryTransactionMask) {}
 
   std::vector<std::string> run();
   uint32_t largestRowId() const { return largestRowId_; }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/FileLayer.h"
 
 namespace db::tree {

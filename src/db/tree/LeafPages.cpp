@@ -25,7 +25,7 @@ Status LeafPages::enter(uint32_t number, bool* leaf) {
   if (number >= file_.pageCount()) return page::damaged(number, "it lies beyond the end of the file");
   Level level;
   level.number = number;
-  level.cached = file_.cachedPage(number);
+  DB_RETURN_IF_ERROR(file_.cachedPage(number, level.cached));
   if (!level.cached) {
     level.read.reset(new uint8_t[kPageSize]);
     DB_RETURN_IF_ERROR(file_.readCommittedPages(number, 1, level.read.get()));

@@ -32,7 +32,17 @@ std::optional<uint32_t> fixedValueSize(uint8_t type) {
   }
 }
 
+// Bytes of an item: column id and type code, then the value, with its u32 length first when
+// its type has no fixed size.
+size_t itemSize(uint32_t fixedValueSize, size_t valueSize) { return 2 + (fixedValueSize ? fixedValueSize : 4 + valueSize); }
+
 }  // namespace
+
+size_t varcharRowImageSize(std::initializer_list<size_t> textBytes) {
+  size_t total = kLeafContent;
+  for (size_t bytes : textBytes) total += itemSize(0, bytes);
+  return total;
+}
 
 Status buildRowImage(const std::vector<Item>& items, std::string& image) {
   size_t total = kLeafContent;
@@ -45,7 +55,7 @@ Status buildRowImage(const std::vector<Item>& items, std::string& image) {
     if (*fixed != 0 && item.value.size() != *fixed)
       return Status::error(code::kRowTooLarge, "Column " + std::to_string(item.column) +
                                                    " has a value of the wrong size for its type");
-    total += 2 + (*fixed ? *fixed : 4 + item.value.size());
+    total += itemSize(*fixed, item.value.size());
   }
   if (total > kPageCapacity)
     return Status::error(code::kRowTooLarge, "The row is " + std::to_string(total) +

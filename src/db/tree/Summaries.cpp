@@ -5,7 +5,7 @@
 #include <bitset>
 
 #include "db/pagestore/Bytes.h"
-#include "db/pagestore/PageLayout.h"
+#include "db/tree/LeafReading.h"
 #include "db/tree/RowItems.h"
 
 namespace db::tree {
@@ -48,20 +48,19 @@ class Writer {
 
 size_t summarizeInto(const uint8_t* pageImage, char* out, size_t capacity) {
   if (page::kind(pageImage) != kTableLeaf) return 0;
-  const uint8_t* area = page::data(pageImage);
   const uint32_t used = page::used(pageImage);
-  uint32_t count = 0;
-  for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset)) ++count;
+  const LeafEntries entries(pageImage);
+  const uint32_t count = entries.count();
   Writer summary(out, std::min<size_t>(capacity, used / 4));
   for (size_t i = 0; i < kHead + kEntrySlot * count; ++i) summary.push(0);
   if (summary.overflowed()) return 0;
   summary.put16(0, used);
   summary.put16(2, count);
   size_t index = 0;
-  for (uint32_t offset = 0; offset < used; offset += page::entryLength(area + offset), ++index) {
-    const std::string_view entry(reinterpret_cast<const char*>(area + offset), page::entryLength(area + offset));
+  for (auto at = entries.begin(); at != entries.end(); ++at, ++index) {
+    const std::string_view entry = (*at).bytes();
     const size_t start = summary.size();
-    summary.put16(kHead + kEntrySlot * index, offset);
+    summary.put16(kHead + kEntrySlot * index, at.offset());
     summary.put16(kHead + kEntrySlot * index + 2, start);
     summary.append(entry.substr(0, kLeafContent));
     uint8_t leftOut[256];
@@ -98,9 +97,9 @@ SummaryEntry::SummaryEntry(std::string_view summary, size_t index) {
   leftOut_ = summary.substr(after + 1, uint8_t(summary[after]));
 }
 
-uint8_t SummaryEntry::status() const { return page::status(reinterpret_cast<const uint8_t*>(image_.data())); }
+uint8_t SummaryEntry::status() const { return LeafEntry(image_).status(); }
 
-uint32_t SummaryEntry::rowId() const { return page::rowId(reinterpret_cast<const uint8_t*>(image_.data())); }
+uint32_t SummaryEntry::rowId() const { return LeafEntry(image_).rowId(); }
 
 bool SummaryEntry::leftOut(uint8_t column) const { return leftOut_.find(char(column)) != std::string_view::npos; }
 

@@ -7,14 +7,16 @@
 // its next move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 
 namespace db::tree {
@@ -41,6 +43,8 @@ struct ColumnView {
 // A row image with zero status, transaction and row ID, items in the order given.
 // Fails with code::kRowTooLarge when the image exceeds a page.
 Status buildRowImage(const std::vector<Item>& items, std::string& image);
+// The length of the row image whose items are varchars of `textBytes` bytes each, in order.
+size_t varcharRowImageSize(std::initializer_list<size_t> textBytes);
 
 // The key piece sequence for a list of values (one Item per key column, in key order;
 // an Item of type 0 stands for NULL). Also used to build search keys.

@@ -87,7 +87,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   void rootMoved(uint32_t oldRoot, uint32_t newRoot) override {
     if (walker.tree().root == oldRoot) walker.setRoot(newRoot);
   }
-  void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & 0xFFFFFF); }
+  void transactionRolledBack(uint32_t transaction) override { rolledBack.push_back(transaction & format::kEntryTransactionMask); }
   void fileClosing() override {
     // The statement layer ends its cursors before it closes the file, and hears the outcome
     // there; only rows of a cursor nobody closed are written here.

@@ -7,20 +7,12 @@
 #include "db/tree/Walker.h"
 
 #include "db/pagestore/PageLayout.h"
+#include "db/tree/LeafReading.h"
 
 namespace db::tree {
 
 using namespace db::format;
 namespace page = pagestore::page;
-
-namespace {
-
-std::string_view entryAt(const uint8_t* image, uint32_t offset) {
-  const uint8_t* entry = page::data(image) + offset;
-  return std::string_view(reinterpret_cast<const char*>(entry), page::entryLength(entry));
-}
-
-}  // namespace
 
 bool Walker::holdsPage(uint32_t number) const {
   for (const Level& level : stack_)
@@ -112,12 +104,12 @@ std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
 
 uint8_t Walker::currentStatus() const {
   if (auto summarized = currentSummaryEntry()) return summarized->status();
-  return page::status(entryBytes());
+  return LeafEntry(entry()).status();
 }
 
 uint32_t Walker::currentRowId() const {
   if (auto summarized = currentSummaryEntry()) return summarized->rowId();
-  return page::rowId(entryBytes());
+  return LeafEntry(entry()).rowId();
 }
 
 void Walker::currentKey(std::string& out, bool* available) const {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "recordmodel/RecordTable.h"
 
 namespace {

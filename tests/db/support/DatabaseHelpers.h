@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 #include "support/TempDir.h"
 
 namespace db::testing {

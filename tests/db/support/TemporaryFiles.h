@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "db/Limits.h"
+#include "db/pagestore/Limits.h"
 #include "db/pagestore/FileLayer.h"
 #include "tests/support/FaultInjection.h"
 

@@ -1,5 +1,5 @@
 // The engine's memory budgets; see Limits.h.
-#include "db/Limits.h"
+#include "db/pagestore/Limits.h"
 
 namespace db {
 

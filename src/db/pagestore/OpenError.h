@@ -11,7 +11,9 @@ enum class OpenFailure {
   CannotOpen,              // the file system refused (missing, a folder, no permission)
   NotADatabase,            // too short, or the magic number is not ours
   UnsupportedVersion,      // our magic, another format version
-  InterruptedTransaction,  // the open-transaction flag is set and no journal lies beside the file
+  // The open-transaction flag is set, and no journal lies beside the file or the one there does
+  // not belong to the change (journalBeside tells which).
+  InterruptedTransaction,
   InUse,                   // another Database, in this process or another, has the file open
   Damaged,                 // the header or the catalog trees are broken
   IoError,                 // reading, writing or recovering from the journal failed
@@ -34,6 +36,9 @@ struct OpenError {
   std::string message;   // "Unable to create database" or "Unable to open database file"
   OpenFailure reason = OpenFailure::None;
   std::string detail;    // one sentence for the user, e.g. "The file is not a database."
+  // A journal lies beside the file and is still there: it was found, and the opening neither
+  // used it up nor removed it.
+  bool journalBeside = false;
 };
 
 }  // namespace db

@@ -3,7 +3,7 @@
 // set can: a watch taken before the calls compares it afterwards.
 #pragma once
 
-#include "db/sql/Database.h"
+#include "db/Database.h"
 
 namespace db {
 

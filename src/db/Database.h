@@ -1,12 +1,18 @@
-// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord.
-// The application and the command-line tool use nothing else of the engine.
+// The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord,
+// with the error codes (code::) and opening failures (OpenError) they report, and the headers
+// beside this one: ErrorWatch.h (whether calls set an error), PeriodicTask.h (work done while
+// the engine reads), Repair.h (mending a file left in the middle of a change) and
+// StandardDescriptors.h (descriptors 0-2 kept off the files). The application and the
+// command-line tool use nothing else of the engine.
 //
 // Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
 // ErrorMessage). A Database stays open while the caller or any of its cursors refers to it;
 // releasing the last reference closes it, which commits.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/OpenError.h"
+#include "db/pagestore/OpenError.h"
+#include "db/pagestore/Status.h"
 
 namespace db {
 
@@ -26,6 +33,12 @@ class Engine;
 class Database;
 class DatabaseCursor;
 class DatabaseCursorField;
+
+// The size of rows, for a caller that cuts its texts to fit one: the bytes a row takes whose
+// columns are varchars holding texts of `textBytes` bytes each, and the most a row may take
+// (InsertRecord and a cursor's Update refuse a larger row with code::kRowTooLarge).
+size_t varcharRowBytes(std::initializer_list<size_t> textBytes);
+size_t maxRowBytes();
 
 // A list of (column name, text) pairs to insert. Setting a name already present (ignoring
 // case) replaces its text; a new name goes to the front of the list.
