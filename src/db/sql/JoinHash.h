@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db/Status.h"
+#include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/tree/Tree.h"
