@@ -32,7 +32,8 @@ TEST(ToolConventions, CommandLines) {
   const std::string db = folder.file("t.rdb");
   ASSERT_EQ(runTool({"--create", db, "create table t (n integer)", "insert into t (n) values (1)"}).status, 0);
   const std::string help = runTool({"--help"}).out;
-  const std::string version = std::string("clipnest-db ") + CLIPNEST_VERSION + "\n";
+  const std::string version = runTool({"--version"}).out;
+  ASSERT_EQ(version.rfind(std::string("clipnest-db ") + CLIPNEST_VERSION + " (database format 1; ", 0), 0u) << version;
   const std::string usage = "Usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
                             "  or:  clipnest-db --help | --version\n";
   const Case cases[] = {
@@ -50,7 +51,7 @@ TEST(ToolConventions, CommandLines) {
       {{"--", "DB", "select n from t"}, 0, is("n\n-\n1\n"), nothing},
       {{"--json", "--", "DB", "select n from t"}, 0, is("{\"fields\":[\"n\"],\"rows\":[[\"1\"]]}\n"), nothing},
       // The options end at the file: what follows is a statement, even "--help".
-      {{"--json", "DB", "--help"}, 0, is("{\"ok\":true}\n"), nothing},
+      {{"--json", "DB", "--help"}, 1, has("{\"error\":{\"code\":1,\"message\":\"Not a statement: --help ("), nothing},
       {{"--json", "DB", "select x from t"}, 1, is("{\"error\":{\"code\":206,\"message\":\"Unknown column: x\"}}\n"), nothing},
       {{"DB", "select x from t", "select n from t"}, 1, is("n\n-\n1\n"), is("Error 206: Unknown column: x\n")},
       {{"DB", ".nothing"}, 1, nothing, has("Error 1: Unknown command .nothing")},

@@ -28,7 +28,7 @@ TEST(ToolDescriptors, AClosedStandardDescriptorChangesNothingButWhereItsTextGoes
       SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed, " + arguments.back());
       const ToolRun expected = runTool(arguments, closed == 0 ? "" : script);
       ASSERT_EQ(readFile(path), original);
-      const ToolRun run = runToolWithClosed(closed, arguments, script);
+      const ToolRun run = runToolWith({.closed = closed}, arguments, script);
       EXPECT_EQ(run.status, expected.status);
       EXPECT_EQ(run.out, closed == 1 ? "" : expected.out);
       EXPECT_EQ(run.err, closed == 2 ? "" : expected.err);

@@ -3,6 +3,8 @@
 // with blanks (as the data folder's own) whole.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -51,9 +53,27 @@ TEST(ToolDocuments, TheCompletionOffersNamesWithBlanksWhole) {
             "source '" CLIPNEST_BASH_COMPLETION "'\n"
             "offers() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _clipnest_db; printf '%s\\n' \"${COMPREPLY[@]}\"; }\n"
             "offers clipnest-db Pu\n"
-            "offers clipnest-db --json 'Put data files here!/'\n");
+            "offers clipnest-db --json 'Put data files here!/'\n"
+            "echo --\n"
+            // Inside the quotes a statement with blanks needs, and paths after .import and .export.
+            "offers clipnest-db x.rdb '\".ch'\n"
+            "offers clipnest-db x.rdb '.export j'\n"
+            "offers clipnest-db x.rdb '\".import Pu'\n"
+            "offers clipnest-db x.rdb '.export csv Pu'\n"
+            "offers clipnest-db x.rdb \"\\\".import a.txt 'Put data files here!/my\"\n"
+            "complete -p clipnest-db\n");
   ASSERT_EQ(std::system(("cd '" + folder.path() + "' && bash complete.sh > offers 2>&1").c_str()), 0);
-  EXPECT_EQ(readFile(folder.file("offers")), "Put data files here!\nPut data files here!/my notes.rdb\n");
+  EXPECT_EQ(readFile(folder.file("offers")),
+            "Put data files here!\nPut data files here!/my notes.rdb\n--\n"
+            ".check\n.export json\n.import 'Put data files here!/\n.export csv 'Put data files here!/\n"
+            ".import a.txt 'Put data files here!/my notes.rdb'\n"
+            "complete -o default -F _clipnest_db clipnest-db\n");
+}
+
+TEST(ToolDocuments, TheCompletionPassesShellcheck) {
+  const int status = std::system("shellcheck --shell=bash '" CLIPNEST_BASH_COMPLETION "' > /dev/null 2>&1");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "shellcheck --shell=bash " CLIPNEST_BASH_COMPLETION;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(Tool, JsonAnswersOneLinePerStatement) {
                          "  select * from t", "insert into t (id) values (1)", "SELECT id FROM t WHERE name = 'a'",
                          "\xEF\xBB\xBFselect id from t where id = 2",
                          "DROP TABLE t", "select nothing from t", "COMMIT"});
-  EXPECT_EQ(run.status, 1) << run.err;  // two statements failed
+  EXPECT_EQ(run.status, 1) << run.err;  // three statements failed
   EXPECT_EQ(run.out,
             "{\"ok\":true}\n"
             "{\"ok\":true}\n"
@@ -31,7 +31,8 @@ TEST_F(Tool, JsonAnswersOneLinePerStatement) {
             "{\"error\":{\"code\":2003,\"message\":\"Insert failed: primary key violation\"}}\n"
             "{\"fields\":[\"id\"],\"rows\":[[\"1\"]]}\n"
             "{\"fields\":[\"id\"],\"rows\":[[\"2\"]]}\n"  // after a byte-order mark
-            "{\"ok\":true}\n"
+            "{\"error\":{\"code\":1,\"message\":\"Not a statement: DROP TABLE t (a statement starts with SELECT, "
+            "INSERT, UPDATE, DELETE, CREATE TABLE, ALTER TABLE, COMMIT or ROLLBACK; a command with a dot)\"}}\n"
             "{\"error\":{\"code\":206,\"message\":\"Unknown column: nothing\"}}\n"
             "{\"ok\":true}\n");
 }
@@ -81,7 +82,7 @@ TEST_F(Tool, TextTablesAndDotCommands) {
             "[\"TEXT\",\"5\",\"false\",\"false\"],[\"URL\",\"5\",\"false\",\"false\"]]}\n"
             "{\"ok\":true}\n"
             "{\"error\":{\"code\":2003,\"message\":\"Unknown table nothing\"}}\n"
-            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)\"}}\n");
+            "{\"error\":{\"code\":1,\"message\":\"Unknown command .drop (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH..., .backups, .help or .quit)\"}}\n");
   EXPECT_EQ(runTool({file(), ".check"}).out, "ok\n");
   ToolRun failed = runTool({file(), "select nothing from allpagestore"});
   EXPECT_EQ(failed.status, 1);

@@ -7,6 +7,7 @@
 #include "Backups.h"
 #include "Export.h"
 #include "Import.h"
+#include "Interrupt.h"
 #include "JsonText.h"
 #include "Shell.h"
 #include "Words.h"
@@ -85,8 +86,11 @@ void Shell::runExport(const std::string& arguments) {
 void Shell::runImport(const std::string& arguments) {
   const auto paths = splitWords(arguments);
   if (!paths || paths->empty()) return writeError(kCommandError, "Use .import PATH... (quote a PATH with blanks)");
+  // Ctrl-C stops the import before its next file: every file reported stored is in.
   const auto progress = [&](size_t done, size_t all, const std::string& path) {
+    if (interrupted()) return false;
     if (progress_) err_ << "\rimporting " << done + 1 << " of " << all << ": " << path << "\x1b[K" << std::flush;
+    return true;
   };
   const ImportResult result = importFiles(recordState(), *paths, progress);
   if (progress_) err_ << "\r\x1b[K" << std::flush;
@@ -97,6 +101,7 @@ void Shell::runImport(const std::string& arguments) {
     records += file.records.size();
     if (!file.skipped.empty()) failed_ = true;  // not everything came in: a script can tell
   }
+  if (!result.next.empty()) failed_ = true;
   if (json_) {
     std::string storedList, skippedList;
     for (const ImportedFile& file : result.files) {
@@ -109,10 +114,13 @@ void Shell::runImport(const std::string& arguments) {
                        ",\"reason\":" + jsonString(file.skipped) + "}";
       }
     }
-    out_ << "{\"stored\":[" << storedList << "],\"skipped\":[" << skippedList << "]}\n";
+    out_ << "{\"stored\":[" << storedList << "],\"skipped\":[" << skippedList << "]"
+         << (result.next.empty() ? "" : ",\"interrupted\":{\"next\":" + jsonString(result.next) + "}") << "}\n";
     return;
   }
-  out_ << "stored " << stored << " of " << result.files.size() << " files as " << records << " records\n";
+  out_ << "stored " << stored << " of " << result.all << " files as " << records << " records";
+  if (!result.next.empty()) out_ << "; interrupted, the next is " << result.next;
+  out_ << '\n';
   for (const ImportedFile& file : result.files) {
     if (!file.skipped.empty()) out_ << "skipped " << file.path << ": " << file.skipped << '\n';
   }

@@ -104,7 +104,7 @@ ImportedFile importOne(records::RecordState& state, const QString& path) {
 }  // namespace
 
 ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
-                         const std::function<void(size_t, size_t, const std::string&)>& progress) {
+                         const std::function<bool(size_t, size_t, const std::string&)>& progress) {
   ImportResult result;
   std::vector<QString> files;
   for (const std::string& path : paths) {
@@ -118,10 +118,10 @@ ImportResult importFiles(records::RecordState& state, const std::vector<std::str
     result.error = utf8(numbers.outcome.reason());
     return result;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    progress(i, files.size(), utf8(files[i]));
+  result.all = files.size();
+  for (size_t i = 0; i < files.size() && progress(i, files.size(), utf8(files[i])); ++i)
     result.files.push_back(importOne(state, files[i]));
-  }
+  if (result.files.size() < files.size()) result.next = utf8(files[result.files.size()]);
   return result;
 }
 

@@ -26,12 +26,15 @@ struct ImportedFile {
 };
 
 struct ImportResult {
-  std::vector<ImportedFile> files;
+  std::vector<ImportedFile> files;  // those it came to, in order
+  size_t all = 0;                   // how many files the paths stand for
+  std::string next;                 // when stopped: the first file it did not come to
   std::string error;  // the import could not start (no record table, a path that is not there)
 };
 
-// Imports the files of `paths`; `progress` is told each file before it is read (done, of all).
+// Imports the files of `paths`; `progress` is told each file before it is read (done, of all)
+// and stops the import there when it answers false.
 ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
-                         const std::function<void(size_t done, size_t all, const std::string& path)>& progress);
+                         const std::function<bool(size_t done, size_t all, const std::string& path)>& progress);
 
 }  // namespace clipnest_db

@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include "db/Database.h"
+
 namespace clipnest_db {
 
 namespace {
@@ -22,7 +24,9 @@ constexpr const char* kDescription =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: FILE may then start with \"-\"\n"
-    "\n"
+    "\n";
+
+constexpr const char* kDotCommands =
     "Dot commands:\n"
     "  .tables              list the tables\n"
     "  .schema TABLE        show the columns of TABLE\n"
@@ -32,7 +36,11 @@ constexpr const char* kDescription =
     "                       Save Record! would\n"
     "  .backups             list the backup copies of FILE beside it, newest first, checked\n"
     "  .backups keep N      remove all but the newest N sound backup copies of FILE\n"
-    "Quote a PATH that holds blanks: .import \"my notes\".\n"
+    "  .help                list the dot commands\n"
+    "  .quit, .exit         end, saving the changes as the end of the input does\n"
+    "Quote a PATH that holds blanks: .import \"my notes\".\n";
+
+constexpr const char* kEnd =
     "\n"
     "Exit status: 0 when every statement ran and the changes were saved; 1 when a\n"
     "statement failed, .check found a problem, .import skipped a file, or the file could\n"
@@ -57,13 +65,18 @@ Options usageError(std::string message) {
 
 }  // namespace
 
-std::string helpText() { return std::string(kUsageLines) + kDescription; }
+std::string helpText() { return std::string(kUsageLines) + kDescription + kDotCommands + kEnd; }
+
+std::string dotCommandsText() { return kDotCommands; }
 
 std::string usageErrorText(const std::string& error) {
   return "clipnest-db: " + error + "\n" + kUsageLines + "Try 'clipnest-db --help' for more information.\n";
 }
 
-std::string versionLine() { return std::string("clipnest-db ") + CLIPNEST_VERSION + "\n"; }
+std::string versionLine() {
+  return std::string("clipnest-db ") + CLIPNEST_VERSION + " (database format " + std::to_string(db::kFormatVersion) +
+         "; " + CLIPNEST_BUILD + ")\n";
+}
 
 Options parseOptions(int argc, char** argv) {
   Options options;

@@ -29,7 +29,10 @@ Options parseOptions(int argc, char** argv);
 std::string helpText();
 // What a usage error prints: the error, the usage lines and where to find more.
 std::string usageErrorText(const std::string& error);
-// The line of --version: the tool's name and version.
+// The dot commands and what they do, as --help lists them (.help prints this part).
+std::string dotCommandsText();
+// The line of --version: the tool's name and version, the database format it reads and writes,
+// and how it was built.
 std::string versionLine();
 
 }  // namespace clipnest_db

@@ -1,10 +1,12 @@
 // The tool's statement and command runner; see Shell.h.
 #include "Shell.h"
 
-#include <cctype>
 #include <sstream>
 
+#include "Interrupt.h"
 #include "JsonText.h"
+#include "Options.h"
+#include "Statements.h"
 #include "TableText.h"
 #include "recordmodel/RecordState.h"
 
@@ -20,18 +22,6 @@ std::string trimmed(const std::string& text) {
 }
 
 }  // namespace
-
-bool isSelect(const std::string& statement) {
-  // Blanks as the engine reads them: bytes below 0x21 and from 0x80 up (a byte-order mark too).
-  size_t start = 0;
-  auto blank = [](char c) { return uint8_t(c) < 0x21 || uint8_t(c) >= 0x80; };
-  while (start < statement.size() && blank(statement[start])) ++start;
-  std::string word;
-  for (size_t i = start; i < statement.size() && std::isalpha(uint8_t(statement[i])); ++i) {
-    word += char(std::toupper(uint8_t(statement[i])));
-  }
-  return word == "SELECT";
-}
 
 Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& out, std::ostream& err)
     : database_(database), path_(std::move(path)), json_(json), out_(out), err_(err) {}
@@ -50,6 +40,10 @@ void Shell::run(const std::string& input) {
   std::string text = trimmed(input);
   if (text.empty()) return;
   if (text[0] == '.') return runCommand(text);
+  if (!isStatement(text))
+    return writeError(kCommandError, "Not a statement: " + text +
+                                         " (a statement starts with SELECT, INSERT, UPDATE, DELETE, CREATE TABLE, "
+                                         "ALTER TABLE, COMMIT or ROLLBACK; a command with a dot)");
   runStatement(text);
 }
 
@@ -84,7 +78,7 @@ void Shell::dropUnsavedChanges() {
 
 void Shell::runStatement(const std::string& statement) {
   const db::ErrorWatch watch(database_);
-  if (!isSelect(statement)) {
+  if (firstWord(statement) != "SELECT") {
     database_.SQLExecute(statement);
     if (!reportNewError(watch)) writeOk();
     return;
@@ -125,9 +119,14 @@ void Shell::runCommand(const std::string& command) {
     runExport(table);
   } else if (name == ".import") {
     runImport(table);
+  } else if (name == ".help" && table.empty()) {
+    out_ << dotCommandsText();
+  } else if ((name == ".quit" || name == ".exit") && table.empty()) {
+    ended_ = true;
   } else {
     writeError(kCommandError, "Unknown command " + command +
-                                  " (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH... or .backups)");
+                                  " (use .tables, .schema TABLE, .check, .export FORMAT PATH, .import PATH..., .backups, "
+                                  ".help or .quit)");
   }
 }
 
@@ -135,15 +134,17 @@ void Shell::writeCursor(db::DatabaseCursor& cursor) {
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
   std::vector<std::vector<std::string>> rows;
-  while (!cursor.eof()) {
+  while (!cursor.eof() && !interrupted()) {
     std::vector<std::string> row;
     for (int i = 1; i <= cursor.FieldCount(); ++i) row.push_back(cursor.IdxField(i)->StringValue());
     rows.push_back(std::move(row));
     cursor.MoveNext();
   }
+  const bool stopped = !cursor.eof();
   cursor.Close();
   // A walk stopped by an error has not read every row: the error is the answer.
   if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
+  if (stopped) return writeError(kCommandError, "Interrupted");
   writeResult(fields, rows);
 }
 

@@ -3,7 +3,9 @@
 // output, errors on the error stream (with --json as an error line on the output).
 //
 // Dot commands: ".tables", ".schema TABLE", ".check", ".export FORMAT PATH", ".import PATH...",
-// ".backups", ".backups keep N". Export and import go through the program's record model, as the
+// ".backups", ".backups keep N", ".help", ".quit" and ".exit". A text that is neither a dot
+// command nor a statement of the dialect (see isStatement) is an error, not a statement the
+// engine would pass over. Export and import go through the program's record model, as the
 // record window's commands do.
 //
 // An answer is never shorter than the truth: a scan that meets an error (a page that cannot
@@ -38,9 +40,12 @@ class Shell {
   // Whether .import writes a progress line on the error stream (the tool does on a terminal).
   void showProgress(bool show) { progress_ = show; }
 
+  // Runs one statement or dot command (as StatementReader and statementsOf cut them).
   void run(const std::string& input);
   // Whether a statement or command failed, or .check found a problem, so far.
   bool failed() const { return failed_; }
+  // Whether .quit or .exit asked to end the session.
+  bool ended() const { return ended_; }
 
  private:
   void runStatement(const std::string& statement);
@@ -67,12 +72,10 @@ class Shell {
   std::ostream& out_;
   std::ostream& err_;
   bool failed_ = false;
+  bool ended_ = false;
   bool progress_ = false;
   bool fileClosed_ = false;  // a commit closed the file (it could not be put back)
   std::unique_ptr<records::RecordState> recordState_;
 };
-
-// Whether a statement is a SELECT: its first word, ignoring case.
-bool isSelect(const std::string& statement);
 
 }  // namespace clipnest_db

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "db/pagestore/OpenError.h"
+
 namespace db::format {
 
 // File header (64 bytes at offset 0). Every integer in the file is big-endian.
 constexpr uint32_t kMagic = 0xFEEDDBDB;
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = kFormatVersion;
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kHeaderMagic = 0;
 constexpr uint32_t kHeaderVersion = 4;

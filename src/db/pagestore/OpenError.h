@@ -2,9 +2,14 @@
 // reason in a form the application can act on and a sentence it can show the user.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace db {
+
+// The version of the file format this engine reads and writes; a file of another version fails
+// to open (OpenFailure::UnsupportedVersion).
+inline constexpr uint32_t kFormatVersion = 1;
 
 enum class OpenFailure {
   None,

@@ -9,9 +9,10 @@
 
 namespace dbtest {
 
-ToolRun runToolWithClosed(int closed, const std::vector<std::string>& arguments, const std::string& input) {
+ToolRun runToolWith(const ToolStreams& setup, const std::vector<std::string>& arguments, const std::string& input) {
   TempDir streams;
-  std::string in = streams.file("in"), out = streams.file("out"), err = streams.file("err");
+  std::string in = streams.file("in"), out = setup.output.empty() ? streams.file("out") : setup.output,
+              err = streams.file("err");
   writeFile(in, input);
   std::vector<std::string> words = {CLIPNEST_DB_TOOL};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -27,20 +28,20 @@ ToolRun runToolWithClosed(int closed, const std::vector<std::string>& arguments,
       ::dup2(file, descriptor);
       if (file != descriptor) ::close(file);
     }
-    if (closed >= 0) ::close(closed);
+    if (setup.closed >= 0) ::close(setup.closed);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ToolRun run;
   int status = 0;
   if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = readFile(out);
+  if (setup.output.empty()) run.out = readFile(out);
   run.err = readFile(err);
   return run;
 }
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input) {
-  return runToolWithClosed(-1, arguments, input);
+  return runToolWith({}, arguments, input);
 }
 
 }  // namespace dbtest

@@ -13,7 +13,11 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "");
-// As runTool, but the tool starts with standard descriptor `closed` (0, 1 or 2) closed.
-ToolRun runToolWithClosed(int closed, const std::vector<std::string>& arguments, const std::string& input = "");
+// Where the tool's standard streams go when not to the files runTool reads back.
+struct ToolStreams {
+  int closed = -1;     // a standard descriptor (0, 1 or 2) the tool starts with closed
+  std::string output;  // a file standard output is opened on instead ("/dev/full")
+};
+ToolRun runToolWith(const ToolStreams& streams, const std::vector<std::string>& arguments, const std::string& input = "");
 
 }  // namespace dbtest
