@@ -4,6 +4,7 @@
 #include "Measure.h"
 #include "Sqlite.h"
 #include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/Limits.h"
 #include "db/Database.h"
 #include "recordmodel/Characters.h"
 #include "recordmodel/Numbers.h"
@@ -38,7 +39,7 @@ NextNumber sqliteNextNumber(SqliteFile& file) {
 }
 
 void matchOurCache(SqliteFile& file) {
-  file.exec("PRAGMA cache_size=-" + std::to_string(db::pagestore::kPageCacheBytes / 1024));
+  file.exec("PRAGMA cache_size=-" + std::to_string(db::limits().pageCacheBytes / 1024));
 }
 
 std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words) {

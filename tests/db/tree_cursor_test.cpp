@@ -10,6 +10,7 @@
 #include <random>
 
 #include "db/pagestore/Bytes.h"
+#include "db/pagestore/Limits.h"
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/Check.h"
 #include "db/tree/DeferredRows.h"
@@ -38,7 +39,7 @@ uint32_t rowIdOf(const std::string& row) { return page::rowId(reinterpret_cast<c
 
 TEST(TreeCursor, RowsWhoseKeyChangesMoveBehindAndAreNotMetAgain) {
   // Enough rows that the deferred rows pass the memory limit and go to a temporary file.
-  const int rows = int(db::tree::DeferredRows::kMemoryLimit / 400) + 500;
+  const int rows = int(db::limits().deferredRowBytes / 400) + 500;
   dbtest::TempDir dir;
   auto file = dbtest::newDatabase(dir.file("a.rdb"));
   ASSERT_TRUE(db::tree::createTree(*file, "byid"));

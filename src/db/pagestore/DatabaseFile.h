@@ -56,10 +56,6 @@
 
 namespace db::pagestore {
 
-// What the page cache of an open file keeps of clean pages before it lets go of those it
-// needs least.
-constexpr size_t kPageCacheBytes = size_t(64) << 20;
-
 class DatabaseFile {
  public:
   // Creates the file at path (replacing one that is there) with its header, the master

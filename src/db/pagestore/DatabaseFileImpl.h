@@ -12,14 +12,13 @@
 #include "db/pagestore/Format.h"
 #include "db/pagestore/InPlaceReads.h"
 #include "db/pagestore/Journal.h"
+#include "db/pagestore/Limits.h"
 #include "db/pagestore/PageCache.h"
 #include "db/pagestore/PageSummary.h"
 #include "db/pagestore/SpillFile.h"
 
 namespace db::pagestore {
 
-constexpr size_t kDefaultCacheLimit = kPageCacheBytes / format::kPageSize;  // pages
-constexpr size_t kSummaryBudget = 4 << 20;  // bytes of page summaries: all a table of 100,000 records needs
 // The most zero pages a commit makes ahead of the pages in use when the file grows, and so
 // the most an opening looks for at the end of the file.
 constexpr uint32_t kMostPagesAhead = 256;
@@ -86,8 +85,8 @@ struct DatabaseFile::Impl {
   } statement;
   Status unfinished;  // set by refuseCommit: the transaction cannot be saved
 
-  std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(kDefaultCacheLimit);
-  SummaryStore summaries{kSummaryBudget};
+  std::unique_ptr<PageCache> cache = std::make_unique<PageCache>(limits().pageCacheBytes / format::kPageSize);
+  SummaryStore summaries{limits().summaryBytes};
   std::unique_ptr<PageWindow> window;  // for pages looked at in place
   std::unique_ptr<JournalWriter> journal;  // made at the first commit, kept until closing
   // Changed pages past the budget (SpillFile.h), and the failure of the last spill, reported

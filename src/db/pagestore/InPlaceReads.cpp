@@ -2,15 +2,15 @@
 #include "db/pagestore/InPlaceReads.h"
 
 #include <setjmp.h>
+#include <algorithm>
 #include <signal.h>
 
 #include "db/pagestore/Format.h"
+#include "db/pagestore/Limits.h"
 
 namespace db::pagestore {
 
 namespace {
-
-constexpr uint64_t kWindow = 4 << 20;  // bytes of the file mapped at a time
 
 thread_local sigjmp_buf* activeGuard = nullptr;
 struct sigaction previousAction;
@@ -55,9 +55,11 @@ const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
   if (!address_ || offset < start_ || offset + format::kPageSize > start_ + length_) {
     release();
     if (!guardInPlace()) return nullptr;  // another handler took SIGBUS: pages are read, not mapped
-    start_ = offset / kWindow * kWindow;
+    // Whole pages of the file at a time (a mapping begins on a page of the system's).
+    const uint64_t window = std::max<uint64_t>(1, limits().inPlaceReadBytes / format::kPageSize) * format::kPageSize;
+    start_ = offset / window * window;
     // A page that begins in this window ends in it too: one page more than the window.
-    length_ = size_t(std::min(kWindow + format::kPageSize, fileLength - start_));
+    length_ = size_t(std::min(window + format::kPageSize, fileLength - start_));
     address_ = file_.map(start_, length_);
     unmappable_ = address_ == nullptr;
     if (!address_) return nullptr;

@@ -1,7 +1,8 @@
-// The engine's memory budgets. Each one bounds what a part of the engine keeps in memory;
-// past it the part lets go of what it needs least, or moves what it must keep to a temporary
-// file (through the file layer, FileLayer.h). A process holds about the sum of them, whatever
-// the size of the file or of a statement's result.
+// The engine's memory budgets, in one place. Each one bounds what a part of the engine keeps in
+// memory; past it the part lets go of what it needs least, or moves what it must keep to a
+// temporary file (through the file layer, FileLayer.h). A process holds at most about
+// processBytes() of them, whatever the size of the file or of a statement's result (what the
+// caller keeps of the rows it is given is the caller's).
 #pragma once
 
 #include <cstddef>
@@ -9,17 +10,46 @@
 namespace db {
 
 struct Limits {
+  // Clean pages the page cache of an open file keeps before it lets go of those it needs least.
+  size_t pageCacheBytes = size_t(64) << 20;
+  // Summaries of leaf pages an open file keeps (all a table of 100,000 records needs).
+  size_t summaryBytes = size_t(4) << 20;
+  // The rows of the last small plain scan, kept to answer the same statement again; a scan
+  // that gives more is not kept. While a scan records rows to replace them, both are held.
+  size_t keptRowBytes = size_t(8) << 20;
   // The records an ORDER BY or GROUP BY keeps in memory; beyond them it writes sorted runs
   // to a temporary file and merges them.
   size_t sortBytes = size_t(4) << 20;
   // The changed pages a write transaction keeps in memory; beyond them the least recently
   // used wait in a temporary file until the commit or rollback (never in the database).
   size_t changedPageBytes = size_t(24) << 20;
+  // Rows a statement that changes a table holds back until its walk ends (a cursor's Update,
+  // an UPDATE that moves rows); beyond them they wait in a temporary file.
+  size_t deferredRowBytes = size_t(1) << 20;
+  // The span of the file mapped at a time to read pages in place (InPlaceReads.h). Mapped, not
+  // allocated: the system lets go of its pages when it needs them.
+  size_t inPlaceReadBytes = size_t(4) << 20;
+  // What the parallel scan holds besides the caches: each thread's buffer for a run of pages
+  // (scanReadBytes), and the summaries of the leaves read ahead (copies of those the file
+  // keeps, and those the threads make for it), which bound how far it reads ahead.
+  size_t scanReadBytes = size_t(256) << 10;
+  size_t scanAheadBytes = size_t(8) << 20;
+  unsigned scanThreads = 8;  // at most; fewer when the machine has fewer cores
+  // What the system is asked to read ahead of a file opened for reading: the disk's work, held
+  // in the system's cache, not in the process.
+  size_t readAheadBytes = size_t(64) << 20;
+
+  // The most the process holds of the budgets above, with one database open.
+  size_t processBytes() const {
+    return pageCacheBytes + summaryBytes + 2 * keptRowBytes + sortBytes + changedPageBytes + deferredRowBytes +
+           inPlaceReadBytes + scanThreads * scanReadBytes + scanAheadBytes;
+  }
 };
 
-// The budgets in force for sorts and transactions begun from now on.
+// The budgets in force for files opened and statements begun from now on.
 const Limits& limits();
-// Sets them for the whole process; tests lower them to reach the spill paths with small data.
+// Sets them for the whole process, while no database is in use; tests lower them to reach the
+// spill paths with small data.
 void setLimits(const Limits& limits);
 
 }  // namespace db

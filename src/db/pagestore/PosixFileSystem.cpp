@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "db/pagestore/FileLayer.h"
+#include "db/pagestore/Limits.h"
 
 namespace db::pagestore {
 namespace {
@@ -169,10 +170,10 @@ class PosixFileSystem final : public FileSystem {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Only advice, for the files opened to be read: its outcome does not matter. A database is
     // scanned right after it is opened (its next record number), so the disk may start on its
-    // first 64 MB at once, in large reads.
+    // first pages at once (Limits::readAheadBytes), in large reads.
     if (opensExisting(mode)) {
       ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-      ::posix_fadvise(fd, 0, off_t(64) << 20, POSIX_FADV_WILLNEED);
+      ::posix_fadvise(fd, 0, off_t(limits().readAheadBytes), POSIX_FADV_WILLNEED);
     }
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();

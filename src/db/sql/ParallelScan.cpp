@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/pagestore/Format.h"
+#include "db/pagestore/Limits.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
 #include "db/PeriodicTask.h"
@@ -30,8 +31,6 @@ namespace db::sql {
 namespace {
 
 using namespace db::format;
-
-constexpr size_t kRunPages = 32;  // the most pages one read takes
 
 // The texts of a row's fields, as a cursor's StringView gives them.
 class FieldTexts final : public ScannedRow {
@@ -95,8 +94,9 @@ struct Part {
 
 // What one thread reads with: a buffer for runs of pages and the columns of the row at hand.
 struct Scratch {
-  Scratch(size_t wanted, size_t fields) : values(wanted), seen(wanted), texts(fields) {}
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRunPages * kPageSize);
+  Scratch(size_t wanted, size_t fields, size_t runPages)
+      : buffer(runPages * kPageSize), values(wanted), seen(wanted), texts(fields) {}
+  std::vector<uint8_t> buffer;
   std::vector<tree::ColumnView> values;
   std::vector<bool> seen;
   FieldTexts texts;
@@ -142,7 +142,8 @@ class Scan {
   void stopWorkers();
   void work();
   void waitFor(Part& part);
-  Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size()); }
+  size_t partsAhead(unsigned threads) const;
+  Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size(), runPages_); }
   // Each read below gives Finished when what it read went through and the part goes on.
   Outcome readPart(Part& part, Scratch& scratch);
   // Reads leaf `leaf` (its place in the part) from its image.
@@ -160,6 +161,7 @@ class Scan {
   const NewPart& newPart_;
   const TakePart& take_;
   const ScanOptions options_;
+  const size_t runPages_ = std::max<size_t>(1, limits().scanReadBytes / kPageSize);  // the most one read takes
   const uint32_t pageCount_;
   const uint32_t transaction_;
   std::array<int16_t, 256> slotOf_;  // column id → its place in wanted_, or -1
@@ -185,7 +187,15 @@ class Scan {
 
 unsigned Scan::threadCount() const {
   if (options_.threads > 0) return options_.threads;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(1u, limits().scanThreads));
+}
+
+// Parts per thread read ahead: as many as the options ask for while the summaries of their
+// leaves (a copy of the file's, and one made for it, each at most kLargestSummary) stay
+// within the scan's budget; one at least.
+size_t Scan::partsAhead(unsigned threads) const {
+  const size_t perPart = options_.leavesPerPart * 2 * tree::kLargestSummary;
+  return std::clamp<size_t>(limits().scanAheadBytes / (threads * perPart), 1, std::max<size_t>(1, options_.partsAhead));
 }
 
 bool Scan::wantsLongColumn() const {
@@ -351,7 +361,7 @@ Outcome Scan::readPart(Part& part, Scratch& scratch) {
       continue;
     }
     size_t run = 1;
-    while (i + run < part.leaves.size() && run < kRunPages && !part.held[i + run] &&
+    while (i + run < part.leaves.size() && run < runPages_ && !part.held[i + run] &&
            !summaryServes(part.summaries[i + run]) && part.leaves[i + run] == part.leaves[i] + run)
       ++run;
     if (!file_.readCommittedPages(part.leaves[i], uint32_t(run), buffer)) {
@@ -493,7 +503,7 @@ Status Scan::run() {
   const unsigned threads = threadCount();
   fill(std::max<size_t>(1, (options_.fewestLeavesForThreads + options_.leavesPerPart - 1) / options_.leavesPerPart));
   const bool alone = threads <= 1 || (collected_ && leavesAhead() < options_.fewestLeavesForThreads);
-  const size_t window = alone ? 1 : threads * options_.partsAhead;
+  const size_t window = alone ? 1 : threads * partsAhead(threads);
   if (!alone) {
     fill(window);
     startWorkers(threads);

@@ -50,9 +50,9 @@
 namespace db::sql {
 
 struct ScanOptions {
-  unsigned threads = 0;  // 0: as many as the machine has cores, at most eight
+  unsigned threads = 0;  // 0: as many as the machine has cores, at most Limits::scanThreads
   size_t leavesPerPart = 64;
-  size_t partsAhead = 4;            // per thread
+  size_t partsAhead = 4;            // per thread, fewer where Limits::scanAheadBytes says so
   size_t fewestLeavesForThreads = 128;  // a smaller table is read by the calling thread alone
   size_t rowsPerCursorPart = 256;      // parts made while a tree cursor reads the rows
 };

@@ -47,7 +47,7 @@ class RecordingPart final : public ScanPart {
   void record(const ScannedRow& row) {
     size_t size = 0;
     for (int i = 1; i <= recording_.fields_; ++i) size += row.Field(i).size() + sizeof(uint32_t);
-    if (recording_.recorded_.fetch_add(size, std::memory_order_relaxed) + size > RememberedRows::kBudget) {
+    if (recording_.recorded_.fetch_add(size, std::memory_order_relaxed) + size > recording_.budget_) {
       recording_.abandoned_ = true;
       return;
     }
@@ -88,7 +88,7 @@ void RememberedRows::Recording::finish(RememberedRows& into) {
 
 void RememberedRows::Recording::finishAfter(RememberedRows& into) {
   if (abandoned_ || into.text_.size() + text_.size() + (into.ends_.size() + ends_.size()) * sizeof(uint32_t) >
-                        RememberedRows::kBudget) {
+                        budget_) {
     into.fields_ = 0;  // the rows kept no longer are those of a whole scan
     return;
   }

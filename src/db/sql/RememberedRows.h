@@ -7,7 +7,7 @@
 // statement's text and the file's change count at which it ran; they are handed over again
 // only for the same text at the same count (every change of a page, and every undoing of
 // changes, raises the count, and nothing changes while a scan runs). Their texts and offsets
-// take at most kBudget bytes: a scan that gives more is not kept, and stops being recorded as
+// take at most Limits::keptRowBytes: a scan that gives more is not kept, and stops being recorded as
 // soon as it is known to.
 //
 // Kept rows are also taken further: rows an insertion adds to a table without key columns
@@ -26,14 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "db/pagestore/Limits.h"
 #include "db/sql/ParallelScan.h"
 
 namespace db::sql {
 
 class RememberedRows {
  public:
-  static constexpr size_t kBudget = size_t(8) << 20;
-
   // What a scan records of the table it reads.
   struct Origin {
     bool inRowIdOrder = false;  // the table has no key columns
@@ -71,6 +70,7 @@ class RememberedRows {
     uint64_t version_;
     int fields_;
     Origin origin_;
+    const size_t budget_ = limits().keptRowBytes;
     std::atomic<size_t> recorded_{0};  // bytes the parts took, all threads together
     std::atomic<bool> abandoned_{false};
     std::string text_;

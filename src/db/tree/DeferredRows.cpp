@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/pagestore/Limits.h"
+
 namespace db::tree {
 
 namespace {
@@ -31,9 +33,10 @@ Status handOut(std::string_view records, const std::function<Status(std::string_
 }  // namespace
 
 Status DeferredRows::append(std::string_view image) {
+  if (memoryLimit_ == 0) memoryLimit_ = std::max<size_t>(1, limits().deferredRowBytes);
   size_t before = buffer_.size();
   appendRecord(buffer_, image);
-  Status status = buffer_.size() >= kMemoryLimit ? spill() : Status::ok();
+  Status status = buffer_.size() >= memoryLimit_ ? spill() : Status::ok();
   if (!status) buffer_.resize(before);  // a row that could not be kept is not kept at all
   return status;
 }
@@ -68,7 +71,7 @@ Status DeferredRows::drain(const std::function<Status(std::string_view)>& each) 
   size_t consumed = 0;
   for (uint64_t offset = 0; offset < fileSize;) {
     size_t start = piece.size();
-    size_t want = size_t(std::min<uint64_t>(kMemoryLimit, fileSize - offset));
+    size_t want = size_t(std::min<uint64_t>(memoryLimit_, fileSize - offset));
     piece.resize(start + want);
     size_t got = 0;
     DB_RETURN_IF_ERROR(file->readAt(offset, piece.data() + start, want, &got));

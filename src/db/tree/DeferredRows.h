@@ -1,5 +1,6 @@
 // The deferred-row file of a cursor: rows written by Replace current whose key changed,
-// kept until the cursor's scan ends. Rows are held in memory up to a limit; beyond it they
+// kept until the cursor's scan ends. Rows are held in memory up to Limits::deferredRowBytes
+// (taken when the first row is added); beyond it they
 // go to a temporary file (each a 4-byte length in host byte order, then the image), which
 // is gone once the rows have been handed out.
 #pragma once
@@ -28,10 +29,11 @@ class DeferredRows {
   // first failure.
   Status drain(const std::function<Status(std::string_view)>& each);
 
-  static constexpr size_t kMemoryLimit = 1 << 20;
 
  private:
   Status spill();
+
+  size_t memoryLimit_ = 0;  // 0 until the first row
 
   std::string buffer_;
   std::unique_ptr<pagestore::File> file_;
