@@ -1,7 +1,8 @@
 // Power loss at every step of a workload of commits, a rollback, a close and a reopening, and a
 // commit cut short by a failing disk whose recovery at the next opening is cut short in its
 // turn. At each changing file operation in turn the power fails: the disk loses what was not
-// flushed (all of it, a random part, or nothing) and the last write is torn. After the next
+// flushed (all of it, a random part, or nothing) and the last write is torn: in whole sectors,
+// with the sector being written garbled, or (the header's) at every byte. After the next
 // opening the file must hold exactly what it held before the step that was cut short, or what
 // that step was to make, never a mix, and pass the structural check.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 
+#include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/tree/Check.h"
 #include "db/tree/Tree.h"
@@ -23,9 +25,12 @@ namespace {
 
 using db::pagestore::DatabaseFile;
 using testsupport::FaultyFileSystem;
+using testsupport::DiskModel;
+using testsupport::Tear;
 using testsupport::Unflushed;
 
 constexpr const char* kPath = "/power/a.rdb";
+constexpr uint32_t kTornHeaderRandomDisks = 6;  // with a random part of the unflushed writes, per byte a header is torn at
 using Content = std::map<int32_t, std::string>;  // key → payload of every live row
 
 // The rows of the file; nullopt when they cannot all be read.
@@ -118,6 +123,14 @@ std::vector<Step> workload() {
   };
 }
 
+// What the disk holds after the power fails.
+struct Disk {
+  Unflushed mode;
+  uint32_t seed;
+  Tear tear;
+  std::string what;
+};
+
 // What a step may leave: the content before it, or the one it means to make. The interrupted
 // commit is undone by the opening after it, so that opening may leave either as well.
 struct Expected {
@@ -133,6 +146,9 @@ class PowerLoss : public ::testing::Test {
     auto file = dbtest::newDatabase(kPath);
     ASSERT_TRUE(file && file->close());
     base_ = memory.get(kPath);
+    // Row IDs from just below a carry into the word's third byte, so that a header write torn
+    // inside the word makes a row ID neither the one before nor the one after.
+    db::bytes::put32(base_.data() + db::format::kHeaderNextRowId, 0xFFF0);
   }
 
   // Runs the workload on a fresh copy of the base file until the power fails (or to its end),
@@ -183,27 +199,22 @@ class PowerLoss : public ::testing::Test {
     for (uint64_t cut = 1; cut <= steps.back().lastOperation; ++cut) {
       size_t step = 0;
       while (steps[step].lastOperation < cut) ++step;
-      for (uint32_t variant = 0; variant < 2 + randomRuns; ++variant) {
-        const Unflushed mode = variant == 0 ? Unflushed::DropAll : variant == 1 ? Unflushed::KeepAll : Unflushed::KeepRandom;
+      // The power fails with the disk as `disk` says; the write it tears is `tornSize` bytes.
+      uint64_t tornSize = 0;
+      auto lose = [&](const Disk& disk) {
         testsupport::MemoryFileSystem memory;
         FaultyFileSystem faulty(memory);
         testsupport::ScopedFileSystem installed(faulty);
         faulty.ignoreFlushesOf(ignoredFlushes);
-        faulty.losePowerAt(cut, mode, variant);
+        faulty.losePowerAt(cut, disk.mode, disk.seed, disk.tear);
         runWorkload(memory, faulty);
         ++cases_;
-        std::string where = "power lost at operation " + std::to_string(cut) + " (" + workload()[step].what +
-                            "), disk variant " + std::to_string(variant);
-        if (!faulty.powerLost() || !faulty.restart()) {
-          problems.push_back(where + ": the power loss did not happen");
-          continue;
-        }
+        tornSize = faulty.tornSize();
+        std::string where = "power lost at operation " + std::to_string(cut) + " (" + workload()[step].what + "), " + disk.what;
+        if (!faulty.powerLost() || !faulty.restart()) return problems.push_back(where + ": the power loss did not happen");
         db::OpenError error;
         auto file = DatabaseFile::open(kPath, error);
-        if (!file) {
-          problems.push_back(where + ": the file does not open: " + error.detail);
-          continue;
-        }
+        if (!file) return problems.push_back(where + ": the file does not open: " + error.detail);
         std::vector<std::string> damage = db::tree::checkStructure(*file);
         if (!damage.empty()) problems.push_back(where + ": " + damage.front());
         std::optional<Content> found = contentOf(*file);
@@ -215,6 +226,21 @@ class PowerLoss : public ::testing::Test {
                              std::to_string(steps[step].after.size()) + " after");
         }
         file->abandon();
+      };
+      for (uint32_t variant = 0; variant < 2 + randomRuns; ++variant) {
+        const Unflushed mode = variant == 0 ? Unflushed::DropAll : variant == 1 ? Unflushed::KeepAll : Unflushed::KeepRandom;
+        lose({mode, variant, {}, "disk variant " + std::to_string(variant)});
+      }
+      // A disk that garbles the sector it was writing; and a write of the header (the only
+      // one shorter than a sector) torn at every byte, its front or its back reaching the disk.
+      const uint64_t lastTorn = tornSize;
+      for (uint32_t variant = 0; variant < 2 + kTornHeaderRandomDisks; ++variant) {
+        const Unflushed mode = variant == 0 ? Unflushed::DropAll : variant == 1 ? Unflushed::KeepAll : Unflushed::KeepRandom;
+        const std::string keeps = "disk variant " + std::to_string(variant);
+        if (variant < 2) lose({mode, variant, {Tear::Kind::Garbled, 0}, "a sector garbled, " + keeps});
+        for (uint64_t at = 1; lastTorn < DiskModel::kSector && at < lastTorn; ++at)
+          for (Tear::Kind kind : {Tear::Kind::Front, Tear::Kind::Back})
+            lose({mode, variant, {kind, at}, "the write torn at byte " + std::to_string(at) + ", " + keeps});
       }
     }
     return problems;

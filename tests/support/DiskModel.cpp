@@ -25,15 +25,23 @@ void apply(std::vector<uint8_t>& bytes, const DiskModel::Inode::Change& change, 
   std::memcpy(bytes.data() + from, change.bytes.data() + (from - change.offset), to - from);
 }
 
-// Part of a write: each of its sectors whole or not at all, never every one of them.
-void applyTorn(std::vector<uint8_t>& bytes, const DiskModel::Inode::Change& change, std::mt19937& random) {
+// Part of a write, as `tear` says: each of its sectors whole or not at all, never every one of
+// them (and one of those not written garbled), or the write cut at a byte.
+void applyTorn(std::vector<uint8_t>& bytes, const DiskModel::Inode::Change& change, std::mt19937& random, Tear tear) {
   constexpr uint64_t kSector = DiskModel::kSector;
-  const uint64_t first = change.offset / kSector, last = (change.offset + change.bytes.size() - 1) / kSector;
+  const uint64_t end = change.offset + change.bytes.size();
+  if (tear.kind == Tear::Kind::Front) return apply(bytes, change, change.offset, change.offset + tear.at);
+  if (tear.kind == Tear::Kind::Back) return apply(bytes, change, change.offset + tear.at, end);
+  const uint64_t first = change.offset / kSector, last = (end - 1) / kSector;
   std::vector<bool> kept(last - first + 1);
   for (size_t i = 0; i < kept.size(); ++i) kept[i] = random() % 2;
   if (std::all_of(kept.begin(), kept.end(), [](bool k) { return k; })) kept[random() % kept.size()] = false;
   for (size_t i = 0; i < kept.size(); ++i)
     if (kept[i]) apply(bytes, change, (first + i) * kSector, (first + i + 1) * kSector);
+  if (tear.kind != Tear::Kind::Garbled) return;
+  const uint64_t garbled = (first + size_t(std::find(kept.begin(), kept.end(), false) - kept.begin())) * kSector;
+  if (bytes.size() < std::min(end, garbled + kSector)) bytes.resize(std::min(end, garbled + kSector));
+  for (uint64_t at = garbled; at < std::min<uint64_t>(bytes.size(), garbled + kSector); ++at) bytes[at] = uint8_t(random());
 }
 
 }  // namespace
@@ -79,9 +87,10 @@ void DiskModel::flushFolderOf(const std::string& path) {
     if (folderOf(named) == folder) name.durable = name.current;
 }
 
-std::map<std::string, std::optional<std::vector<uint8_t>>> DiskModel::losePower(Unflushed mode, uint32_t seed) {
+std::map<std::string, std::optional<std::vector<uint8_t>>> DiskModel::losePower(Unflushed mode, uint32_t seed, Tear tear) {
   std::mt19937 random(seed);
   uint64_t lastWrite = 0;
+  tornSize_ = 0;
   for (const auto& [path, name] : names_)
     for (const Handle& file : {name.durable, name.current})
       if (file)
@@ -96,7 +105,8 @@ std::map<std::string, std::optional<std::vector<uint8_t>>> DiskModel::losePower(
       if (mode == Unflushed::KeepAll) {
         apply(bytes, change, 0, UINT64_MAX);
       } else if (last) {
-        applyTorn(bytes, change, random);
+        tornSize_ = change.bytes.size();
+        applyTorn(bytes, change, random, tear);
       } else if (mode == Unflushed::KeepRandom && random() % 2) {
         apply(bytes, change, 0, UINT64_MAX);
       }

@@ -6,7 +6,8 @@
 // When the power fails, each file keeps what was durable plus, as the mode says, none, all or a
 // random part of what was not yet flushed, applied in the order it was made; the last write
 // made is torn: it reaches the disk only in some of its 512-byte sectors (a sector is written
-// whole or not at all, as disks do). A name whose change was not made durable by a flush of its
+// whole or not at all, as disks do), or, as Tear says, a disk garbles the sector it was
+// writing, or the write is cut at a byte. A name whose change was not made durable by a flush of its
 // folder names either its old file or its new one.
 #pragma once
 
@@ -24,6 +25,17 @@ enum class Unflushed {
   DropAll,    // nothing that was not flushed reaches the disk, but a part of the last write
   KeepAll,    // everything reaches it but a part of the last write
   KeepRandom  // a random part reaches it, and a part of the last write
+};
+
+// How the last write made before the power fails reaches the disk.
+struct Tear {
+  enum class Kind {
+    Sectors,  // some of its sectors whole, the others not at all
+    Garbled,  // as Sectors, and one sector it did not write whole holds garbage
+    Front,    // only its first `at` bytes
+    Back,     // all but its first `at` bytes
+  } kind = Kind::Sectors;
+  uint64_t at = 0;
 };
 
 class DiskModel {
@@ -50,7 +62,9 @@ class DiskModel {
 
   // The power fails now: every named file as the disk holds it afterwards (nullopt: the name is
   // gone). The model is empty afterwards.
-  std::map<std::string, std::optional<std::vector<uint8_t>>> losePower(Unflushed mode, uint32_t seed);
+  std::map<std::string, std::optional<std::vector<uint8_t>>> losePower(Unflushed mode, uint32_t seed, Tear tear = {});
+  // The size of the write the last power loss tore (0: none).
+  uint64_t tornSize() const { return tornSize_; }
 
  private:
   struct Name {
@@ -58,6 +72,7 @@ class DiskModel {
   };
   std::map<std::string, Name> names_;
   uint64_t writes_ = 0;  // writes made so far, to find the last one
+  uint64_t tornSize_ = 0;
 };
 
 struct DiskModel::Inode {

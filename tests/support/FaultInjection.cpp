@@ -111,17 +111,20 @@ void FaultyFileSystem::reset() {
   failures_ = 0;
 }
 
-void FaultyFileSystem::losePowerAt(uint64_t k, Unflushed mode, uint32_t seed) {
+void FaultyFileSystem::losePowerAt(uint64_t k, Unflushed mode, uint32_t seed, Tear tear) {
   disk_ = std::make_unique<DiskModel>();
   powerAt_ = k;
   powerSeen_ = 0;
   unflushed_ = mode;
   seed_ = seed;
+  tear_ = tear;
+  tornSize_ = 0;
   lostDisk_.clear();
 }
 
 void FaultyFileSystem::losePowerNow() {
-  lostDisk_ = disk_->losePower(unflushed_, seed_);
+  lostDisk_ = disk_->losePower(unflushed_, seed_, tear_);
+  tornSize_ = disk_->tornSize();
   if (lostDisk_.empty()) lostDisk_[""] = std::nullopt;  // powerLost() holds even with no file
   disk_.reset();
 }

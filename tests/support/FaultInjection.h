@@ -56,9 +56,10 @@ class FaultyFileSystem final : public FileSystem {
 
   // The power fails at the k-th changing operation (counting from 1, from now on); until then
   // the disk is followed, so files must be opened after this call. `mode` and `seed` choose
-  // what of the unflushed writes the disk holds afterwards.
-  void losePowerAt(uint64_t k, Unflushed mode, uint32_t seed);
+  // what of the unflushed writes the disk holds afterwards, `tear` how the last write is torn.
+  void losePowerAt(uint64_t k, Unflushed mode, uint32_t seed, Tear tear = {});
   bool powerLost() const { return !lostDisk_.empty(); }
+  uint64_t tornSize() const { return tornSize_; }  // of the write the power loss tore
   // After a power loss: puts the disk's files in place in the base file system and passes
   // every call on again. The files handed out before must have been let go.
   Status restart();
@@ -111,6 +112,8 @@ class FaultyFileSystem final : public FileSystem {
   uint64_t powerAt_ = 0, powerSeen_ = 0;
   Unflushed unflushed_ = Unflushed::DropAll;
   uint32_t seed_ = 0;
+  Tear tear_;
+  uint64_t tornSize_ = 0;
   std::map<std::string, std::optional<std::vector<uint8_t>>> lostDisk_;  // after the power loss
   std::string ignoredFlushes_;
   bool mappings_ = false;

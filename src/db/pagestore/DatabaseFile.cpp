@@ -421,7 +421,12 @@ Status DatabaseFile::Impl::commitChanges() {
 // every page it writes, flushed before the file is touched.
 Status DatabaseFile::Impl::writeJournal(const std::vector<CommitPage>& pages, const JournalHeader& record) {
   if (!journal) journal = std::make_unique<JournalWriter>(*fs, journalPathFor(path));
-  DB_RETURN_IF_ERROR(journal->begin(record));
+  // With the rest of the header's disk sector: the header write may garble all of it.
+  JournalHeader withSector = record;
+  size_t got = 0;
+  if (diskPageCount > 0)
+    DB_RETURN_IF_ERROR(file->readAt(kHeaderSize, withSector.firstSectorRest, sizeof withSector.firstSectorRest, &got));
+  DB_RETURN_IF_ERROR(journal->begin(withSector));
   std::vector<uint8_t> scratch;
   for (const CommitPage& page : pages) {
     if (page.number < diskPageCount) DB_RETURN_IF_ERROR(journal->addPageFrom(*file, page.number));

@@ -20,6 +20,8 @@ constexpr uint32_t kHeaderTransaction = 8;
 constexpr uint32_t kHeaderOpenFlag = 12;
 constexpr uint32_t kHeaderNextRowId = 16;
 constexpr uint32_t kHeaderMasterRoot = 20;
+// Entries hold their transaction's number in 24 bits: a file's transaction number is never more.
+constexpr uint32_t kMostTransactions = 0xFFFFFF;
 // The words a commit changes (transaction, open-transaction flag, next row ID, master root)
 // lie side by side, so that it writes them as one run; clearing the flag of an interrupted
 // change writes the flag and the next row ID after it, also as one run.

@@ -1,22 +1,28 @@
 // Writing and reading the commit journal (see Journal.h for its layout).
 #include "db/pagestore/Journal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Checksum.h"
+#include "db/pagestore/PageLayout.h"
 
 namespace db::pagestore {
 namespace {
 
 using namespace db::format;
 
-constexpr uint32_t kFirstMagic = 0x434E4A31;  // "CNJ1": before and page records only
-constexpr uint32_t kMagic = 0x434E4A32;       // "CNJ2"
+constexpr uint32_t kFirstMagic = 0x434E4A31;   // "CNJ1": before and page records only
+constexpr uint32_t kSecondMagic = 0x434E4A32;  // "CNJ2": without the first sector
+constexpr uint32_t kMagic = 0x434E4A33;        // "CNJ3"
 constexpr size_t kFirstHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 4;
-constexpr size_t kHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 8 + kHeaderSize + 4 + 4 + 4;
+constexpr size_t kSecondHeaderRecordSize = 4 + 4 + 8 + kHeaderSize + 8 + kHeaderSize + 4 + 4 + 4;
+constexpr size_t kSectorRestOffset = kSecondHeaderRecordSize - 4;
+constexpr size_t kSectorRest = kFirstSector - kHeaderSize;
+constexpr size_t kHeaderRecordSize = kSecondHeaderRecordSize + kSectorRest;
 constexpr size_t kPageRecordSize = 4 + kPageSize + 4;
 constexpr size_t kChecksumSize = 8;
 constexpr size_t kWriteChunk = 64 * kPageRecordSize;
@@ -34,11 +40,17 @@ uint32_t recordChecksum(const JournalHeader& header, const uint8_t* record) {
 }
 
 size_t headerRecordSize(const JournalHeader& header) {
-  return header.describesCommit ? kHeaderRecordSize : kFirstHeaderRecordSize;
+  if (!header.describesCommit) return kFirstHeaderRecordSize;
+  return header.holdsFirstSector ? kHeaderRecordSize : kSecondHeaderRecordSize;
+}
+
+// The pages the database had before the commit.
+uint64_t recordedPages(const JournalHeader& header) {
+  return header.fileLength < kHeaderSize ? 0 : (header.fileLength - kHeaderSize) / kPageSize;
 }
 
 uint64_t checksumListOffset(const JournalHeader& header) {
-  return kHeaderRecordSize + uint64_t(header.pageRecords) * kPageRecordSize;
+  return headerRecordSize(header) + uint64_t(header.pageRecords) * kPageRecordSize;
 }
 
 }  // namespace
@@ -66,7 +78,7 @@ JournalWriter::~JournalWriter() {
 Status JournalWriter::begin(const JournalHeader& header) {
   const uint32_t lastSalt = header_.salt;
   header_ = header;
-  header_.describesCommit = true;
+  header_.describesCommit = header_.holdsFirstSector = true;
   if (file_ && file_->isAt(path_)) {
     header_.salt = lastSalt + 1;
   } else {
@@ -92,7 +104,8 @@ Status JournalWriter::begin(const JournalHeader& header) {
   std::memcpy(p + 24 + kHeaderSize, header_.newHeader, kHeaderSize);
   bytes::put32(p + 24 + 2 * kHeaderSize, header_.pageRecords);
   bytes::put32(p + 28 + 2 * kHeaderSize, header_.checksums);
-  bytes::put32(p + 32 + 2 * kHeaderSize, crc32(0, p, 32 + 2 * kHeaderSize));
+  std::memcpy(p + kSectorRestOffset, header_.firstSectorRest, kSectorRest);
+  bytes::put32(p + kHeaderRecordSize - 4, crc32(0, p, kHeaderRecordSize - 4));
   checksums_.clear();
   return Status::ok();
 }
@@ -153,14 +166,18 @@ Status readJournalHeader(File& journal, bool* complete, JournalHeader* header) {
   size_t got = 0;
   DB_RETURN_IF_ERROR(journal.readAt(0, record, sizeof record, &got));
   const uint32_t magic = got >= 4 ? bytes::get32(record) : 0;
-  const size_t size = magic == kMagic ? kHeaderRecordSize : kFirstHeaderRecordSize;
-  *complete = (magic == kMagic || magic == kFirstMagic) && got >= size &&
+  const size_t size = magic == kMagic         ? kHeaderRecordSize
+                      : magic == kSecondMagic ? kSecondHeaderRecordSize
+                                              : kFirstHeaderRecordSize;
+  *complete = (magic == kMagic || magic == kSecondMagic || magic == kFirstMagic) && got >= size &&
               bytes::get32(record + size - 4) == crc32(0, record, size - 4);
   if (!*complete) return Status::ok();
   header->salt = bytes::get32(record + 4);
   header->fileLength = bytes::get64(record + 8);
   std::memcpy(header->header, record + 16, kHeaderSize);
-  header->describesCommit = magic == kMagic;
+  header->describesCommit = magic != kFirstMagic;
+  header->holdsFirstSector = magic == kMagic;
+  if (header->holdsFirstSector) std::memcpy(header->firstSectorRest, record + kSectorRestOffset, kSectorRest);
   if (header->describesCommit) {
     header->newLength = bytes::get64(record + 16 + kHeaderSize);
     std::memcpy(header->newHeader, record + 24 + kHeaderSize, kHeaderSize);
@@ -192,6 +209,61 @@ Status readJournalChecksums(File& journal, const JournalHeader& header, std::vec
   return Status::ok();
 }
 
+Status checkJournalRecords(File& journal, const JournalHeader& header, std::vector<PageChecksum>* sums,
+                           std::string* damage) {
+  damage->clear();
+  sums->clear();
+  if (header.describesCommit) {
+    bool listed = false;
+    DB_RETURN_IF_ERROR(readJournalChecksums(journal, header, sums, &listed));
+    if (!listed) {
+      *damage = "its list of page checksums is torn or does not match its checksum";
+      return Status::ok();
+    }
+  }
+  uint64_t journalLength = 0;
+  DB_RETURN_IF_ERROR(journal.size(&journalLength));
+  const uint64_t pages = recordedPages(header);
+  std::vector<uint8_t> record(kPageRecordSize);
+  uint64_t offset = headerRecordSize(header);
+  for (uint32_t n = 0; header.describesCommit ? n < header.pageRecords : offset < journalLength;
+       ++n, offset += kPageRecordSize) {
+    size_t got = 0;
+    DB_RETURN_IF_ERROR(journal.readAt(offset, record.data(), kPageRecordSize, &got));
+    const std::string which = "its page record " + std::to_string(n + 1);
+    if (got != kPageRecordSize || bytes::get32(record.data() + 4 + kPageSize) != recordChecksum(header, record.data())) {
+      if (!header.describesCommit) break;  // the first layout's records end at the first that does not count
+      *damage = which + " is torn or does not match its checksum";
+      return Status::ok();
+    }
+    const uint32_t number = bytes::get32(record.data());
+    const std::string page = "page " + std::to_string(number);
+    if (number >= pages) {
+      *damage = which + " is for " + page + ", beyond the " + std::to_string(pages) + " pages the file had";
+    } else if (!page::isSound(record.data() + 4, uint32_t(pages))) {
+      *damage = which + " holds no sound image of " + page;
+    } else if (header.describesCommit &&
+               std::none_of(sums->begin(), sums->end(), [number](const PageChecksum& sum) { return sum.page == number; })) {
+      *damage = which + " is for " + page + ", which the commit did not write";
+    }
+    if (!damage->empty()) return Status::ok();
+  }
+  return Status::ok();
+}
+
+Status visitJournalPages(File& journal, const JournalHeader& header,
+                         const std::function<bool(uint32_t number, const uint8_t* image)>& visit) {
+  std::vector<uint8_t> record(kPageRecordSize);
+  uint64_t offset = headerRecordSize(header);
+  for (uint32_t n = 0; !header.describesCommit || n < header.pageRecords; ++n, offset += kPageRecordSize) {
+    size_t got = 0;
+    DB_RETURN_IF_ERROR(journal.readAt(offset, record.data(), kPageRecordSize, &got));
+    if (got != kPageRecordSize || bytes::get32(record.data() + 4 + kPageSize) != recordChecksum(header, record.data())) break;
+    if (!visit(bytes::get32(record.data()), record.data() + 4)) break;
+  }
+  return Status::ok();
+}
+
 Status restoreFromJournal(File& journal, const JournalHeader& header, File& database) {
   // First the file is marked as in the middle of this change, so that if putting it back
   // is cut short, the next opening does it again.
@@ -199,7 +271,7 @@ Status restoreFromJournal(File& journal, const JournalHeader& header, File& data
   bytes::put32(flag, 1);
   DB_RETURN_IF_ERROR(database.writeAt(kHeaderOpenFlag, flag, sizeof flag));
   DB_RETURN_IF_ERROR(database.flush());
-  uint64_t recordedPages = header.fileLength < kHeaderSize ? 0 : (header.fileLength - kHeaderSize) / kPageSize;
+  const uint64_t pages = recordedPages(header);
   std::vector<uint8_t> record(kPageRecordSize);
   uint64_t offset = headerRecordSize(header);
   for (uint32_t n = 0; !header.describesCommit || n < header.pageRecords; ++n, offset += kPageRecordSize) {
@@ -208,10 +280,15 @@ Status restoreFromJournal(File& journal, const JournalHeader& header, File& data
     if (got != kPageRecordSize) break;
     uint32_t number = bytes::get32(record.data());
     uint32_t sum = bytes::get32(record.data() + 4 + kPageSize);
-    if (sum != recordChecksum(header, record.data()) || number >= recordedPages) break;
+    if (sum != recordChecksum(header, record.data()) || number >= pages) break;
     DB_RETURN_IF_ERROR(database.writeAt(pageOffset(number), record.data() + 4, kPageSize));
   }
-  DB_RETURN_IF_ERROR(database.writeAt(0, header.header, kHeaderSize));
+  // The header goes back with the rest of its sector, which the header write may have garbled.
+  uint8_t sector[kFirstSector];
+  std::memcpy(sector, header.header, kHeaderSize);
+  std::memcpy(sector + kHeaderSize, header.firstSectorRest, kSectorRest);
+  const bool withSector = header.holdsFirstSector && pages > 0;
+  DB_RETURN_IF_ERROR(database.writeAt(0, sector, withSector ? kFirstSector : kHeaderSize));
   // A commit only makes the file longer, so putting it back only cuts it (a length read from a
   // damaged journal never makes it longer).
   uint64_t length = 0;

@@ -2,8 +2,10 @@
 // commit needs to be undone, and what tells a commit that reached the disk whole from one cut
 // short.
 //
-// Layout: a header record — magic "CNJ2", salt, the database's length and its 64 header bytes
-// before the commit and after it, the number of page records and of page checksums, CRC-32 —
+// Layout: a header record — magic "CNJ3", salt, the database's length and its 64 header bytes
+// before the commit and after it, the number of page records and of page checksums, the rest
+// of the file's first disk sector before the commit (the start of page 0: a disk can garble
+// the whole sector the header write is in), CRC-32 —
 // then one page record per page the commit overwrites (page number, the page's old 8192 bytes,
 // page checksum seeded with the salt, Checksum.h), then the checksum list: page number and page
 // checksum of the new image of every page the commit writes, and a CRC-32 over salt and list. A record counts only when it
@@ -11,9 +13,10 @@
 // The journal is complete and flushed before the database is touched, so a record that does
 // not count belongs to a journal whose commit never reached the database.
 //
-// Journals of the first layout ("CNJ1": the length and header before the commit, then page
-// records with CRC-32) are read too, so that a commit cut short under an earlier version of the program is
-// still put back; they tell nothing of the commit's outcome.
+// Journals of the earlier layouts are read too, so that a commit cut short under an earlier
+// version of the program is still put back: "CNJ2" is this layout without the first sector;
+// the first layout ("CNJ1": the length and header before the commit, then page records with
+// CRC-32) tells nothing of the commit's outcome.
 //
 // The file stays beside the open database from its first commit until it is closed, and each
 // commit writes its journal over the one before: that spares every commit a file creation, a
@@ -23,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +41,8 @@ namespace db::pagestore {
 // bytes, its front and a fingerprint of it before the suffix.
 std::string journalPathFor(const std::string& databasePath);
 
+constexpr uint32_t kFirstSector = 512;  // the smallest unit a disk writes
+
 struct JournalHeader {
   uint32_t salt = 0;
   uint64_t fileLength = 0;                    // the database's length before the commit
@@ -47,6 +53,10 @@ struct JournalHeader {
   uint8_t newHeader[format::kHeaderSize] = {};
   uint32_t pageRecords = 0;  // old images
   uint32_t checksums = 0;    // new images
+  // The file's bytes after the header to the end of its first sector before the commit (zero
+  // past its end); a journal of an earlier layout does not hold them (false).
+  bool holdsFirstSector = false;
+  uint8_t firstSectorRest[kFirstSector - format::kHeaderSize] = {};
 };
 
 struct PageChecksum {
@@ -97,8 +107,22 @@ Status readJournalHeader(File& journal, bool* complete, JournalHeader* header);
 Status readJournalChecksums(File& journal, const JournalHeader& header, std::vector<PageChecksum>* sums,
                             bool* complete);
 
+// Reads every page record and the checksum list whole, and checks them against the header
+// record and against each other: each record complete with its checksum, as many as the header
+// says (a journal of the first layout: up to its end, the last one possibly torn), each naming a
+// page within the recorded length and holding a sound page image, and each listed in the
+// checksum list. *damage tells what does not hold up; empty when all does.
+Status checkJournalRecords(File& journal, const JournalHeader& header, std::vector<PageChecksum>* sums,
+                           std::string* damage);
+
+// Calls `visit` with the page number and old image of every page record that counts, in their
+// order, until one does not or `visit` answers false.
+Status visitJournalPages(File& journal, const JournalHeader& header,
+                         const std::function<bool(uint32_t number, const uint8_t* image)>& visit);
+
 // Marks `database` as in the middle of a change (its open-transaction flag), puts every
-// complete page record back, then the recorded header and length, and flushes the database.
+// complete page record back, then the recorded header (with the rest of the first sector, when
+// the journal holds it) and length, and flushes the database.
 // Cut short at any point, it can be done again.
 Status restoreFromJournal(File& journal, const JournalHeader& header, File& database);
 

@@ -83,22 +83,38 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   if (!status) return fail(error, kOpenMessage, OpenFailure::CannotOpen, status.message());
   if (!locked) return fail(error, kOpenMessage, OpenFailure::InUse, kInUse);
 
+  // Everything is judged before anything is written: the header, the journal beside the file,
+  // and, once the journal is acted on, the file as it leaves it; a failed opening leaves both
+  // as they were (or as putting the file back from a sound journal made it).
   bool complete = false;
   status = readHeader(*s.file, s.diskHeader, &complete);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
-  if (!complete || bytes::get32(s.diskHeader + kHeaderMagic) != kMagic)
-    return fail(error, kOpenMessage, OpenFailure::NotADatabase, "The file is not a database.");
-  if (bytes::get32(s.diskHeader + kHeaderVersion) != kVersion)
-    return fail(error, kOpenMessage, OpenFailure::UnsupportedVersion,
-                "The file was written in another version of the database format.");
+  const bool ours = complete && bytes::get32(s.diskHeader + kHeaderMagic) == kMagic;
+  const bool databaseHeader = ours && bytes::get32(s.diskHeader + kHeaderVersion) == kVersion;
 
   std::string journalPath = journalPathFor(path);
   FoundJournal journal;
-  status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, &journal);
+  status = judgeJournal(*s.fs, journalPath, *s.file, s.diskHeader, databaseHeader, &journal);
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The journal beside the file could not be read: " + status.message());
   const JournalVerdict verdict = journal.verdict;
   // From here on a failure also says whether the journal is still beside the file.
   error.journalBeside = verdict != JournalVerdict::None;
+  if (verdict == JournalVerdict::Damaged && !inspection)
+    return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
+                "The file cannot be opened as it is: its journal is damaged (" + journal.damage +
+                    "); both are kept as they are.");
+  if (!databaseHeader && verdict != JournalVerdict::RollBack) {
+    if (!ours) return fail(error, kOpenMessage, OpenFailure::NotADatabase, "The file is not a database.");
+    return fail(error, kOpenMessage, OpenFailure::UnsupportedVersion,
+                "The file was written in another version of the database format.");
+  }
+  // A header that stays as it is must be one the format can hold (putting the file back
+  // writes the journal's, which was checked).
+  const uint32_t transaction = bytes::get32(s.diskHeader + kHeaderTransaction);
+  if (verdict != JournalVerdict::RollBack && transaction > kMostTransactions)
+    return fail(error, kOpenMessage, OpenFailure::Damaged,
+                "The file is damaged: its transaction number " + std::to_string(transaction) +
+                    " is more than the format can hold.");
   if (verdict == JournalVerdict::Unusable && !inspection)
     return fail(error, kOpenMessage, OpenFailure::InterruptedTransaction,
                 "The file was left in the middle of a change, and the journal beside it does not belong to that change.");
@@ -110,9 +126,12 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
     if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, "The file could not be put back from its journal: " + status.message());
   }
   if (journal.file) journal.file->close();
-  if (writable && verdict != JournalVerdict::None && verdict != JournalVerdict::Unusable) {
-    // A journal that stays (say, the folder is read-only) is harmless: it is stale now, and
-    // one that comes back after a crash is stale too, or puts back the same images again.
+  const bool settled = verdict == JournalVerdict::Stale || verdict == JournalVerdict::RollBack ||
+                       verdict == JournalVerdict::Complete;
+  if (writable && settled) {
+    // Judged, and used up or stale, the journal goes. One that stays (say, the folder is
+    // read-only) is harmless: it is stale now, and one that comes back after a crash is stale
+    // too, or puts back the same images again.
     if (s.fs->remove(journalPath)) {
       error.journalBeside = false;
       ignoreStatus(s.fs->syncDirectoryOf(journalPath), "a journal that comes back is stale or puts back nothing new");
@@ -128,13 +147,18 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   s.diskPageCount = s.pageCount = pagesInUse(*s.file, s.pageCount);
   s.state = opened;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
-  if (file->masterRoot() >= file->pageCount())
-    return fail(error, kOpenMessage, OpenFailure::Damaged, "The file is damaged: its catalog page is missing.");
+  // From here a failure lets go of the file without closing it: closing writes.
+  auto refuse = [&](std::string detail) {
+    file->abandon();
+    return fail(error, kOpenMessage, OpenFailure::Damaged, std::move(detail));
+  };
+  if (file->masterRoot() >= file->pageCount()) return refuse("The file is damaged: its catalog page is missing.");
   PageRef root;
   status = file->usePage(file->masterRoot(), root);
   if (status && page::kind(root.image()) == kTableLeaf)
     status = page::damaged(file->masterRoot(), "the catalog's root is a table page");
-  if (!status) return fail(error, kOpenMessage, OpenFailure::Damaged, "The file is damaged: " + status.message());
+  root = PageRef();
+  if (!status) return refuse("The file is damaged: " + status.message());
   return file;
 }
 
