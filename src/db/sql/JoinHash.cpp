@@ -88,7 +88,7 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
                        const std::vector<uint8_t>& kept, std::unique_ptr<JoinHash>& out) {
   out.reset();
   auto hash = std::make_unique<JoinHash>();
-  hash->changes_ = file.changeCount();
+  hash->changes_ = file.rowChangeCount();
   TableScan scan(file, std::move(table), Filter());
   size_t bytes = 0;
   std::optional<char> kind;

@@ -1,7 +1,7 @@
 // The rows of one table of a join read ahead once, in scan order, grouped by the value one
 // column holds as an equality compares it: an equality with a literal finds exactly the rows
 // of its group. The rows keep the columns the join reads of them, their key and row ID (so
-// that a scan can go on after any of them), and the file's change count when they were read:
+// that a scan can go on after any of them), and the file's row change count when they were read:
 // once the file changes they are no longer the table.
 //
 // Two ways to group: by the column's stored value (for "column = literal" on this table), or

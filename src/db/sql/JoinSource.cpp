@@ -92,7 +92,7 @@ Status JoinSource::restart(size_t index) {
   level.current = nullptr;
   DB_RETURN_IF_ERROR(level.scan->restart());
   if (!level.groupBy || level.hashRefused) return Status::ok();
-  if (!level.hash || level.hash->changes() != file_.changeCount()) {
+  if (!level.hash || level.hash->changes() != file_.rowChangeCount()) {
     level.hash.reset();
     DB_RETURN_IF_ERROR(JoinHash::build(file_, level.scan->sharedTable(), *level.groupBy, level.kept, level.hash));
     if (!level.hash) {
@@ -109,7 +109,7 @@ Status JoinSource::restart(size_t index) {
 
 Status JoinSource::advance(size_t index, bool* found) {
   Level& level = levels_[index];
-  if (level.inHash && level.hash->changes() != file_.changeCount()) {
+  if (level.inHash && level.hash->changes() != file_.rowChangeCount()) {
     // The table as it is now, from where the walk of the rows read ahead stands.
     level.inHash = false;
     if (level.current) DB_RETURN_IF_ERROR(level.scan->resumeAfter(level.current->key, level.current->rowId));

@@ -21,7 +21,7 @@ Status TableScan::openCursor() {
     return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
   }
   if (refuseEqualKeys_) cursor_->refuseEqualKeys();
-  pass_.changes = file_.changeCount();
+  pass_.changes = file_.rowChangeCount();
   // The literals as they stand now (a join binds them before it starts the scan again).
   range_ = keyRange(*table_, filter_);
   return Status::ok();
@@ -43,7 +43,7 @@ Status TableScan::next(bool* found) {
   }
   // A change since the pass began (by this cursor or another) ends the following: the walk
   // goes on from the row it stands on, as a walk from the start would.
-  if (following_ && file_.changeCount() != following_->changes) following_.reset();
+  if (following_ && file_.rowChangeCount() != following_->changes) following_.reset();
   if (following_) return nextFollowed(found);
   while (true) {
     Status moved = cursor_->next(found);
@@ -128,7 +128,7 @@ Status TableScan::nextFollowed(bool* found) {
 }
 
 std::optional<TableScan::Pass> TableScan::wholePass() const {
-  if (!whole_ || !remembering_ || file_.changeCount() != pass_.changes) return std::nullopt;
+  if (!whole_ || !remembering_ || file_.rowChangeCount() != pass_.changes) return std::nullopt;
   return pass_;
 }
 
