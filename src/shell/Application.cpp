@@ -6,6 +6,7 @@
 #include "db/PeriodicTask.h"
 #include "shell/AboutWindow.h"
 #include "shell/Menus.h"
+#include "ui/Accessibility.h"
 #include "ui/Handler.h"
 #include "ui/Services.h"
 
@@ -20,6 +21,7 @@ Application::Application() {
   // The program decides when it ends: closing the last window inside a handler that then
   // shows the next one must not end the event loop.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  ui::installAccessibility();
   // While the engine reads rows for sorting, the program yields once per row.
   db::setPeriodicTask([] { ui::Yield(); });
   about_.factory = [](Application&) { return new about(); };

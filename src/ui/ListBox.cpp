@@ -56,7 +56,15 @@ void ListBox::SetListIndex(int row) {
   }
   requireCell(row, 0);
   rows_->announce();
-  setCurrentIndex(rows_->index(row, 0));
+  const QModelIndex chosen = rows_->index(row, 0);
+  if (hasFocus()) {
+    setCurrentIndex(chosen);
+    return;
+  }
+  // Without the focus, the row gets the focus frame when the focus comes.
+  selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  framedRow_ = chosen;
 }
 
 QString ListBox::Text() const {
@@ -154,6 +162,20 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
   if (ListIndex() < 0 && currentIndex().isValid()) SetListIndex(currentIndex().row());
   if (ListIndex() >= 0) emit DoubleClick();
   event->accept();
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+  if (!currentIndex().isValid() && framedRow_.isValid())
+    selectionModel()->setCurrentIndex(framedRow_, QItemSelectionModel::NoUpdate);
+  QTreeView::focusInEvent(event);
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event) {
+  // The row with the focus frame is the cell a screen reader tells as focused: it is so only
+  // while the list has the focus, and gets the frame back when the focus returns.
+  if (currentIndex().isValid()) framedRow_ = currentIndex();
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  QTreeView::focusOutEvent(event);
 }
 
 bool ListBox::viewportEvent(QEvent* event) {

@@ -78,11 +78,14 @@ class ListBox : public QTreeView {
   // selected first), is a double-click on it; on no row it does nothing.
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void requireCell(int row, int column) const;
   ListRows* rows_;
   int lastAdded_ = -1;
+  QPersistentModelIndex framedRow_;  // the row with the focus frame, while the focus is away
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -17,10 +18,12 @@ namespace ui {
 
 namespace {
 
-// The text as it is; it can be selected and copied, to pass a message on.
+// The text as it is; it can be selected and copied, to pass a message on. The row of buttons
+// is named for screen readers, which would otherwise meet a panel without a name.
 void showText(QMessageBox& box) {
   box.setTextFormat(Qt::PlainText);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setAccessibleName(QStringLiteral("Answers"));
 }
 
 void showMessageBox(const QString& text) {

@@ -40,6 +40,7 @@ class ConditionPlan {
 
   Filter filterFor(size_t level) const;
   std::vector<LiteralBinding> bindings() const;
+  bool empty() const { return predicates_.empty(); }  // every row passes
 
  private:
   struct Placed {

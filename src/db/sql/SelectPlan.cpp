@@ -1,6 +1,7 @@
 // Validating a SELECT and stacking its row sources; see SelectPlan.h.
 #include "db/sql/SelectPlan.h"
 
+#include "db/sql/CountSource.h"
 #include "db/sql/Errors.h"
 #include "db/sql/JoinSource.h"
 #include "db/sql/SortedSource.h"
@@ -151,7 +152,24 @@ std::optional<SelectPlan::TableRows> SelectPlan::tableRows() const {
   return rows;
 }
 
+bool SelectPlan::onlyCountsRows() const {
+  if (!grouped_ || groupField_ || levels_.size() != 1 || !condition_.empty()) return false;
+  for (const Output& output : outputs_)
+    if (output.kind != GroupOutput::Kind::Count) return false;
+  return true;
+}
+
 Status SelectPlan::open(pagestore::DatabaseFile& file, std::unique_ptr<RowSource>& out, TableScan** editScan) const {
+  if (onlyCountsRows()) {
+    *editScan = nullptr;
+    out = std::make_unique<CountSource>(file, levels_[0].table, outputs_.size(), [this, &file] {
+      std::unique_ptr<RowSource> source;
+      TableScan* scan = nullptr;
+      ignoreStatus(makeBase(file, source, &scan), "a one-table base is made without a failure");
+      return std::make_unique<GroupedSource>(std::move(source), baseFields_.size(), groupField_, groupOutputs_);
+    });
+    return Status::ok();
+  }
   TableScan* scan = nullptr;
   std::unique_ptr<RowSource> source;
   DB_RETURN_IF_ERROR(makeBase(file, source, &scan));

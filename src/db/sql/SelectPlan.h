@@ -57,6 +57,8 @@ class SelectPlan {
   size_t outputFor(const FieldRef& column);
   size_t baseFieldFor(const FieldRef& column);
   Status makeBase(pagestore::DatabaseFile& file, std::unique_ptr<RowSource>& out, TableScan** scan) const;
+  // COUNT(*) alone (once or more) over one table with no condition: the rows are counted, not read.
+  bool onlyCountsRows() const;
 
   std::vector<Level> levels_;
   std::vector<Output> outputs_;

@@ -1,0 +1,53 @@
+// Counting a tree's live rows; see RowCount.h.
+#include "db/tree/RowCount.h"
+
+#include "db/tree/LeafPages.h"
+#include "db/tree/LeafReading.h"
+#include "db/tree/Walker.h"
+
+namespace db::tree {
+
+namespace {
+
+uint32_t liveEntries(const uint8_t* image) {
+  uint32_t live = 0;
+  for (LeafEntry entry : LeafEntries(image)) live += entry.live();
+  return live;
+}
+
+}  // namespace
+
+Status countLiveRows(pagestore::DatabaseFile& file, const std::string& treeName, int64_t* rows, bool* counted) {
+  *rows = 0;
+  *counted = false;
+  TreeRef tree;
+  bool found = false;
+  DB_RETURN_IF_ERROR(findCatalogEntry(file, treeName, &found, &tree));
+  if (!found) return Status::ok();
+  LeafPages leaves(file, tree.root);
+  const uint32_t pageCount = file.pageCount();
+  for (;;) {
+    uint32_t number = 0;
+    DB_RETURN_IF_ERROR(leaves.next(&number, &found));
+    if (!found) break;
+    uint32_t live = 0;
+    const bool lookedAt = file.lookAtPage(number, [&](const uint8_t* image) {
+      if (pagestore::page::kind(image) != format::kTableLeaf) return false;
+      live = liveEntries(image);
+      return true;
+    });
+    if (!lookedAt) {
+      pagestore::PageRef page;
+      DB_RETURN_IF_ERROR(file.usePage(number, page));
+      LeafCheck check = LeafCheck::TableLeaf;
+      DB_RETURN_IF_ERROR(checkTableLeaf(page.image(), number, pageCount, &check));
+      if (check != LeafCheck::TableLeaf) return Status::ok();
+      live = liveEntries(page.image());
+    }
+    *rows += live;
+  }
+  *counted = true;
+  return Status::ok();
+}
+
+}  // namespace db::tree
