@@ -166,6 +166,55 @@ TEST(ToolBackups, ListingChangesNoCopy) {
   EXPECT_FALSE(fileExists(folder.file("no241221000.rdb")));
 }
 
+// A database copied from another (cp Notes.rdb Novel.rdb) has the same record one, and its
+// backups are named alike: each copy goes to the database whose records it holds more of (one
+// made before the two parted is a state of both, and counts as this one's); a record one that
+// differs in any field is another database's; a second name of one file counts once.
+TEST(ToolBackups, KeepTellsThisDatabasesCopiesFromACopiedTemplatesAndCountsAFileOnce) {
+  TempDir folder;
+  const std::string notes = folder.file("notes.rdb"), novel = folder.file("novel.rdb");
+  makeDatabase(notes, "12/1/24 9:00:00 AM");
+  time_t t = 1'700'000'000;
+  const auto backUp = [&](const std::string& database, const char* name) {
+    writeFile(folder.file(name), readFile(database));
+    setChanged(folder.file(name), t += 100);
+  };
+  const auto add = [&](const std::string& database, const std::string& text) {
+    ASSERT_EQ(runTool({database, "insert into allpagestore (id, TEXT, URL, DATE) values ('2', '" + text + "', 'k', 'd')"}).status, 0);
+  };
+  backUp(notes, "no241211000.rdb");  // before the template was copied: a state of both
+  writeFile(novel, readFile(notes));
+  add(notes, "notes goes on");
+  add(novel, "a novel begins");
+  backUp(notes, "no241221000.rdb");
+  backUp(novel, "no241231000.rdb");
+  backUp(novel, "no241241000.rdb");
+  ASSERT_EQ(::link(folder.file("no241221000.rdb").c_str(), folder.file("no241225000.rdb").c_str()), 0);
+  makeDatabase(folder.file("other.rdb"), "12/1/24 9:00:00 AM");  // the same DATE, another welcome text
+  ASSERT_EQ(runTool({folder.file("other.rdb"), "update allpagestore set TEXT = 'Hello' where id = '1'"}).status, 0);
+  backUp(folder.file("other.rdb"), "no241251000.rdb");
+
+  const ToolRun run = runTool({notes, ".backups keep 1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> rows;
+  std::istringstream lines(run.out);
+  const std::regex row(R"((\S+)\s+\d+\s+\S+ \S+\s+(.*\S)\s+(\w+))");  // name, bytes, changed, state, action
+  std::smatch found;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, found, row)) rows[found[1]] = found[2].str() + " / " + found[3].str();
+  }
+  EXPECT_EQ(rows["no241251000.rdb"], "another database: its record one differs from the database's / left");
+  EXPECT_EQ(rows["no241241000.rdb"], "another database: its records are those of novel.rdb / left");
+  EXPECT_EQ(rows["no241231000.rdb"], "another database: its records are those of novel.rdb / left");
+  EXPECT_EQ(rows["no241225000.rdb"], "sound / kept");
+  EXPECT_EQ(rows["no241221000.rdb"], "sound (the same file as no241225000.rdb) / kept");
+  EXPECT_EQ(rows["no241211000.rdb"], "sound / removed");
+  EXPECT_EQ(rows.size(), 6u) << run.out;
+  EXPECT_FALSE(fileExists(folder.file("no241211000.rdb")));
+  for (const char* left : {"no241221000.rdb", "no241225000.rdb", "no241231000.rdb", "no241241000.rdb", "no241251000.rdb"})
+    EXPECT_TRUE(fileExists(folder.file(left))) << left;
+}
+
 TEST_F(ToolBackupsFolder, AWrongCountIsAnError) {
   for (const char* command : {".backups keep", ".backups keep -1", ".backups keep 2x", ".backups drop 2", ".backups keep 1 2"}) {
     ToolRun run = runTool({"--json", database_, command});

@@ -62,6 +62,25 @@ TEST_F(Tool, EscapesControlCharactersAndInvalidUtf8) {
             "[\"\\u00ed\\u00a0\\u0080\\u00c0\\u00af\"]]}\n");
 }
 
+// Each cell of a table shows what is stored, so that two different texts never look alike.
+TEST_F(Tool, TableCellsSayExactlyWhatIsStored) {
+  const std::pair<std::string, std::string> cells[] = {
+      {"a\nb", "a\\nb"},                 // a line break
+      {"a\\nb", "a\\\\nb"},             // a backslash and an n
+      {"esc\x1b[2J", "esc\\x1b[2J"},
+      {"c1\xC2\x85\xC2\x9B", "c1\\u0085\\u009b"},
+      {"rtl\xE2\x80\xAEtxt\xE2\x81\xA6", "rtl\\u202etxt\\u2066"},
+      {"bad\xFF\xC3(", "bad\\xff\\xc3("},
+      {"caf\xC3\xA9 \xC2\xA0\xE2\x80\x8F", "caf\xC3\xA9 \xC2\xA0\xE2\x80\x8F"},  // shown as they are
+  };
+  ASSERT_EQ(runTool({"--create", file(), "create table t (s varchar)"}).status, 0);
+  for (const auto& [stored, shown] : cells) {
+    ASSERT_EQ(runTool({file(), "delete from t", "insert into t (s) values ('" + stored + "')"}).status, 0);
+    const ToolRun run = runTool({file(), "select s from t"});
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), shown + "\n") << shown;
+  }
+}
+
 TEST_F(Tool, TextTablesAndDotCommands) {
   ASSERT_EQ(runTool({"--create", file(), "create table allpagestore(id  varchar,TEXT varchar, URL varchar,DATE varchar)",
                      "insert into allpagestore (id, TEXT) values (1, 'a\nb')",
@@ -106,7 +125,14 @@ TEST_F(Tool, ExitStatus) {
 
   writeFile(file(), std::string(100, 'x'));
   EXPECT_EQ(runTool({"--json", file()}).status, 1);
-  ToolRun created = runTool({"--create", "--json", file()});  // replaces the file that is there
+  ToolRun notOurs = runTool({"--create", "--json", file()});  // only a database is replaced
+  EXPECT_EQ(notOurs.status, 1);
+  EXPECT_NE(notOurs.out.find("not a database of this format"), std::string::npos) << notOurs.out;
+  EXPECT_EQ(readFile(file()), std::string(100, 'x'));
+  ASSERT_EQ(runTool({"--create", file(), "create table t (n integer)"}).status, 1);
+  std::remove(file().c_str());
+  ASSERT_EQ(runTool({"--create", file(), "create table t (n integer)"}).status, 0);
+  ToolRun created = runTool({"--create", "--json", file()});  // replaces the database that is there
   EXPECT_EQ(created.status, 0);
   EXPECT_EQ(runTool({"--json", file(), ".tables"}).out, "{\"fields\":[\"TableName\"],\"rows\":[]}\n");
 

@@ -4,10 +4,13 @@
 // of change (the order).
 //
 // Keeping the newest N removes only sound copies of this very database, each while it is held
-// open (so no one else can open it meanwhile). Never removed: the database itself (by name or
-// as the same file), a symbolic link, a file that does not open as a database of this program,
-// one that is in use, one that the check finds damaged, and a copy of another database whose
-// name starts alike (its record one, stamped when the database was made, differs).
+// open (so no one else can open it meanwhile); names of one file (hard links) count once and
+// go together. Never removed: the database itself (by name or as the same file), a symbolic
+// link, a file that does not open as a database of this program, one that is in use, one that
+// the check finds damaged, and a copy of another database whose name starts alike: its record
+// one (every field of it, stamped when the database was made) differs, or it is the same (a
+// database copied from this one or from the same template, beside it under another name) and
+// the copy holds more records of that other database than of this one.
 #pragma once
 
 #include <ctime>
@@ -30,6 +33,7 @@ struct Backup {
   State state = State::DoesNotOpen;
   std::string detail;  // why it is not sound
   bool removed = false;
+  std::string sameAs;  // a name listed before it of the same file (a hard link): it goes with that one
 };
 
 struct BackupList {
@@ -41,7 +45,8 @@ struct BackupList {
 // removes every sound one after the newest `keep` sound ones.
 BackupList listBackups(const std::string& databasePath, db::Database& database, std::optional<uint64_t> keep);
 
-// The state in words: "sound", "another database: ...", "damaged: ...", "does not open: ...".
+// The state in words: "sound", "another database: ...", "damaged: ...", "does not open: ...",
+// "not a file: ...", followed for a second name of a file by " (the same file as NAME)".
 std::string stateText(const Backup& backup);
 
 }  // namespace clipnest_db

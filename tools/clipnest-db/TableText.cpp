@@ -11,21 +11,47 @@ namespace clipnest_db {
 
 namespace {
 
-std::string shown(const std::string& cell) {
+void appendEscape(std::string& out, const char* format, unsigned value) {
+  char escape[12];
+  std::snprintf(escape, sizeof escape, format, value);
+  out += escape;
+}
+
+// The code point of a valid UTF-8 sequence of `length` bytes.
+unsigned codePoint(std::string_view sequence, size_t length) {
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  unsigned point = uint8_t(sequence[0]) & kLeadBits[length];
+  for (size_t i = 1; i < length; ++i) point = (point << 6) | (uint8_t(sequence[i]) & 0x3F);
+  return point;
+}
+
+// Characters that would move or hide text on a terminal: C1 controls and the bidirectional
+// embeddings, overrides and isolates.
+bool hidesText(unsigned point) {
+  return (point >= 0x80 && point <= 0x9F) || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+std::string shown(std::string_view cell) {
   std::string out;
-  for (char c : cell) {
-    uint8_t byte = uint8_t(c);
-    if (byte == '\n') {
+  while (!cell.empty()) {
+    const size_t length = utf8SequenceLength(cell);
+    const uint8_t byte = uint8_t(cell[0]);
+    if (length == 0) {
+      appendEscape(out, "\\x%02x", byte);  // a byte that is not part of valid UTF-8
+    } else if (byte == '\n') {
       out += "\\n";
     } else if (byte == '\t') {
       out += "\\t";
+    } else if (byte == '\\') {
+      out += "\\\\";
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      out += escape;
+      appendEscape(out, "\\x%02x", byte);
+    } else if (length > 1 && hidesText(codePoint(cell, length))) {
+      appendEscape(out, "\\u%04x", codePoint(cell, length));
     } else {
-      out += c;
+      out.append(cell.substr(0, length));
     }
+    cell.remove_prefix(std::max<size_t>(1, length));
   }
   return out;
 }

@@ -16,7 +16,7 @@
 namespace db::sql {
 
 std::unique_ptr<Engine> Engine::create(const std::string& path, OpenError& error) {
-  auto file = pagestore::DatabaseFile::create(path, error);
+  auto file = pagestore::DatabaseFile::create(path, error, pagestore::DatabaseFile::Placement::WhenPlaced);
   if (!file) return nullptr;
   // The catalog trees are made in the file's first transaction: committed at once, a
   // rollback cannot take them away again, and the new file opens even if nothing follows.
