@@ -51,10 +51,13 @@ enum class OpenMode {
   ReadOnlyNoLink,   // as ReadOnly, never through a symbolic link (O_NOFOLLOW)
   Create,       // read-write; made when missing, its contents kept otherwise
   CreateEmpty,  // read-write; made when missing, emptied otherwise; never through a link
+  CreateNew,    // read-write; made here and now: fails when anything (a link too) has the name
 };
 
 // Whether the mode opens an existing file only (never makes one).
-inline bool opensExisting(OpenMode mode) { return mode != OpenMode::Create && mode != OpenMode::CreateEmpty; }
+inline bool opensExisting(OpenMode mode) {
+  return mode != OpenMode::Create && mode != OpenMode::CreateEmpty && mode != OpenMode::CreateNew;
+}
 
 class FileSystem {
  public:
@@ -63,6 +66,9 @@ class FileSystem {
   // A new file with a unique name in the system's temporary folder; it is gone once closed.
   virtual Status createTemporary(std::unique_ptr<File>& out) = 0;
   virtual Status remove(const std::string& path) = 0;  // a file that is not there is no error
+  // Gives the file named `from` the name `to` (in the same folder), replacing what had it; the
+  // change is durable once the folder is flushed (syncDirectoryOf).
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
   // *found: whether anything has the name `path`. An error (code::kRead) when the system
   // cannot tell, say the folder cannot be searched or the disk fails.
   virtual Status exists(const std::string& path, bool* found) = 0;

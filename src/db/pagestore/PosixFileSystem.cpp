@@ -150,6 +150,7 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::ReadOnlyNoLink: flags |= O_RDONLY | O_NOFOLLOW; break;
       case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+      case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     int fd;
     do {
@@ -193,6 +194,11 @@ class PosixFileSystem final : public FileSystem {
 
   Status remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(code::kWrite, "Cannot remove", path);
+    return Status::ok();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure(code::kWrite, "Cannot rename", from + " to " + to);
     return Status::ok();
   }
 
