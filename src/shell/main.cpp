@@ -9,6 +9,7 @@
 #include "records/launch2.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "shell/EndSignals.h"
 
 int main(int argc, char** argv) {
   if (!db::openStandardDescriptors()) return 1;
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   shell::Application app;
   chooser::install(app);
   records::install(app);
+  shell::quitOnEndSignals(app);
   return app.run();
 }
