@@ -1,8 +1,9 @@
 // The engine's public face: Database, DatabaseCursor, DatabaseCursorField and DatabaseRecord,
 // with the error codes (code::) and opening failures (OpenError) they report, and the headers
 // beside this one: ErrorWatch.h (whether calls set an error), PeriodicTask.h (work done while
-// the engine reads), Repair.h (mending a file left in the middle of a change) and
-// StandardDescriptors.h (descriptors 0-2 kept off the files). The application and the
+// the engine reads), Repair.h (mending a file left in the middle of a change),
+// StandardDescriptors.h (descriptors 0-2 kept off the files) and SafeFiles.h (the one way a
+// file is written by name). The application and the
 // command-line tool use nothing else of the engine.
 //
 // Errors are never thrown: they set a code and message on the Database (Error, ErrorCode,
@@ -22,6 +23,7 @@
 
 #include "db/pagestore/OpenError.h"
 #include "db/pagestore/Status.h"
+#include "db/SafeFiles.h"
 
 namespace db {
 
@@ -136,9 +138,16 @@ class ScanPart {
 
 class Database : public std::enable_shared_from_this<Database> {
  public:
-  // Creates a new database file at path, replacing a file that is there. Returns nullptr and
-  // fills *error (code 100, "Unable to create database") on failure.
-  static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr);
+  // Creates a new database file at path. The file is made whole under a partial name beside
+  // path (SafeFiles.h): its catalog, and what `fill` puts into it, is committed and flushed,
+  // and only then does the file take the name, so a kill or power loss leaves either nothing
+  // at path or the whole new database. What has the name must be nothing or a database of
+  // this format that is not in use: a link, anything but a regular file, an open database or
+  // journal, or a file of another kind is refused and left as it was. Returns nullptr and
+  // fills *error (code 100, "Unable to create database", the reason in its detail) on
+  // failure, also when `fill` returns false; nothing then takes the name.
+  static std::shared_ptr<Database> Create(const std::string& path, OpenError* error = nullptr,
+                                          const std::function<bool(Database&)>& fill = {});
   // Opens an existing database file. Returns nullptr and fills *error (code 100,
   // "Unable to open database file", with the reason) on failure. With Links::Refuse a
   // symbolic link at path is not followed: opening it fails (OpenFailure::CannotOpen). With
@@ -191,6 +200,18 @@ class Database : public std::enable_shared_from_this<Database> {
   // and after a call, it tells whether that call set one (the error slots alone cannot, as an
   // error stays visible until an operation clears it).
   unsigned long errorCount() const;
+
+  // How often since the database was made or opened a read was answered by a shortcut; the
+  // answers are the same either way, so only tests and measurements look. A scan handed over
+  // the rows kept of the same scan, all of them (`keptRows`) or with the rows inserted since
+  // read on from the file (`keptRowsReadOn`); a plain result begun again at its end sought the
+  // rows of its last pass by their keys (`passesFollowed`).
+  struct Shortcuts {
+    unsigned long keptRows = 0;
+    unsigned long keptRowsReadOn = 0;
+    unsigned long passesFollowed = 0;
+  };
+  Shortcuts shortcutsTaken() const;
 
  private:
   Database();

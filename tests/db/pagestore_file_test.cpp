@@ -116,7 +116,7 @@ TEST(PagestoreFile, OneOpenerPerFile) {
   std::string path = dir.file("a.rdb");
   db::OpenError error;
   auto first = DatabaseFile::create(path, error);
-  ASSERT_TRUE(first);
+  ASSERT_TRUE(first && first->commit());  // a new file has its name from its first commit on
   for (bool create : {false, true}) {
     auto second = create ? DatabaseFile::create(path, error) : DatabaseFile::open(path, error);
     EXPECT_FALSE(second);
@@ -178,6 +178,9 @@ class ReadOnlyFileSystem final : public db::pagestore::FileSystem {
   }
   db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override { return base().createTemporary(out); }
   db::Status remove(const std::string&) override { return db::Status::error(db::code::kWrite, "Read-only file system"); }
+  db::Status rename(const std::string&, const std::string&) override {
+    return db::Status::error(db::code::kWrite, "Read-only file system");
+  }
   db::Status exists(const std::string& path, bool* found) override { return base().exists(path, found); }
   db::Status syncDirectoryOf(const std::string& path) override { return base().syncDirectoryOf(path); }
 

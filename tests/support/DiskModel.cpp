@@ -69,6 +69,13 @@ void DiskModel::removed(const std::string& path) {
   if (found != names_.end()) found->second.current = nullptr;
 }
 
+void DiskModel::renamed(const std::string& from, const std::string& to) {
+  auto found = names_.find(from);
+  Handle file = found == names_.end() ? nullptr : found->second.current;
+  if (found != names_.end()) found->second.current = nullptr;
+  names_[to].current = std::move(file);
+}
+
 void DiskModel::write(const Handle& file, uint64_t offset, const uint8_t* data, size_t size) {
   if (size == 0) return;
   file->pending.push_back({++writes_, offset, std::vector<uint8_t>(data, data + size), std::nullopt});

@@ -53,6 +53,8 @@ class DiskModel {
   Handle created(const std::string& path);
   Handle temporary();  // a file with no name: gone after a power loss
   void removed(const std::string& path);
+  // The file `from` names now takes the name `to`; neither name change is durable.
+  void renamed(const std::string& from, const std::string& to);
 
   void write(const Handle& file, uint64_t offset, const uint8_t* data, size_t size);
   void resize(const Handle& file, uint64_t length);

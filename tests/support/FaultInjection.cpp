@@ -55,6 +55,7 @@ class FaultyFile final : public File {
     return base_->resize(length);
   }
   Status size(uint64_t* length) override { return base_->size(length); }
+  Status nextData(uint64_t offset, uint64_t* at) override { return base_->nextData(offset, at); }
   Status tryLock(bool* acquired) override { return base_->tryLock(acquired); }
   bool isAt(const std::string& path) override { return base_->isAt(path); }
   void close() override { base_->close(); }
@@ -195,7 +196,7 @@ bool FaultyFileSystem::fails(Operation kind) {
 }
 
 Status FaultyFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) {
-  bool creates = mode == OpenMode::Create || mode == OpenMode::CreateEmpty;
+  bool creates = !db::pagestore::opensExisting(mode);
   bool existed = false;
   DB_RETURN_IF_ERROR(base_.exists(path, &existed));
   if (creates && fails(kCreate)) return injected(("create " + path).c_str());
@@ -230,6 +231,23 @@ Status FaultyFileSystem::remove(const std::string& path) {
   if (fails(kRemove)) return injected(("remove " + path).c_str());
   if (disk_) disk_->removed(path);
   return base_.remove(path);
+}
+
+Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  if (fails(kCreate)) return injected(("rename " + from).c_str());
+  if (disk_) {
+    bool replaced = false;
+    DB_RETURN_IF_ERROR(base_.exists(to, &replaced));
+    if (replaced && !disk_->knows(to)) {  // the file replaced is still there after a loss
+      std::unique_ptr<File> old;
+      std::vector<uint8_t> bytes;
+      DB_RETURN_IF_ERROR(base_.open(to, OpenMode::ReadOnly, old));
+      DB_RETURN_IF_ERROR(readWhole(*old, bytes));
+      disk_->existing(to, bytes);
+    }
+    disk_->renamed(from, to);
+  }
+  return base_.rename(from, to);
 }
 
 // A lookup changes nothing: it neither runs the hook nor meets the power loss, and only a

@@ -38,7 +38,7 @@ class FaultyFileSystem final : public FileSystem {
     kWrite = 1,    // File::writeAt
     kFlush = 2,    // File::flush and FileSystem::syncDirectoryOf
     kExtend = 4,   // File::resize
-    kCreate = 8,   // opening with OpenMode::Create / CreateEmpty, createTemporary
+    kCreate = 8,   // opening with OpenMode::Create / CreateEmpty / CreateNew, createTemporary, rename
     kRemove = 16,  // FileSystem::remove
     kAnyChange = 31,
     kRead = 32,    // File::readAt: not a change; it fails only when armed (also when sticky)
@@ -80,6 +80,7 @@ class FaultyFileSystem final : public FileSystem {
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& out) override;
   Status createTemporary(std::unique_ptr<File>& out) override;
   Status remove(const std::string& path) override;
+  Status rename(const std::string& from, const std::string& to) override;
   Status exists(const std::string& path, bool* found) override;
   Status syncDirectoryOf(const std::string& path) override;
 

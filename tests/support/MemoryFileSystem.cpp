@@ -75,6 +75,8 @@ Status MemoryFileSystem::open(const std::string& path, db::pagestore::OpenMode m
                               std::unique_ptr<db::pagestore::File>& out) {
   using db::pagestore::OpenMode;
   auto found = files_.find(path);
+  if (found != files_.end() && mode == OpenMode::CreateNew)
+    return Status::error(code::kWrite, "Cannot open " + path + ": File exists");
   if (found == files_.end()) {
     if (db::pagestore::opensExisting(mode))
       return Status::error(code::kOpen, "Cannot open " + path + ": No such file or directory");
@@ -92,6 +94,15 @@ Status MemoryFileSystem::createTemporary(std::unique_ptr<db::pagestore::File>& o
 
 Status MemoryFileSystem::remove(const std::string& path) {
   files_.erase(path);
+  return Status::ok();
+}
+
+Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  auto found = files_.find(from);
+  if (found == files_.end()) return Status::error(code::kWrite, "Cannot rename " + from + ": No such file or directory");
+  auto contents = found->second;
+  files_.erase(found);
+  files_[to] = std::move(contents);
   return Status::ok();
 }
 

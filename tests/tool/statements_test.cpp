@@ -125,7 +125,14 @@ TEST_F(Tool, ExitStatus) {
 
   writeFile(file(), std::string(100, 'x'));
   EXPECT_EQ(runTool({"--json", file()}).status, 1);
-  ToolRun created = runTool({"--create", "--json", file()});  // replaces the file that is there
+  ToolRun notOurs = runTool({"--create", "--json", file()});  // only a database is replaced
+  EXPECT_EQ(notOurs.status, 1);
+  EXPECT_NE(notOurs.out.find("not a database of this format"), std::string::npos) << notOurs.out;
+  EXPECT_EQ(readFile(file()), std::string(100, 'x'));
+  ASSERT_EQ(runTool({"--create", file(), "create table t (n integer)"}).status, 1);
+  std::remove(file().c_str());
+  ASSERT_EQ(runTool({"--create", file(), "create table t (n integer)"}).status, 0);
+  ToolRun created = runTool({"--create", "--json", file()});  // replaces the database that is there
   EXPECT_EQ(created.status, 0);
   EXPECT_EQ(runTool({"--json", file(), ".tables"}).out, "{\"fields\":[\"TableName\"],\"rows\":[]}\n");
 

@@ -25,13 +25,16 @@
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFileImpl.h"
 #include "db/pagestore/Journal.h"
+#include "db/pagestore/OpenFiles.h"
 #include "db/pagestore/PageLayout.h"
 
 namespace db::pagestore {
 
 using namespace db::format;
 
-DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  noteOpenFile(impl_.get(), impl_->path);
+}
 
 DatabaseFile::~DatabaseFile() {
   ignoreStatus(close(), "a destructor has nobody to tell; callers that need the outcome close first");
@@ -170,6 +173,7 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
+  if (!purgeOnly) ++rowChanges;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -212,6 +216,7 @@ void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
   ++s.changes;  // pages are put back as they were
+  ++s.rowChanges;
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -242,6 +247,7 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
 }
 
 uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
+uint64_t DatabaseFile::rowChangeCount() const { return impl_->rowChanges; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
@@ -265,6 +271,18 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
     if (firstRead && page::kind(image) == kTableLeaf && page::hasPurgeable(image, transaction)) return false;
     return look(image);
   });
+}
+
+Status DatabaseFile::nextPageWithData(uint32_t number, uint32_t* page) const {
+  const Impl& s = *impl_;
+  *page = number;
+  if (!pagestore::isOpen(s.state) || number >= s.diskPageCount) return Status::ok();
+  uint64_t at = 0;
+  DB_RETURN_IF_ERROR(s.file->nextData(pageOffset(number), &at));
+  const uint64_t dataPage = at < kHeaderSize ? 0 : (at - kHeaderSize) / kPageSize;
+  const uint32_t end = uint32_t(std::min<uint64_t>(dataPage, s.diskPageCount));
+  while (*page < end && !s.cache->find(*page)) ++*page;
+  return Status::ok();
 }
 
 uint64_t DatabaseFile::savedLength() const { return pageOffset(impl_->diskPageCount); }
@@ -316,8 +334,14 @@ Status DatabaseFile::commit() {
   if (!impl_->unfinished.isOk()) return impl_->unfinished;
   // A file that is no longer open saves nothing: saying "saved" would pass for a result.
   if (!isOpen()) return checkWritable();
-  if (impl_->state != State::Writing) return Status::ok();  // only a writable file gets there
-  return impl_->commitChanges();
+  if (impl_->state != State::Writing) return impl_->placeIfDue();  // only a writable file gets there
+  DB_RETURN_IF_ERROR(impl_->commitChanges());
+  return impl_->placeIfDue();
+}
+
+Status DatabaseFile::Impl::placeIfDue() {
+  if (placeAt.empty() || !placeAtCommit || state != State::Reading) return Status::ok();
+  return place();
 }
 
 // The pages the commit writes, in the order of their numbers: every changed page of the cache
@@ -499,6 +523,7 @@ Status DatabaseFile::rollback() {
   if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   ++impl_->changes;  // the transaction's rows are flipped
+  ++impl_->rowChanges;
   Status flipped = impl_->flipEntriesOfTransaction();
   if (!flipped) {  // a part is flipped: only a rollback that flips the rest may be saved
     impl_->unfinished = Status::error(code::kWrite, "The changes could not be rolled back (" + flipped.message() +
@@ -572,6 +597,24 @@ void DatabaseFile::Impl::announceClosing() {
   for (PageObserver* observer : listening) observer->fileClosing();
 }
 
+Status DatabaseFile::place() { return impl_->place(); }
+
+Status DatabaseFile::Impl::place() {
+  Impl& s = *this;
+  if (s.placeAt.empty()) return Status::ok();
+  if (s.state != State::Reading) return Status::error(code::kWrite, "A new database takes its name only once it is saved: " + s.placeAt);
+  // The journal of the first commits and a journal of a file replaced never meet the new file
+  // under its name.
+  if (s.journal) DB_RETURN_IF_ERROR(s.journal->remove());
+  s.journal.reset();
+  DB_RETURN_IF_ERROR(s.fs->remove(journalPathFor(s.placeAt)));
+  DB_RETURN_IF_ERROR(s.fs->syncDirectoryOf(s.placeAt));
+  DB_RETURN_IF_ERROR(s.fs->rename(s.path, s.placeAt));
+  s.path = std::exchange(s.placeAt, std::string());
+  noteOpenFile(&s, s.path);
+  return s.fs->syncDirectoryOf(s.path);
+}
+
 void DatabaseFile::abandon() {
   if (pagestore::isOpen(impl_->state)) impl_->closeFile(State::Closed);
 }
@@ -580,6 +623,7 @@ void DatabaseFile::abandon() {
 // still hold back is dropped, and they let go of their pages.
 void DatabaseFile::Impl::closeFile(State closed) {
   state = closed;
+  noteClosedFile(this);
   statement.active = false;
   statement.pages.clear();
   announceClosing();
@@ -590,6 +634,11 @@ void DatabaseFile::Impl::closeFile(State closed) {
   endSpill();
   if (file) file->close();
   file.reset();
+  if (!placeAt.empty()) {  // a creation that did not finish
+    ignoreStatus(fs->remove(journalPathFor(path)), "a part-made journal left behind has a hidden name");
+    ignoreStatus(fs->remove(path), "a part-made file left behind has a hidden name and never takes the database's");
+    placeAt.clear();
+  }
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
 }
 

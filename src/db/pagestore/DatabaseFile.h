@@ -58,10 +58,21 @@ namespace db::pagestore {
 
 class DatabaseFile {
  public:
-  // Creates the file at path (replacing one that is there) with its header, the master
-  // catalog on page 0 and the trees sys$tables, sys$fields and sys$blob; the file stays in
-  // write transaction 1 until commit or close.
-  static std::unique_ptr<DatabaseFile> create(const std::string& path, OpenError& error);
+  // Creates a file with its header, the master catalog on page 0 and the trees sys$tables,
+  // sys$fields and sys$blob; the file stays in write transaction 1 until commit or close. It
+  // is made under a partial name beside path (PartialNames.h) and takes path only when
+  // place() is called after a commit, so a kill or power loss leaves no file at path or a
+  // whole one; with Placement::AtFirstCommit the first commit (or close) that saves places it.
+  // What has the name must be nothing or a database of this format that is not in use (else
+  // the creation is refused, NotADatabase or InUse); it is replaced at placing. Closed or
+  // abandoned before it was placed, the file goes.
+  enum class Placement { AtFirstCommit, WhenPlaced };
+  static std::unique_ptr<DatabaseFile> create(const std::string& path, OpenError& error,
+                                              Placement placement = Placement::AtFirstCommit);
+  // Gives a created file its name: the journal of its first commits and one of the file it
+  // replaces go, the file takes the name, and the folder is flushed. Nothing for a file that
+  // was opened or is placed already.
+  Status place();
   // Opens an existing file: recovers from a journal left by an interrupted commit, checks
   // the header, loads the header values. With Links::Refuse a link at path is not followed;
   // with Access::ReadOnly the file is opened for reading alone (state ReadOnly).
@@ -120,7 +131,7 @@ class DatabaseFile {
 
   // The page-store half of create(): the file, its header and the empty master catalog
   // on page 0, in write transaction 1. create() adds the catalog trees.
-  static std::unique_ptr<DatabaseFile> createEmpty(const std::string& path, OpenError& error);
+  static std::unique_ptr<DatabaseFile> createEmpty(const std::string& path, OpenError& error, Placement placement);
 
   bool isOpen() const;
   // Ok when changes can be made and saved; otherwise code::kWrite with the reason (the file
@@ -187,11 +198,20 @@ class DatabaseFile {
   // statement put back), since the file was opened: what was read of a page while the count
   // stood at some value is still true while it stays there.
   uint64_t changeCount() const;
+  // The same count without the purges of first reads: those take only entries deleted by
+  // earlier transactions, which no scan or cursor gives, so what was read of the live rows
+  // (their values, keys and row IDs) while this count stood at some value is still true
+  // while it stays there, whatever pages are read meanwhile.
+  uint64_t rowChangeCount() const;
 
   // For the structural check: the file's length as the file system tells it, and a page's
   // bytes as they stand (from the cache, or else the file), neither checked nor purged.
   Status measureLength(uint64_t* length) const;
   Status readPageImage(uint32_t number, uint8_t* image) const;
+  // The first page from `number` on that may hold anything but zeros: a page the cache holds, a
+  // page not saved yet, or one where the file has data. The pages before it lie in a hole of a
+  // sparse file, so a walk of the file's pages takes the time of its data, not of its length.
+  Status nextPageWithData(uint32_t number, uint32_t* page) const;
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

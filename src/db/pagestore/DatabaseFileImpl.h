@@ -52,6 +52,11 @@ struct DatabaseFile::Impl {
   FileSystem* fs = nullptr;
   std::unique_ptr<File> file;
   std::string path;
+  // A new file is made under a partial name (PartialNames.h) and takes this one once it is
+  // whole (place()); empty once placed, and for a file that was opened. A file closed before
+  // it was placed goes, journal and all.
+  std::string placeAt;
+  bool placeAtCommit = false;  // the first commit that saves places it
   State state = State::Closed;
 
   // What the file holds now (the state of the last commit): its header, its length with the
@@ -67,6 +72,7 @@ struct DatabaseFile::Impl {
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
   uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
+  uint64_t rowChanges = 0;  // the same but for the purges of first reads
   uint32_t firstRowIdOfTransaction = 1;
 
   // The statement under way (beginStatement): the state at its mark and the pages it must
@@ -115,6 +121,8 @@ struct DatabaseFile::Impl {
   Status writeCommit(const std::vector<CommitPage>& pages, const uint8_t* newHeader, bool* headerWritten);
   Status recoverAfterFailedCommit(const Status& cause, bool headerWritten);
   Status finishFile();
+  Status place();
+  Status placeIfDue();
   void flipEntries(uint8_t* image) const;
   Status flipEntriesOfTransaction();
   void endTransaction();

@@ -28,6 +28,13 @@ class File {
   virtual Status flush() = 0;                  // what was written is on the disk
   virtual Status resize(uint64_t length) = 0;  // cuts or extends the file to `length`
   virtual Status size(uint64_t* length) = 0;
+  // The offset of the first byte from `offset` on that the file holds data in, past the holes of
+  // a sparse file (which read as zeros); at least the file's length when no data follows. A file
+  // that cannot tell answers `offset`: all of it counts as data.
+  virtual Status nextData(uint64_t offset, uint64_t* at) {
+    *at = offset;
+    return Status::ok();
+  }
   // Takes the exclusive advisory lock of the file; *acquired is false when another open file
   // (in this process or another) holds it. The lock ends with close().
   virtual Status tryLock(bool* acquired) = 0;
@@ -51,10 +58,13 @@ enum class OpenMode {
   ReadOnlyNoLink,   // as ReadOnly, never through a symbolic link (O_NOFOLLOW)
   Create,       // read-write; made when missing, its contents kept otherwise
   CreateEmpty,  // read-write; made when missing, emptied otherwise; never through a link
+  CreateNew,    // read-write; made here and now: fails when anything (a link too) has the name
 };
 
 // Whether the mode opens an existing file only (never makes one).
-inline bool opensExisting(OpenMode mode) { return mode != OpenMode::Create && mode != OpenMode::CreateEmpty; }
+inline bool opensExisting(OpenMode mode) {
+  return mode != OpenMode::Create && mode != OpenMode::CreateEmpty && mode != OpenMode::CreateNew;
+}
 
 class FileSystem {
  public:
@@ -63,6 +73,9 @@ class FileSystem {
   // A new file with a unique name in the system's temporary folder; it is gone once closed.
   virtual Status createTemporary(std::unique_ptr<File>& out) = 0;
   virtual Status remove(const std::string& path) = 0;  // a file that is not there is no error
+  // Gives the file named `from` the name `to` (in the same folder), replacing what had it; the
+  // change is durable once the folder is flushed (syncDirectoryOf).
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
   // *found: whether anything has the name `path`. An error (code::kRead) when the system
   // cannot tell, say the folder cannot be searched or the disk fails.
   virtual Status exists(const std::string& path, bool* found) = 0;

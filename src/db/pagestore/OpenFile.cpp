@@ -8,6 +8,7 @@
 #include "db/pagestore/DatabaseFileImpl.h"
 #include "db/pagestore/Journal.h"
 #include "db/pagestore/PageLayout.h"
+#include "db/pagestore/PartialNames.h"
 #include "db/pagestore/Recovery.h"
 
 namespace db::pagestore {
@@ -162,25 +163,60 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   return file;
 }
 
-std::unique_ptr<DatabaseFile> DatabaseFile::createEmpty(const std::string& path, OpenError& error) {
+namespace {
+
+// What has the name a new database takes: nothing, or a database of this format that nobody
+// has open. Anything else is not ours to replace: *why tells what it is.
+Status vetReplaced(FileSystem& fs, const std::string& path, OpenFailure* why) {
+  *why = OpenFailure::CannotOpen;
+  bool found = false;
+  DB_RETURN_IF_ERROR(fs.exists(path, &found));
+  if (!found) return Status::ok();
+  std::unique_ptr<File> old;
+  DB_RETURN_IF_ERROR(fs.open(path, OpenMode::ReadOnlyNoLink, old));
+  uint8_t header[kHeaderSize];
+  bool complete = false;
+  DB_RETURN_IF_ERROR(readHeader(*old, header, &complete));
+  if (!complete || bytes::get32(header + kHeaderMagic) != kMagic || bytes::get32(header + kHeaderVersion) != kVersion) {
+    *why = OpenFailure::NotADatabase;
+    return Status::error(code::kOpen, "The file " + path + " is not a database of this format, and only such a database is replaced.");
+  }
+  bool locked = false;
+  DB_RETURN_IF_ERROR(old->tryLock(&locked));
+  if (!locked) {
+    *why = OpenFailure::InUse;
+    return Status::error(code::kOpen, kInUse);
+  }
+  old->close();
+  return Status::ok();
+}
+
+}  // namespace
+
+std::unique_ptr<DatabaseFile> DatabaseFile::createEmpty(const std::string& path, OpenError& error, Placement placement) {
   error = OpenError{};
   auto impl = std::make_unique<Impl>();
   Impl& s = *impl;
   s.fs = &fileSystem();
-  s.path = path;
-  Status status = s.fs->open(path, OpenMode::Create, s.file);
+  OpenFailure notOurs = OpenFailure::None;
+  Status status = vetReplaced(*s.fs, path, &notOurs);
+  if (!status) return fail(error, kCreateMessage, notOurs, status.message());
+  s.placeAt = path;
+  s.placeAtCommit = placement == Placement::AtFirstCommit;
+  s.path = partialPathFor(path);
+  status = s.fs->open(s.path, OpenMode::CreateNew, s.file);
   if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, "The file could not be created: " + status.message());
   bool locked = false;
   status = s.file->tryLock(&locked);
-  if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, status.message());
-  if (!locked) return fail(error, kCreateMessage, OpenFailure::InUse, kInUse);
-  // A journal of the file being replaced must never be applied to the new one.
-  status = s.fs->remove(journalPathFor(path));
-  if (status) status = s.file->resize(0);
+  if (status && !locked) status = Status::error(code::kOpen, kInUse);
   bytes::put32(s.diskHeader + kHeaderMagic, kMagic);
   bytes::put32(s.diskHeader + kHeaderVersion, kVersion);
   if (status) status = s.file->writeAt(0, s.diskHeader, kHeaderSize);
-  if (!status) return fail(error, kCreateMessage, OpenFailure::IoError, "The file could not be written: " + status.message());
+  if (!status) {
+    s.file->close();
+    ignoreStatus(s.fs->remove(s.path), "a part-made file left behind has a hidden name and never takes the database's");
+    return fail(error, kCreateMessage, OpenFailure::IoError, "The file could not be written: " + status.message());
+  }
   s.diskLength = kHeaderSize;
   s.loadHeader();
   s.nextRowId = s.firstRowIdOfTransaction = 1;

@@ -92,6 +92,12 @@ class PosixFile final : public File {
     return Status::ok();
   }
 
+  Status nextData(uint64_t offset, uint64_t* at) override {
+    const off_t found = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    *at = found >= 0 ? uint64_t(found) : errno == ENXIO ? UINT64_MAX : offset;  // ENXIO: only a hole follows
+    return Status::ok();
+  }
+
   Status size(uint64_t* length) override {
     struct statx info {};
     if (!askFor(fd_, "", AT_EMPTY_PATH, STATX_SIZE, info)) return failure(code::kRead, "Cannot read the length of", path_);
@@ -150,6 +156,7 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::ReadOnlyNoLink: flags |= O_RDONLY | O_NOFOLLOW; break;
       case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+      case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     int fd;
     do {
@@ -193,6 +200,11 @@ class PosixFileSystem final : public FileSystem {
 
   Status remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(code::kWrite, "Cannot remove", path);
+    return Status::ok();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure(code::kWrite, "Cannot rename", from + " to " + to);
     return Status::ok();
   }
 

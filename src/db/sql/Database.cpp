@@ -2,6 +2,7 @@
 // statements. Every operation of a closed Database does nothing and returns nil.
 #include "db/Database.h"
 
+#include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Format.h"
 #include "db/sql/CursorState.h"
 #include "db/sql/Engine.h"
@@ -27,11 +28,33 @@ std::shared_ptr<Database> Database::start(std::unique_ptr<sql::Engine> engine) {
   return database;
 }
 
-std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* error) {
+std::shared_ptr<Database> Database::Create(const std::string& path, OpenError* error,
+                                           const std::function<bool(Database&)>& fill) {
   OpenError failure;
-  auto engine = sql::Engine::create(path, failure);
+  auto refuse = [&](OpenFailure reason, std::string detail) -> std::shared_ptr<Database> {
+    failure = {code::kOpen, "Unable to create database", reason, std::move(detail)};
+    if (error) *error = failure;
+    return nullptr;
+  };
+  if (const FileOutcome target = checkFileTarget(path); !target)
+    return refuse(target.refusal == FileRefusal::OpenDatabase ? OpenFailure::InUse : OpenFailure::CannotOpen,
+                  target.message + ".");
+  std::shared_ptr<Database> database = start(sql::Engine::create(path, failure));
   if (error) *error = failure;
-  return start(std::move(engine));
+  if (!database) return nullptr;
+  pagestore::DatabaseFile& file = database->state_->engine->file();
+  const bool filled = !fill || fill(*database);
+  if (filled) database->Commit();
+  if (!filled || database->Error()) {
+    const std::string why = database->Error() ? database->ErrorMessage() : "The new database could not be filled.";
+    file.abandon();
+    return refuse(OpenFailure::IoError, why);
+  }
+  if (const Status placed = file.place(); !placed) {
+    file.abandon();
+    return refuse(OpenFailure::IoError, "The new database could not take its name: " + placed.message());
+  }
+  return database;
 }
 
 std::shared_ptr<Database> Database::Open(const std::string& path, OpenError* error, Links links, Access access) {
@@ -114,6 +137,7 @@ bool Database::Error() const { return state_->engine->error(); }
 int Database::ErrorCode() const { return state_->engine->errorCode(); }
 std::string Database::ErrorMessage() const { return state_->engine->errorMessage(); }
 unsigned long Database::errorCount() const { return state_->engine->errorsRaised(); }
+Database::Shortcuts Database::shortcutsTaken() const { return state_->engine->shortcuts(); }
 std::vector<std::string> Database::Check() { return state_->engine->check(); }
 
 }  // namespace db

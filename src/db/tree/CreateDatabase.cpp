@@ -6,8 +6,8 @@
 
 namespace db::pagestore {
 
-std::unique_ptr<DatabaseFile> DatabaseFile::create(const std::string& path, OpenError& error) {
-  std::unique_ptr<DatabaseFile> file = createEmpty(path, error);
+std::unique_ptr<DatabaseFile> DatabaseFile::create(const std::string& path, OpenError& error, Placement placement) {
+  std::unique_ptr<DatabaseFile> file = createEmpty(path, error, placement);
   if (!file) return nullptr;
   for (const char* name : {format::kTablesTree, format::kFieldsTree, format::kBlobTree}) {
     Status status = tree::createTree(*file, name);

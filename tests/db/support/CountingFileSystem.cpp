@@ -46,6 +46,8 @@ db::Status CountingFileSystem::createTemporary(std::unique_ptr<db::pagestore::Fi
 
 db::Status CountingFileSystem::remove(const std::string& path) { return base_.remove(path); }
 
+db::Status CountingFileSystem::rename(const std::string& from, const std::string& to) { return base_.rename(from, to); }
+
 db::Status CountingFileSystem::exists(const std::string& path, bool* found) { return base_.exists(path, found); }
 
 db::Status CountingFileSystem::syncDirectoryOf(const std::string& path) { return base_.syncDirectoryOf(path); }

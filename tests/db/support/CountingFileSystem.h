@@ -28,6 +28,7 @@ class CountingFileSystem final : public db::pagestore::FileSystem {
                   std::unique_ptr<db::pagestore::File>& out) override;
   db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override;
   db::Status remove(const std::string& path) override;
+  db::Status rename(const std::string& from, const std::string& to) override;
   db::Status exists(const std::string& path, bool* found) override;
   db::Status syncDirectoryOf(const std::string& path) override;
 

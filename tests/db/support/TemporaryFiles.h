@@ -26,6 +26,7 @@ class TemporaryFiles final : public db::pagestore::FileSystem {
   }
   db::Status createTemporary(std::unique_ptr<db::pagestore::File>& out) override;
   db::Status remove(const std::string& path) override { return base_.remove(path); }
+  db::Status rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
   db::Status exists(const std::string& path, bool* found) override { return base_.exists(path, found); }
   db::Status syncDirectoryOf(const std::string& path) override { return base_.syncDirectoryOf(path); }
 
