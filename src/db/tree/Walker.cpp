@@ -8,6 +8,7 @@
 
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/LeafReading.h"
+#include "db/tree/RowItems.h"
 
 namespace db::tree {
 
@@ -137,6 +138,7 @@ void Walker::currentKey(std::string& out, bool* available) const {
 Status Walker::readCurrentKey(std::string& out) {
   bool available = true;
   currentKey(out, &available);
+  if (!inSummary() && leafKind() == kTableLeaf && !itemsSound(entry())) return damagedRow(entry());
   if (available) return Status::ok();
   DB_RETURN_IF_ERROR(materializeLeaf());
   currentKey(out);
