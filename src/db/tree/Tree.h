@@ -64,6 +64,10 @@ class TreeCursor {
 
   // Positions on the first live entry whose key is not less than `key`.
   Status seek(const std::string& key, bool* equalKeyFound);
+  // Positions on the entry with `key` and `rowId` (of any status), so that next() moves on
+  // from it as a scan standing on that row would; when there is none, next() gives the first
+  // live entry after `key`.
+  void resumeAfter(std::string key, uint32_t rowId);
   // Moves to the next live leaf entry in key order; *found is false at the end (the cursor
   // has then written its deferred rows).
   Status next(bool* found);
@@ -82,6 +86,9 @@ class TreeCursor {
   // cursor or statement) stays deleted: nothing is written and *replaced says so.
   Status replaceCurrent(std::string newImage, bool* replaced = nullptr);
   Status close();                               // writes deferred rows, releases pages
+  // Writes deferred rows and goes back before the first entry, as the cursor stood when it
+  // was opened (*written tells how the writing went); false when it is closed.
+  bool rewind(Status* written);
   // From now on a row written with a changed key is refused when a live row has its key
   // (code 2003, "Insert failed: primary key violation"), when it is written at the scan's end.
   void refuseEqualKeys();

@@ -22,6 +22,7 @@
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/DeferredRows.h"
 #include "db/tree/Keys.h"
+#include "db/tree/RowItems.h"
 #include "db/tree/Rows.h"
 #include "db/tree/Tree.h"
 #include "db/tree/Walker.h"
@@ -235,6 +236,18 @@ Status TreeCursor::seek(const std::string& key, bool* equalKeyFound) {
   return status;
 }
 
+void TreeCursor::resumeAfter(std::string key, uint32_t rowId) {
+  State& s = *state_;
+  if (!s.file) return;
+  s.walker.release();
+  s.savedKey = std::move(key);
+  s.savedRowId = rowId;
+  s.detachedImage.clear();
+  s.detached = true;
+  s.where = State::Where::Positioned;
+  s.justPositioned = false;
+}
+
 Status TreeCursor::next(bool* found) {
   State& s = *state_;
   *found = false;
@@ -269,6 +282,9 @@ Status TreeCursor::next(bool* found) {
       if (order > 0) return s.finishScan();  // keys are in order: no later entry has the prefix
       if (order < 0 || head.size() < s.prefix->size()) continue;
     }
+    // A row is read whole or reported: its items read to its end (a summary is made only of
+    // pages whose rows do).
+    if (!s.walker.inSummary() && !itemsSound(s.walker.entry())) return damagedRow(s.walker.entry());
     *found = true;
     return Status::ok();
   }
@@ -361,6 +377,17 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
   // on from some other row — perhaps one it met before, again and again.
   if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
   return Status::ok();
+}
+
+bool TreeCursor::rewind(Status* written) {
+  State& s = *state_;
+  *written = Status::ok();
+  if (!s.file) return false;
+  *written = s.finishScan();
+  s.where = State::Where::Start;
+  s.justPositioned = true;
+  s.detached = false;
+  return true;
 }
 
 void TreeCursor::refuseEqualKeys() { state_->uniqueKeys = true; }
