@@ -201,6 +201,18 @@ class Database : public std::enable_shared_from_this<Database> {
   // error stays visible until an operation clears it).
   unsigned long errorCount() const;
 
+  // How often since the database was made or opened a read was answered by a shortcut; the
+  // answers are the same either way, so only tests and measurements look. A scan handed over
+  // the rows kept of the same scan, all of them (`keptRows`) or with the rows inserted since
+  // read on from the file (`keptRowsReadOn`); a plain result begun again at its end sought the
+  // rows of its last pass by their keys (`passesFollowed`).
+  struct Shortcuts {
+    unsigned long keptRows = 0;
+    unsigned long keptRowsReadOn = 0;
+    unsigned long passesFollowed = 0;
+  };
+  Shortcuts shortcutsTaken() const;
+
  private:
   Database();
   static std::shared_ptr<Database> start(std::unique_ptr<sql::Engine> engine);

@@ -108,10 +108,12 @@ TEST_F(RecordTable, StartingAgainSeesWhatChangedSinceTheLastPass) {
     return seen;
   };
   EXPECT_EQ(texts(4), (std::vector<std::string>{"EOF", "text 7", "EOF", "text 7"}));
+  EXPECT_EQ(db_->shortcutsTaken().passesFollowed, 2u) << "both passes begun again sought row 7 by its key";
   db::DatabaseRecord again;
   for (const char* column : {"id", "TEXT", "URL", "DATE"}) again.Column(column, column == std::string("id") ? "7" : "second");
   db_->InsertRecord("allpagestore", again);  // behind the row the cursor stands on: the walk meets it
   EXPECT_EQ(texts(6), (std::vector<std::string>{"second", "EOF", "text 7", "second", "EOF", "text 7"}));
+  EXPECT_EQ(db_->shortcutsTaken().passesFollowed, 3u) << "not the pass the insertion cut into, the whole one after it";
   cursor->Edit();
   cursor->Field("TEXT")->StringValue("rewritten");
   cursor->Update();  // the row moves behind the others

@@ -181,7 +181,7 @@ TEST_F(ParallelScanTest, AFileCutShortUnderTheScanGivesAnError) {
 }
 
 // The rows of a small scan are kept: the same statement on an unchanged database reads no page,
-// and every change, and every undoing of one, makes it read the table again.
+// and every change of a row, and every undoing of one, makes it read the table again.
 TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {
   makeTable(600);
   dbtest::CountingFileSystem counting;
@@ -192,51 +192,80 @@ TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {
   const uint64_t before = counting.reads;
   EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
   EXPECT_EQ(counting.reads, before);
-  const std::vector<std::function<void()>> changes = {
-      [&] { db::testing::execute(*db_, {"delete from t where n = 5"}); },
-      [&] { insertRows(700, 702); },
-      [&] { db_->Rollback(); },
-      [&] { db_->SQLExecute("update t set n = 99999999999 where n = 7"); },  // refused: put back
-      [&] { db::testing::execute(*db_, {"update t set tag = 'x' where n = 8"}); },
-      [&] { db_->Commit(); }};
+  EXPECT_EQ(db_->shortcutsTaken().keptRows, 1u);
+  struct Change {
+    std::function<void()> make;
+    bool rowsStay;  // the same scan after it is still answered from memory
+  };
+  const std::vector<Change> changes = {
+      {[&] { db::testing::execute(*db_, {"delete from t where n = 5"}); }, false},
+      {[&] { insertRows(700, 702); }, false},
+      {[&] { db_->Rollback(); }, false},
+      {[&] { db_->SQLExecute("update t set n = 99999999999 where n = 7"); }, true},  // refused before it changes a row
+      {[&] { db::testing::execute(*db_, {"update t set tag = 'x' where n = 8"}); }, false},
+      {[&] { db_->Commit(); }, true}};
   for (size_t i = 0; i < changes.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);  // kept before the change
-    changes[i]();
+    const unsigned long kept = db_->shortcutsTaken().keptRows;
+    changes[i].make();
     EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
+    EXPECT_EQ(db_->shortcutsTaken().keptRows, kept + (changes[i].rowsStay ? 1 : 0));
   }
   db_->Close();  // before the file system it was opened through goes
 }
 
-// Rows that insertions add after the rows are kept are read on from there; any other change
-// makes the scan read the table again. Each step is followed by a scan the cursor must agree with.
+// Rows that insertions add after the rows are kept are read on from there (a table without key
+// columns only); any other change makes the scan read the table again. A read in between that
+// purges a page at its first read leaves the rows kept: the purge takes only rows no scan gives.
+// Each step is followed by a scan the cursor must agree with.
 TEST_F(ParallelScanTest, RowsInsertedSinceTheRowsWereKeptComeAfterThem) {
   makeTable(600);
   db::testing::execute(*db_, {"create table k(name varchar, n integer, primary key (name))",
-                              "insert into k (name, n) values ('m', 1)"});
+                              "insert into k (name, n) values ('m', 1)", "create table g(name varchar)",
+                              "insert into g (name) values ('gone')"});
   db_->Commit();
-  reopen();
-  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
-      {"one record", [&] { insertRows(600, 601); }},
-      {"a chain of records, committed", [&] { insertRows(601, 605); db_->Commit(); }},
-      {"an INSERT statement", [&] { db::testing::execute(*db_, {"insert into t (n, body, tag) values (7000, 'b', 'odd')"}); }},
+  db::testing::execute(*db_, {"delete from g"});
+  db_->Commit();
+  reopen();  // g's leaf is purged at its first read
+  struct Step {
+    std::string name;
+    std::function<void()> run;
+    bool readOn;  // the scan of t reads on after the rows kept
+  };
+  const std::vector<Step> steps = {
+      {"one record", [&] { insertRows(600, 601); }, true},
+      {"a chain of records, committed", [&] { insertRows(601, 605); db_->Commit(); }, true},
+      {"an INSERT statement", [&] { db::testing::execute(*db_, {"insert into t (n, body, tag) values (7000, 'b', 'odd')"}); }, true},
       {"a refused row, then one",
        [&] {
          db_->SQLExecute("insert into t (n, body, tag) values (99999999999, 'b', 'even')");
          EXPECT_TRUE(db_->Error());
          insertRows(605, 606);
-       }},
-      {"a row of another table", [&] { db::testing::execute(*db_, {"insert into k (name, n) values ('a', 2)"}); }},
-      {"a deletion, then one", [&] { db::testing::execute(*db_, {"delete from t where n = 3"}); insertRows(606, 607); }},
-      {"one, then an update", [&] { insertRows(607, 608); db::testing::execute(*db_, {"update t set tag = 'x' where n = 4"}); }},
-      {"one, rolled back", [&] { insertRows(608, 609); db_->Rollback(); }},
-      {"one more", [&] { insertRows(609, 610); }}};
+       },
+       false},
+      {"a row of another table", [&] { db::testing::execute(*db_, {"insert into k (name, n) values ('a', 2)"}); }, true},
+      {"one, a read of another table, one",
+       [&] {
+         insertRows(606, 607);
+         EXPECT_EQ(selectAll(*db_, "select name from g").rows, Rows{});
+         insertRows(607, 608);
+       },
+       true},
+      {"a deletion, then one", [&] { db::testing::execute(*db_, {"delete from t where n = 3"}); insertRows(608, 609); }, false},
+      {"one, then an update", [&] { insertRows(609, 610); db::testing::execute(*db_, {"update t set tag = 'x' where n = 4"}); }, false},
+      {"one, rolled back", [&] { insertRows(610, 611); db_->Rollback(); }, false},
+      {"one more", [&] { insertRows(611, 612); }, true}};
   for (const std::string statement : {"select n, tag from t where tag <> 'even'", "select name, n from k"}) {
+    const bool inRowIdOrder = statement.find(" t ") != std::string::npos;
     EXPECT_TRUE(scanAll(*db_, statement, 2).rows == selectAll(*db_, statement).rows);
-    for (const auto& [name, step] : steps) {
-      SCOPED_TRACE(statement + ": " + name);
-      step();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(statement + ": " + step.name);
+      step.run();
+      const db::Database::Shortcuts before = db_->shortcutsTaken();
       expectSameRows(statement, 2);
+      EXPECT_EQ(db_->shortcutsTaken().keptRowsReadOn - before.keptRowsReadOn, inRowIdOrder && step.readOn ? 1u : 0u);
+      EXPECT_EQ(db_->shortcutsTaken().keptRows, before.keptRows);
     }
     db_->Rollback();
   }

@@ -173,6 +173,7 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (statement.active && !purgeOnly) keepForStatement(page);
   if (takesChanges(state)) state = State::Writing;  // the tree layer asks checkWritable() before it changes pages
   ++changes;
+  if (!purgeOnly) ++rowChanges;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
 }
@@ -215,6 +216,7 @@ void DatabaseFile::rollBackStatement() {
   Impl& s = *impl_;
   if (!s.statement.active) return;
   ++s.changes;  // pages are put back as they were
+  ++s.rowChanges;
   // Cursors let go of their pages first: pages are put back or dropped under them.
   std::vector<PageObserver*> listening = s.observers;
   for (PageObserver* observer : listening) observer->statementRollingBack();
@@ -245,6 +247,7 @@ std::string_view DatabaseFile::summary(uint32_t page) const {
 }
 
 uint64_t DatabaseFile::changeCount() const { return impl_->changes; }
+uint64_t DatabaseFile::rowChangeCount() const { return impl_->rowChanges; }
 
 void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   const CachedPage* cached = impl_->cache->find(page);
@@ -508,6 +511,7 @@ Status DatabaseFile::rollback() {
   if (!isOpen()) return checkWritable();
   if (impl_->state != State::Writing) return Status::ok();
   ++impl_->changes;  // the transaction's rows are flipped
+  ++impl_->rowChanges;
   Status flipped = impl_->flipEntriesOfTransaction();
   if (!flipped) {  // a part is flipped: only a rollback that flips the rest may be saved
     impl_->unfinished = Status::error(code::kWrite, "The changes could not be rolled back (" + flipped.message() +

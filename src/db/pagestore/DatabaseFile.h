@@ -198,6 +198,11 @@ class DatabaseFile {
   // statement put back), since the file was opened: what was read of a page while the count
   // stood at some value is still true while it stays there.
   uint64_t changeCount() const;
+  // The same count without the purges of first reads: those take only entries deleted by
+  // earlier transactions, which no scan or cursor gives, so what was read of the live rows
+  // (their values, keys and row IDs) while this count stood at some value is still true
+  // while it stays there, whatever pages are read meanwhile.
+  uint64_t rowChangeCount() const;
 
   // For the structural check: the file's length as the file system tells it, and a page's
   // bytes as they stand (from the cache, or else the file), neither checked nor purged.

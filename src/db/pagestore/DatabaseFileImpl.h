@@ -72,6 +72,7 @@ struct DatabaseFile::Impl {
   uint32_t transaction = 1;
   uint32_t masterRoot = 0;
   uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
+  uint64_t rowChanges = 0;  // the same but for the purges of first reads
   uint32_t firstRowIdOfTransaction = 1;
 
   // The statement under way (beginStatement): the state at its mark and the pages it must

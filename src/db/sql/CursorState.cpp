@@ -58,7 +58,10 @@ void CursorState::moveNext() {
     if (!closed) return fail(closed);
     Status opened = plan_->open(engine_.file(), source_, &editScan_);
     if (!opened) return fail(opened);
-    if (pass && editScan_ && pass->changes == engine_.file().changeCount()) editScan_->follow(std::move(*pass));
+    if (pass && editScan_ && pass->changes == engine_.file().rowChangeCount()) {
+      editScan_->follow(std::move(*pass));
+      ++engine_.shortcuts().passesFollowed;
+    }
   }
   bool found = false;
   rowGone_ = false;

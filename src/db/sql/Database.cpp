@@ -137,6 +137,7 @@ bool Database::Error() const { return state_->engine->error(); }
 int Database::ErrorCode() const { return state_->engine->errorCode(); }
 std::string Database::ErrorMessage() const { return state_->engine->errorMessage(); }
 unsigned long Database::errorCount() const { return state_->engine->errorsRaised(); }
+Database::Shortcuts Database::shortcutsTaken() const { return state_->engine->shortcuts(); }
 std::vector<std::string> Database::Check() { return state_->engine->check(); }
 
 }  // namespace db

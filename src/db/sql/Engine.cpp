@@ -110,9 +110,9 @@ void Engine::insertRecord(const std::string& table, const std::vector<std::pair<
   engineError_ = Status();
   auto info = catalog_.find(table);
   if (!info) return setEngineError(Status::error(err::kTableOperation, "Unknown table " + table));
-  const uint64_t before = file_->changeCount();
+  const uint64_t before = file_->rowChangeCount();
   const Status inserted = allOrNothing([&] { return insertRow(*file_, *info, pairs); });
-  if (inserted) remembered_.noteInsertion(before, file_->changeCount());
+  if (inserted) remembered_.noteInsertion(before, file_->rowChangeCount());
   runTableOperation(inserted);
 }
 
@@ -214,11 +214,15 @@ std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPa
   statementError_ = Status();
   engineError_ = Status();
   const std::string statement(text);
-  const uint64_t version = file_->changeCount();
-  if (remembered_.replay(statement, version, newPart, take)) return true;
+  const uint64_t version = file_->rowChangeCount();
+  if (remembered_.replay(statement, version, newPart, take)) {
+    ++shortcuts_.keptRows;
+    return true;
+  }
   RememberedRows::Recording recording(statement, version, int(rows->fieldColumns.size()),
                                       {rows->table->key.empty(), file_->nextRowId()});
   const std::optional<uint32_t> from = remembered_.replayBefore(statement, version, newPart, take);
+  if (from) ++shortcuts_.keptRowsReadOn;
   Status scanned = scanTable(
       *file_, *rows, [&] { return recording.wrap(newPart()); }, [&](ScanPart& part) { take(recording.unwrap(part)); },
       {}, from);
@@ -226,7 +230,7 @@ std::optional<bool> Engine::scanRows(std::string_view text, const NewPart& newPa
     setEngineError(scanned);
     return false;
   }
-  if (file_->changeCount() == version) from ? recording.finishAfter(remembered_) : recording.finish(remembered_);
+  if (file_->rowChangeCount() == version) from ? recording.finishAfter(remembered_) : recording.finish(remembered_);
   return true;
 }
 

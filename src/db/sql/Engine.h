@@ -66,6 +66,7 @@ class Engine {
   int errorCode() const { return statementError_.code() != 0 ? statementError_.code() : engineError_.code(); }
   std::string errorMessage() const;
   uint64_t errorsRaised() const { return errorsRaised_; }
+  Database::Shortcuts& shortcuts() { return shortcuts_; }
   void setEngineError(const Status& status);
   // Runs `change` as one statement: when it fails, everything it changed is put back and its
   // error is returned.
@@ -93,6 +94,7 @@ class Engine {
   uint64_t errorsRaised_ = 0;
   std::set<CursorState*> cursors_;
   RememberedRows remembered_;  // the rows of the last small plain scan
+  Database::Shortcuts shortcuts_;
 };
 
 }  // namespace db::sql

@@ -4,11 +4,12 @@
 // reads the table once.
 //
 // Invariants: the rows kept are exactly those a whole scan handed over, in order, with the
-// statement's text and the file's change count at which it ran; they are handed over again
-// only for the same text at the same count (every change of a page, and every undoing of
-// changes, raises the count, and nothing changes while a scan runs). Their texts and offsets
-// take at most Limits::keptRowBytes: a scan that gives more is not kept, and stops being recorded as
-// soon as it is known to.
+// statement's text and the file's row change count (DatabaseFile::rowChangeCount) at which it
+// ran; they are handed over again only for the same text at the same count (every change of a
+// page but the purge of a first read, and every undoing of changes, raises the count, and
+// nothing changes while a scan runs: a read between two saves leaves the rows kept). Their
+// texts and offsets take at most Limits::keptRowBytes: a scan that gives more is not kept, and
+// stops being recorded as soon as it is known to.
 //
 // Kept rows are also taken further: rows an insertion adds to a table without key columns
 // take their row IDs from the counter, so they come after every row of the table in its

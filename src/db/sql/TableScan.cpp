@@ -24,11 +24,11 @@ Status TableScan::next(bool* found) {
       return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
     }
     if (refuseEqualKeys_) cursor_->refuseEqualKeys();
-    pass_.changes = file_.changeCount();
+    pass_.changes = file_.rowChangeCount();
   }
   // A change since the pass began (by this cursor or another) ends the following: the walk
   // goes on from the row it stands on, as a walk from the start would.
-  if (following_ && file_.changeCount() != following_->changes) following_.reset();
+  if (following_ && file_.rowChangeCount() != following_->changes) following_.reset();
   if (following_) return nextFollowed(found);
   while (true) {
     Status moved = cursor_->next(found);
@@ -93,7 +93,7 @@ Status TableScan::nextFollowed(bool* found) {
 }
 
 std::optional<TableScan::Pass> TableScan::wholePass() const {
-  if (!whole_ || !remembering_ || file_.changeCount() != pass_.changes) return std::nullopt;
+  if (!whole_ || !remembering_ || file_.rowChangeCount() != pass_.changes) return std::nullopt;
   return pass_;
 }
 

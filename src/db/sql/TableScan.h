@@ -3,7 +3,7 @@
 // and deletes its rows through the scan's tree cursor.
 //
 // A whole pass remembers the few rows it accepted (their keys and row IDs), with the file's
-// change count: while that count stands, another pass accepts exactly those rows, so a pass
+// row change count (DatabaseFile::rowChangeCount): while that count stands, another pass accepts exactly those rows, so a pass
 // that follows it finds them by their keys instead of walking every row (a plain result
 // begins its scans again at its end, and the record model's reads do that three times).
 #pragma once
