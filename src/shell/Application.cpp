@@ -75,6 +75,11 @@ void Application::quit() {
   end(0);
 }
 
+void Application::quitWhenNoHandlerRuns() {
+  quitAsked_ = true;
+  scheduleEndCheck();
+}
+
 void Application::scheduleEndCheck() {
   if (endCheckScheduled_) return;
   endCheckScheduled_ = true;
@@ -85,7 +90,9 @@ void Application::scheduleEndCheck() {
 
 void Application::endIfNoWindowLeft() {
   endCheckScheduled_ = false;
-  if (!ui::insideHandler() && ui::Window::openWindows().isEmpty()) end(0);
+  if (ui::insideHandler()) return;  // the check comes again after the outermost handler
+  if (quitAsked_) quit();
+  if (ui::Window::openWindows().isEmpty()) end(0);
 }
 
 void Application::lastResort(const QString& exceptionClass) {

@@ -47,6 +47,9 @@ class Application : public QObject {
   void start();
   // Closes every open window (each one's Close runs), then ends the event loop.
   void quit();
+  // Quits now, or, while a handler runs (a message or a dialog of it waiting for the user),
+  // as soon as the outermost one has returned.
+  void quitWhenNoHandlerRuns();
 
  private:
   struct Slot {
@@ -66,6 +69,7 @@ class Application : public QObject {
   Slot launch2_;
   Slot about_;
   bool endCheckScheduled_ = false;
+  bool quitAsked_ = false;
   bool ended_ = false;
   int exitCode_ = 0;
 };

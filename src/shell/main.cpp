@@ -7,6 +7,7 @@
 #include "db/StandardDescriptors.h"
 #include "records/launch2.h"
 #include "shell/Application.h"
+#include "shell/EndSignals.h"
 
 int main(int argc, char** argv) {
   if (!db::openStandardDescriptors()) return 1;
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
   shell::Application app;
   chooser::install(app);
   records::install(app);
+  shell::quitOnEndSignals(app);
   return app.run();
 }

@@ -133,3 +133,18 @@ TEST_F(AppTest, RecordWindowIsTheSharedInstanceUntilItCloses) {
   EXPECT_NE(&second, closed.data());
   EXPECT_TRUE(second.isVisible());
 }
+
+TEST_F(AppTest, AQuitAskedWhileAHandlerRunsComesAfterItsEnd) {
+  startProgram();
+  bool openInside = false;
+  const std::optional<int> ended = runLoop([&] {
+    ui::runHandler([&] {
+      app->quitWhenNoHandlerRuns();  // as the end signals ask, in a message's event loop
+      QCoreApplication::processEvents();
+      openInside = window("Select Database!") != nullptr;
+    });
+  });
+  EXPECT_TRUE(openInside);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(ui::Window::openWindows().isEmpty());
+}

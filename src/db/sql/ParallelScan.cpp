@@ -433,6 +433,10 @@ Outcome Scan::readRow(tree::LeafEntry leafEntry, Part& part, Scratch& scratch) {
     seen[size_t(slot)] = true;
     values[size_t(slot)] = {item.type, entry.substr(item.valueStart, item.end - item.valueStart)};
   }
+  if (items.damaged()) {
+    part.failure = tree::damagedRow(entry);
+    return Outcome::Failed;
+  }
   if (!rows_.filter.accepts(InPlaceRow{slotOf_, values.data()})) return Outcome::Finished;
   FieldTexts& texts = scratch.texts;
   for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
@@ -485,10 +489,13 @@ Status Scan::goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr
     if (!rows_.filter.accepts(*cursor)) continue;
     for (size_t field = 0; field < rows_.fieldColumns.size(); ++field) {
       const tree::ColumnView value = cursor->column(rows_.fieldColumns[field]);
-      if (type::isLong(value.type))
-        texts.setText(field, fieldText(file_, value));
-      else
+      if (type::isLong(value.type)) {
+        Status read;
+        texts.setText(field, fieldText(file_, value, &read));
+        DB_RETURN_IF_ERROR(read);
+      } else {
         texts.set(field, value);
+      }
     }
     sink->Add(texts);
     if (++inPart == options_.rowsPerCursorPart) {

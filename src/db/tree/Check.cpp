@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "db/pagestore/Bytes.h"
@@ -79,8 +80,16 @@ class Checker {
   std::vector<CatalogEntry> catalog_;
   std::vector<CatalogEntry> deletedCatalog_;  // entries a rollback deleted: their trees are free
   std::map<std::string, std::map<int, uint8_t>> keyColumns_;  // tree name -> key position -> column
-  std::unordered_set<uint32_t> blobRows_;
-  std::vector<std::pair<uint32_t, uint32_t>> blobReferences_;  // (index row, referenced row)
+  struct BlobRow {
+    uint32_t kind;
+    size_t size;  // of its data
+  };
+  struct BlobReference {
+    uint32_t index, referenced, length;  // a pair of an index row
+  };
+  void checkLongValues();
+  std::unordered_map<uint32_t, BlobRow> blobRows_;
+  std::vector<BlobReference> blobReferences_;
   uint32_t largestRowId_ = 0;
   RowIds rowIds_;
   uint32_t interruptedTransaction_;  // with KeepInterruptedChange: the change left unfinished
@@ -105,12 +114,56 @@ void Checker::collectKeyColumns(std::string_view row) {
 
 void Checker::collectBlobRow(std::string_view row) {
   uint32_t rowId = page::rowId(reinterpret_cast<const uint8_t*>(row.data()));
-  blobRows_.insert(rowId);
   ColumnView value = columnOf(row, kBlobColumn);
-  if (value.type != type::kRaw || value.bytes.size() < 4) return;
+  const bool holdsKind = value.type == type::kRaw && value.bytes.size() >= 4;
   const auto* data = reinterpret_cast<const uint8_t*>(value.bytes.data());
-  if (bytes::get32(data) != kBlobIndex) return;
-  for (size_t at = 4; at + 8 <= value.bytes.size(); at += 8) blobReferences_.emplace_back(rowId, bytes::get32(data + at));
+  const uint32_t kind = holdsKind ? bytes::get32(data) : kNoPage;
+  blobRows_[rowId] = {kind, holdsKind ? value.bytes.size() - 4 : 0};
+  if (kind != kBlobIndex) return;
+  for (size_t at = 4; at + 8 <= value.bytes.size(); at += 8)
+    blobReferences_.push_back({rowId, bytes::get32(data + at), bytes::get32(data + at + 4)});
+}
+
+// Every pair of an index row names a row of sys$blob, one of chunks as long as the pair says,
+// and no index leads back to itself.
+void Checker::checkLongValues() {
+  std::unordered_map<uint32_t, std::vector<uint32_t>> indexesOf;  // index row -> the index rows it names
+  for (const BlobReference& pair : blobReferences_) {
+    const std::string index = "Tree sys$blob: the index row " + std::to_string(pair.index);
+    auto found = blobRows_.find(pair.referenced);
+    if (found == blobRows_.end()) {
+      problems_.push_back(index + " refers to row " + std::to_string(pair.referenced) + ", which does not exist");
+    } else if (found->second.kind == kBlobIndex) {
+      indexesOf[pair.index].push_back(pair.referenced);
+    } else if (found->second.kind == kBlobChunk && found->second.size != pair.length) {
+      problems_.push_back(index + " claims " + std::to_string(pair.length) + " bytes of row " +
+                          std::to_string(pair.referenced) + ", which holds " + std::to_string(found->second.size));
+    }
+  }
+  // Depth first through the index rows: one met again on the path it leads from is a loop.
+  enum class Mark { Unvisited, OnPath, Done };
+  std::unordered_map<uint32_t, Mark> marks;
+  for (const auto& [start, named] : indexesOf) {
+    if (marks[start] != Mark::Unvisited) continue;
+    std::vector<std::pair<uint32_t, size_t>> path{{start, 0}};
+    marks[start] = Mark::OnPath;
+    while (!path.empty()) {
+      auto& [row, next] = path.back();
+      const std::vector<uint32_t>& children = indexesOf[row];
+      if (next == children.size()) {
+        marks[row] = Mark::Done;
+        path.pop_back();
+        continue;
+      }
+      const uint32_t child = children[next++];
+      if (marks[child] == Mark::OnPath)
+        return problems_.push_back("Tree sys$blob: the index row " + std::to_string(child) + " leads back to itself");
+      if (marks[child] == Mark::Unvisited) {
+        marks[child] = Mark::OnPath;
+        path.emplace_back(child, 0);
+      }
+    }
+  }
 }
 
 CatalogEntry catalogEntryOf(std::string_view entry) {
@@ -164,10 +217,7 @@ std::vector<std::string> Checker::run() {
     }
     checkTree(tree, entry.root);
   }
-  for (auto [index, referenced] : blobReferences_)
-    if (!blobRows_.count(referenced))
-      problems_.push_back("Tree sys$blob: the index row " + std::to_string(index) + " refers to row " +
-                          std::to_string(referenced) + ", which does not exist");
+  checkLongValues();
   for (const CatalogEntry& entry : deletedCatalog_) walkDeletedTree(entry, entry.root, 0);
   checkUnreached();
   return problems_;
@@ -186,16 +236,18 @@ void Checker::checkRowId(const std::string& where, std::string_view entry, uint3
 
 void Checker::checkItems(const TreeState& tree, uint32_t number, uint32_t offset, std::string_view entry) {
   std::bitset<256> columns;
+  const std::string row = "the row at offset " + std::to_string(offset) + " (row ID " +
+                          std::to_string(page::rowId(reinterpret_cast<const uint8_t*>(entry.data()))) + ")";
   ItemReader items(entry);
   for (ItemView item; items.next(item);) {
     if (!columns.test(item.column)) {
       columns.set(item.column);
       continue;
     }
-    problem(tree, number, "the row at offset " + std::to_string(offset) + " holds two items of column " +
-                              std::to_string(item.column));
-    return;
+    return problem(tree, number, row + " holds two items of column " + std::to_string(item.column));
   }
+  if (items.damaged())
+    problem(tree, number, row + " cannot be read: an item has a type that cannot be stored or runs past the row");
 }
 
 // The tree of a master catalog entry a rollback deleted: its pages are free when every leaf

@@ -4,6 +4,7 @@
 // deleting follow the pairs with an explicit stack and refuse a row met twice, so a
 // damaged index cannot loop.
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 #include "db/pagestore/Bytes.h"
@@ -42,16 +43,21 @@ Status missing(uint32_t rowId) {
 
 // Visits every row of the long value `top` in pair order: `visit` gets the walker standing
 // on the row, its kind and its data. A row that is missing or met a second time fails the
-// walk when `strict`, and is passed over otherwise.
+// walk when `strict`, and is passed over otherwise; so does, when `strict`, a chunk that holds
+// other than the bytes its pair claims.
 Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool strict,
                      const std::function<void(Walker&, uint32_t, std::string_view)>& visit) {
   TreeRef blob;
   DB_RETURN_IF_ERROR(requireTree(file, kBlobTree, &blob));
   Walker walker(file, blob, kByRowId);
-  std::vector<uint32_t> pending{top};
+  struct Pair {
+    uint32_t rowId;
+    std::optional<uint32_t> length;  // claimed by the index that names the row
+  };
+  std::vector<Pair> pending{{top, std::nullopt}};
   std::unordered_set<uint32_t> seen;
   while (!pending.empty()) {
-    uint32_t rowId = pending.back();
+    const auto [rowId, claimed] = pending.back();
     pending.pop_back();
     if (!seen.insert(rowId).second) {
       if (strict) return Status::error(code::kDamaged, "The long value " + std::to_string(top) + " refers to a row twice");
@@ -70,10 +76,15 @@ Status walkLongValue(pagestore::DatabaseFile& file, uint32_t top, bool strict,
       continue;
     }
     std::string_view data = value.bytes.substr(4);
+    if (strict && kind == kBlobChunk && claimed && *claimed != data.size())
+      return Status::error(code::kDamaged, "The long value " + std::to_string(top) + " claims " + std::to_string(*claimed) +
+                                               " bytes of its row " + std::to_string(rowId) + ", which holds " +
+                                               std::to_string(data.size()));
     visit(walker, kind, data);
+    const auto* pairs = reinterpret_cast<const uint8_t*>(data.data());
     if (kind == kBlobIndex)
       for (size_t pair = data.size() / 8; pair-- > 0;)
-        pending.push_back(bytes::get32(reinterpret_cast<const uint8_t*>(data.data()) + pair * 8));
+        pending.push_back({bytes::get32(pairs + pair * 8), bytes::get32(pairs + pair * 8 + 4)});
   }
   return Status::ok();
 }

@@ -101,6 +101,19 @@ bool ItemReader::next(ItemView& item) {
   return true;
 }
 
+bool itemsSound(std::string_view entry) {
+  ItemReader items(entry);
+  for (ItemView item; items.next(item);) {
+  }
+  return !items.damaged();
+}
+
+Status damagedRow(std::string_view entry) {
+  const uint32_t rowId = entry.size() >= kLeafContent ? bytes::get32(reinterpret_cast<const uint8_t*>(entry.data()) + kEntryRowId) : 0;
+  return Status::error(code::kDamaged, "The row with row ID " + std::to_string(rowId) +
+                                           " is damaged: an item has a type that cannot be stored or runs past the row");
+}
+
 ColumnView columnOf(std::string_view rowImage, uint8_t column) {
   ItemReader items(rowImage);
   for (ItemView item; items.next(item);) {

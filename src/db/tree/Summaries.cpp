@@ -76,6 +76,7 @@ size_t summarizeInto(const uint8_t* pageImage, char* out, size_t capacity) {
         leftOut[leftOutCount++] = item.column;
       }
     }
+    if (items.damaged()) return 0;  // its readers meet the page, and report the row
     if (summary.overflowed() || !summary.fits(1 + leftOutCount)) return 0;
     summary.put16(start, summary.size() - start);
     summary.push(uint8_t(leftOutCount));

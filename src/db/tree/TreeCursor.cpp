@@ -22,6 +22,7 @@
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/DeferredRows.h"
 #include "db/tree/Keys.h"
+#include "db/tree/RowItems.h"
 #include "db/tree/Rows.h"
 #include "db/tree/Tree.h"
 #include "db/tree/Walker.h"
@@ -269,6 +270,9 @@ Status TreeCursor::next(bool* found) {
       if (order > 0) return s.finishScan();  // keys are in order: no later entry has the prefix
       if (order < 0 || head.size() < s.prefix->size()) continue;
     }
+    // A row is read whole or reported: its items read to its end (a summary is made only of
+    // pages whose rows do).
+    if (!s.walker.inSummary() && !itemsSound(s.walker.entry())) return damagedRow(s.walker.entry());
     *found = true;
     return Status::ok();
   }

@@ -8,6 +8,7 @@
 
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/LeafReading.h"
+#include "db/tree/RowItems.h"
 
 namespace db::tree {
 
@@ -29,6 +30,15 @@ uint8_t* Walker::changeEntry() { return file_->change(stack_.back().page).data()
 namespace {
 
 bool isInterior(const Walker::Level& level) { return level.page && page::kind(level.page.image()) == kInterior; }
+
+// The offset of the last entry of a page's data area (0 when it has none), found by hopping
+// over the entries' lengths: much cheaper than comparing a key with each of them.
+uint32_t lastEntryOffset(const uint8_t* image) {
+  uint32_t last = 0;
+  for (uint32_t offset = 0, end = page::used(image); offset < end; offset += page::entryLength(page::data(image) + offset))
+    last = offset;
+  return last;
+}
 
 }  // namespace
 
@@ -128,6 +138,7 @@ void Walker::currentKey(std::string& out, bool* available) const {
 Status Walker::readCurrentKey(std::string& out) {
   bool available = true;
   currentKey(out, &available);
+  if (!inSummary() && leafKind() == kTableLeaf && !itemsSound(entry())) return damagedRow(entry());
   if (available) return Status::ok();
   DB_RETURN_IF_ERROR(materializeLeaf());
   currentKey(out);
@@ -151,7 +162,15 @@ Status Walker::descendFromTop(const std::string_view* key, bool summaryAllowed) 
     const uint8_t* image = top.page.image();
     uint32_t end = page::used(image);
     uint32_t chosen = 0;
-    // The last separator below the key; an equal separator leads into the child before it.
+    // The last separator below the key; an equal separator leads into the child before it. A
+    // key past every separator (rows appended at the end) is told by the last one alone.
+    if (key && end > 0) {
+      const uint32_t last = lastEntryOffset(image);
+      if (compareKeys(interiorKey(entryAt(image, last)), *key) < 0) {
+        chosen = last;
+        end = 0;
+      }
+    }
     for (uint32_t offset = 0; key && offset < end;) {
       std::string_view entry = entryAt(image, offset);
       if (compareKeys(interiorKey(entry), *key) >= 0) break;
@@ -232,7 +251,12 @@ Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
   Level& leaf = stack_.back();
   const uint8_t* image = leaf.page.image();
   uint32_t end = page::used(image);
-  for (leaf.offset = 0; leaf.offset < end;) {
+  leaf.offset = 0;
+  if (end > 0) {  // a key past the last entry's goes at the end
+    tree::leafKey(leafKind(), *keys_, entryAt(image, lastEntryOffset(image)), scratch_);
+    if (compareKeys(scratch_, key) < 0) leaf.offset = end;
+  }
+  while (leaf.offset < end) {
     std::string_view entry = entryAt(image, leaf.offset);
     tree::leafKey(leafKind(), *keys_, entry, scratch_);
     if (compareKeys(scratch_, key) >= 0) break;
