@@ -33,15 +33,9 @@ bool copyByReading(int from, int to, off_t at, off_t end) {
   return true;
 }
 
-}  // namespace
-
-bool copyFileBytes(int from, int to, off_t length) {
-  struct stat source {};
-  if (::fstat(from, &source) != 0) return false;
-  const off_t end = std::min(source.st_size, length);
-  // The blocks are shared, and the clone is cut where the copy ends.
-  if (::ioctl(to, FICLONE, from) == 0) return end == source.st_size || ::ftruncate(to, end) == 0;
-  off_t in = 0, out = 0;
+// Copies the bytes from `at` to `end` to the same places of the other file.
+bool copyRange(int from, int to, off_t at, off_t end) {
+  off_t in = at, out = at;
   while (in < end) {
     const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(end - in), 0);
     if (copied < 0 && errno == EINTR) continue;
@@ -51,6 +45,33 @@ bool copyFileBytes(int from, int to, off_t length) {
     if (copied == 0) return copyByReading(from, to, in, end);  // the source ends earlier than it said
   }
   return true;
+}
+
+}  // namespace
+
+bool copyFileBytes(int from, int to, off_t length) {
+  struct stat source {};
+  if (::fstat(from, &source) != 0) return false;
+  const off_t end = std::min(source.st_size, length);
+  // The blocks are shared, and the clone is cut where the copy ends.
+  if (::ioctl(to, FICLONE, from) == 0) return end == source.st_size || ::ftruncate(to, end) == 0;
+  // Only the extents that hold data are copied: the holes of a sparse file stay holes, and
+  // the copy gets its length last.
+  for (off_t at = 0; at < end;) {
+    off_t data = ::lseek(from, at, SEEK_DATA);
+    off_t hole = end;
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole from here on
+    if (data < 0 && errno != EINVAL) return false;
+    if (data < 0) {
+      data = at;  // a file system that cannot tell: everything is data
+    } else if (const off_t next = data < end ? ::lseek(from, data, SEEK_HOLE) : end; next >= 0) {
+      hole = std::min(end, next);
+    }
+    if (data >= end) break;
+    if (!copyRange(from, to, data, hole)) return false;
+    at = hole;
+  }
+  return ::ftruncate(to, end) == 0;
 }
 
 }  // namespace ui
