@@ -1,14 +1,11 @@
 // Writing exports; see Export.h.
 #include "Export.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <algorithm>
 
 #include "JsonText.h"
+#include "db/Database.h"
 #include "recordmodel/Chains.h"
 
 namespace clipnest_db {
@@ -105,28 +102,27 @@ std::string markdownText(const std::vector<records::StoredPage>& pages, const st
   return utf8(out);
 }
 
-std::optional<std::string> writeFile(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !file.commit())
-    return "The file " + utf8(path) + " could not be written: " + utf8(file.errorString());
-  return std::nullopt;
+std::optional<std::string> failureOf(const db::FileOutcome& outcome) {
+  if (outcome) return std::nullopt;
+  return outcome.message;
 }
 
-std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const QString& path) {
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return "The folder " + utf8(path) + " exists already";
-  QTemporaryDir partial(path + QStringLiteral(".partial-XXXXXX"));
-  if (!partial.isValid()) return "A folder beside " + utf8(path) + " could not be made: " + utf8(partial.errorString());
-  QSet<QString> used;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    QString name = fileStem(pages[i], i) + ".txt";
-    for (int k = 2; used.contains(name); ++k) name = fileStem(pages[i], i) + QStringLiteral("-%1.txt").arg(k);  // a number twice
-    used.insert(name);
-    if (auto error = writeFile(partial.filePath(name), utf8(pages[i].text))) return error;
-  }
-  if (!QDir().rename(partial.path(), path)) return "The folder " + utf8(path) + " could not be made";
-  partial.setAutoRemove(false);
-  return std::nullopt;
+std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) {
+  return failureOf(db::writeFileByName(path, [&](int fd) { return db::writeAll(fd, bytes); }));
+}
+
+// One file per page in a new folder, made under a partial name and given its own once whole.
+std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const std::string& path) {
+  return failureOf(db::makeFolderByName(path, [&](int folder) {
+    QSet<QString> used;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      QString name = fileStem(pages[i], i) + ".txt";
+      for (int k = 2; used.contains(name); ++k) name = fileStem(pages[i], i) + QStringLiteral("-%1.txt").arg(k);  // a number twice
+      used.insert(name);
+      if (!db::writeFileIn(folder, utf8(name), utf8(pages[i].text))) return false;
+    }
+    return true;
+  }));
 }
 
 }  // namespace
@@ -141,12 +137,11 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
 
 std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
-  const QString target = QString::fromStdString(path);
   switch (format) {
-    case ExportFormat::Txt: return writeFolder(pages, target);
-    case ExportFormat::Md: return writeFile(target, markdownText(pages, title));
-    case ExportFormat::Json: return writeFile(target, jsonText(pages));
-    case ExportFormat::Csv: return writeFile(target, csvText(pages));
+    case ExportFormat::Txt: return writeFolder(pages, path);
+    case ExportFormat::Md: return writeFile(path, markdownText(pages, title));
+    case ExportFormat::Json: return writeFile(path, jsonText(pages));
+    case ExportFormat::Csv: return writeFile(path, csvText(pages));
   }
   return std::nullopt;
 }

@@ -32,13 +32,6 @@ std::optional<uint64_t> countOf(const std::string& text) {
   return std::stoull(text);
 }
 
-// Whether path names the database's own file: an export there would replace the database.
-bool isFileOf(const std::string& path, const std::string& databasePath) {
-  struct stat target {}, database {};
-  return ::stat(path.c_str(), &target) == 0 && ::stat(databasePath.c_str(), &database) == 0 &&
-         target.st_dev == database.st_dev && target.st_ino == database.st_ino;
-}
-
 }  // namespace
 
 void Shell::runBackups(const std::string& arguments) {
@@ -65,7 +58,9 @@ void Shell::runExport(const std::string& arguments) {
   const auto words = splitWords(arguments);
   const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
   if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
-  if (isFileOf(words->back(), path_)) return writeError(kCommandError, "The file " + words->back() + " is the database itself");
+  // Looked at before the records are read, so a refusal costs nothing; the writer looks again.
+  if (const db::FileOutcome target = db::checkFileTarget(words->back()); !target && *format != ExportFormat::Txt)
+    return writeError(kCommandError, target.message);
   const auto rows = records::readAllRecords(recordState());
   if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
   const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
