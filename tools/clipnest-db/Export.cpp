@@ -135,15 +135,20 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
   return std::nullopt;
 }
 
+std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title) {
+  switch (format) {
+    case ExportFormat::Md: return markdownText(pages, title);
+    case ExportFormat::Json: return jsonText(pages);
+    case ExportFormat::Csv: return csvText(pages);
+    case ExportFormat::Txt: break;
+  }
+  return {};
+}
+
 std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
-  switch (format) {
-    case ExportFormat::Txt: return writeFolder(pages, path);
-    case ExportFormat::Md: return writeFile(path, markdownText(pages, title));
-    case ExportFormat::Json: return writeFile(path, jsonText(pages));
-    case ExportFormat::Csv: return writeFile(path, csvText(pages));
-  }
-  return std::nullopt;
+  if (format == ExportFormat::Txt) return writeFolder(pages, path);
+  return writeFile(path, exportText(pages, format, title));
 }
 
 }  // namespace clipnest_db
