@@ -21,10 +21,10 @@ bool sameFile(const ui::FolderItem& first, const ui::FolderItem& second) {
 }  // namespace
 
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
-                             std::optional<qint64> savedLength) {
+                             std::optional<qint64> savedLength, const ui::CopyProgress& progress) {
   if (destination.IsLink()) return CopyOutcome::DestinationIsLink;
   if (sameFile(source, destination)) return CopyOutcome::SameFile;
-  return source.CopyFileTo(destination, savedLength) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
+  return source.CopyFileTo(destination, savedLength, progress) ? CopyOutcome::Copied : CopyOutcome::CopyFailed;
 }
 
 }  // namespace records

@@ -10,6 +10,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "ui/FileCopy.h"
+
 namespace ui {
 class FolderItem;
 }
@@ -26,7 +28,8 @@ enum class CopyOutcome {
 // Copies source onto destination, replacing a file there, unless both are one file or the
 // destination is a link. Of a database that is open, `savedLength` gives the bytes its last
 // commit saved: the zero pages the open file is grown by ahead of their use stay behind.
+// progress is told the bytes copied as the copy goes on.
 CopyOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
-                             std::optional<qint64> savedLength);
+                             std::optional<qint64> savedLength, const ui::CopyProgress& progress = {});
 
 }  // namespace records

@@ -128,13 +128,14 @@ bool FolderItem::OpenToRead(QFile& file) const {
   return false;
 }
 
-bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64> length) const {
+bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64> length,
+                            const CopyProgress& progress) const {
   QFile source;
   if (!OpenToRead(source)) return false;
   QSaveFile copy(destination.AbsolutePath());
   if (!copy.open(QIODevice::WriteOnly)) return false;
   const off_t end = length ? off_t(*length) : std::numeric_limits<off_t>::max();
-  if (!copyFileBytes(source.handle(), copy.handle(), end)) return false;  // discards the copy
+  if (!copyFileBytes(source.handle(), copy.handle(), end, progress)) return false;  // discards the copy
   return copy.commit();
 }
 

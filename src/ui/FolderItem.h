@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/FileCopy.h"
+
 class QFile;
 
 namespace ui {
@@ -65,7 +67,9 @@ class FolderItem {
   // a file there. The copy is written beside the destination first (a clone or a copy inside
   // the kernel where the file system allows it), flushed, and then put in its place, so a
   // failed copy leaves the destination as it was. True on success.
-  bool CopyFileTo(const FolderItem& destination, std::optional<qint64> length = std::nullopt) const;
+  // progress is told the bytes copied as the copy goes on.
+  bool CopyFileTo(const FolderItem& destination, std::optional<qint64> length = std::nullopt,
+                  const CopyProgress& progress = {}) const;
 
   // Starts writing the file as text; the file is replaced when the stream closes. Nil when
   // the file cannot be created.
