@@ -55,7 +55,7 @@ void backupCase(Context& context) {
       [&] {
         std::filesystem::remove(ours);
         return seconds([&] {
-          require(records::copyDatabaseFile(*from, *to, qint64(std::filesystem::file_size(source))) == records::CopyOutcome::Copied, "backup: the copy failed");
+          require(bool(records::copyDatabaseFile(*from, *to, qint64(std::filesystem::file_size(source)))), "backup: the copy failed");
         });
       },
       [&] {

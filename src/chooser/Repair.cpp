@@ -87,7 +87,7 @@ bool offerRepair(const ui::FolderItem& file) {
     return false;
   }
   const db::RepairOutcome outcome =
-      db::RepairInterruptedTransaction(file.NativePath());
+      db::RepairInterruptedTransaction(file.NativePath(), copy->NativePath());
   if (outcome.repaired) {
     ui::Message(QStringLiteral("\"%1\" was repaired. The file as it was before is kept as \"%2\".")
                     .arg(name, copy->Name()));

@@ -2,13 +2,35 @@
 // inspection, which reads but never writes, until the one write that clears the flag.
 #include "db/Repair.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/Journal.h"
 #include "db/sql/Catalog.h"
 #include "db/tree/Check.h"
 
 namespace db {
 
-RepairOutcome RepairInterruptedTransaction(const std::string& path) {
+namespace {
+
+// Sets the journal beside `path` aside, beside `keptCopy` (removed without one).
+Status setJournalAside(const std::string& path, const std::string& keptCopy) {
+  pagestore::FileSystem& fs = pagestore::fileSystem();
+  const std::string journal = pagestore::journalPathFor(path);
+  bool found = false;
+  DB_RETURN_IF_ERROR(fs.exists(journal, &found));
+  if (!found) return Status::ok();
+  if (!keptCopy.empty() && std::rename(journal.c_str(), pagestore::journalPathFor(keptCopy).c_str()) != 0)
+    return Status::error(code::kWrite, "The journal beside the file could not be set aside: " + std::string(std::strerror(errno)));
+  if (keptCopy.empty()) DB_RETURN_IF_ERROR(fs.remove(journal));
+  return fs.syncDirectoryOf(journal);
+}
+
+}  // namespace
+
+RepairOutcome RepairInterruptedTransaction(const std::string& path, const std::string& keptCopy) {
   RepairOutcome outcome;
   OpenError error;
   auto file = pagestore::DatabaseFile::openForInspection(path, error);
@@ -28,6 +50,7 @@ RepairOutcome RepairInterruptedTransaction(const std::string& path) {
   // Rows the interrupted change wrote count as saved: their row IDs are never given out again.
   Status cleared = file->clearOpenTransactionFlag(largestRowId + 1);
   if (cleared) cleared = file->close();
+  if (cleared) cleared = setJournalAside(path, keptCopy);
   if (!cleared) {
     outcome.error = cleared.message();
     return outcome;

@@ -3,7 +3,10 @@
 // (OpenFailure::InterruptedTransaction). The repair checks the file's structure and its
 // catalog of tables, and clears the flag only when both are sound; whatever the interrupted
 // change had written then counts as saved, and the next row ID is raised past every row ID
-// the file uses. Callers keep a copy of the file first.
+// the file uses. Callers keep a copy of the file first. A journal beside the file (one that
+// does not belong to the change, or one that does not hold up) is set aside once the file is
+// found sound: it goes beside the copy, named `keptCopy`, so the copy keeps the pair as it was
+// (without a copy it is removed).
 #pragma once
 
 #include <string>
@@ -18,6 +21,6 @@ struct RepairOutcome {
   bool fileChanged = false;            // the file was (or may have been) written
 };
 
-RepairOutcome RepairInterruptedTransaction(const std::string& path);
+RepairOutcome RepairInterruptedTransaction(const std::string& path, const std::string& keptCopy = {});
 
 }  // namespace db

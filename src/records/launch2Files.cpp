@@ -14,6 +14,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/Application.h"
 #include "shell/FileNames.h"
+#include "shell/FilesByName.h"
 #include "shell/Tell.h"
 #include "ui/BusyCursor.h"
 #include "ui/EditField.h"
@@ -21,7 +22,6 @@
 #include "ui/Progress.h"
 #include "ui/Services.h"
 #include "recordmodel/TextFiles.h"
-#include "ui/TextFile.h"
 
 namespace records {
 
@@ -64,29 +64,32 @@ void launch2::backUpDatabase(const Outcome& committed) {
     savedLength = qint64(globals_.currentDatabase->SavedLength());
   // A large file takes a while where the file system shares no blocks: its progress shows.
   ui::Progress shown(QStringLiteral("Clipnest is backing up %1!").arg(globals_.databaseName));
-  const CopyOutcome outcome = copyDatabaseFile(*source, *destination, savedLength,
-                                               [&shown](off_t copied, off_t total) { shown.bytesDone(copied, total); });
+  const db::FileOutcome copied = copyDatabaseFile(
+      *source, *destination, savedLength, [&shown](off_t done, off_t total) { shown.bytesDone(done, total); });
   if (QWidget* window = shown.window()) window->close();
-  switch (outcome) {
-    case CopyOutcome::Copied:
+  switch (copied.refusal) {
+    case db::FileRefusal::None:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));
       break;
-    case CopyOutcome::SameFile:
+    case db::FileRefusal::OpenDatabase:
       ui::Message(notBackedUp(QStringLiteral("Its backup copy would be named %1, which is the "
                                              "open database file itself. Please try again in "
                                              "a moment.")
                                   .arg(name)));
       break;
-    case CopyOutcome::DestinationIsLink:
+    case db::FileRefusal::Link:
       ui::Message(notBackedUp(QStringLiteral("The name %1 belongs to a symbolic link in the folder "
                                              "(Put data files here!), which Clipnest does not "
                                              "write through.")
                                   .arg(name)));
       break;
-    case CopyOutcome::CopyFailed:
+    case db::FileRefusal::Failed:
       ui::Message(notBackedUp(QStringLiteral("The copy %1 could not be written in the folder "
-                                             "(Put data files here!).")
-                                  .arg(name)));
+                                             "(Put data files here!): %2.")
+                                  .arg(name, QString::fromStdString(copied.message))));
+      break;
+    default:
+      ui::Message(notBackedUp(shell::refusalSentence(copied, name)));
       break;
   }
 }
@@ -117,12 +120,15 @@ void launch2::export_Action() {
   const QString text = field("page").Text();
   globals_.workItem = ui::GetSaveFolderItem(exportFiles, keywords);
   if (globals_.workItem) {
-    auto file = globals_.workItem->CreateTextFile();
-    const bool written = file && file->Write(text) && file->Close();
-    if (!written)
+    const db::FileOutcome written =
+        shell::writeTextFile(shell::resolvedDialogAnswer(globals_.workItem->NativePath()), text);
+    const QString refused = shell::refusalSentence(written, globals_.workItem->Name());
+    if (!refused.isEmpty())
+      ui::Message(refused + QStringLiteral(" The page has not been exported."));
+    else if (!written)
       ui::Message(QStringLiteral("The file %1 could not be written! The page has not been "
-                                 "exported.")
-                      .arg(globals_.workItem->Name()));
+                                 "exported. %2.")
+                      .arg(globals_.workItem->Name(), QString::fromStdString(written.message)));
   }
   field("page").setFocus();
 }

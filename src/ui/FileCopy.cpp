@@ -36,6 +36,21 @@ bool copyByReading(int from, int to, off_t at, off_t end, const CopyProgress& pr
 
 constexpr off_t pieceBytes = off_t(64) << 20;
 
+// Copies the bytes from `at` to `end` to the same places of the other file.
+bool copyRange(int from, int to, off_t at, off_t end, const CopyProgress& progress) {
+  off_t in = at, out = at;
+  while (in < end) {
+    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(std::min(end - in, pieceBytes)), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+      return copyByReading(from, to, in, end, progress);  // the kernel cannot copy between these files
+    if (copied < 0) return false;
+    if (copied == 0) return copyByReading(from, to, in, end, progress);  // the source ends earlier than it said
+    if (progress) progress(in, end);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool copyFileBytes(int from, int to, off_t length, const CopyProgress& progress) {
@@ -47,17 +62,23 @@ bool copyFileBytes(int from, int to, off_t length, const CopyProgress& progress)
     if (progress) progress(end, end);
     return end == source.st_size || ::ftruncate(to, end) == 0;
   }
-  off_t in = 0, out = 0;
-  while (in < end) {
-    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(std::min(end - in, pieceBytes)), 0);
-    if (copied < 0 && errno == EINTR) continue;
-    if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-      return copyByReading(from, to, in, end, progress);  // the kernel cannot copy between these files
-    if (copied < 0) return false;
-    if (copied == 0) return copyByReading(from, to, in, end, progress);  // the source ends earlier than it said
-    if (progress) progress(in, end);
+  // Only the extents that hold data are copied: the holes of a sparse file stay holes, and
+  // the copy gets its length last.
+  for (off_t at = 0; at < end;) {
+    off_t data = ::lseek(from, at, SEEK_DATA);
+    off_t hole = end;
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole from here on
+    if (data < 0 && errno != EINVAL) return false;
+    if (data < 0) {
+      data = at;  // a file system that cannot tell: everything is data
+    } else if (const off_t next = data < end ? ::lseek(from, data, SEEK_HOLE) : end; next >= 0) {
+      hole = std::min(end, next);
+    }
+    if (data >= end) break;
+    if (!copyRange(from, to, data, hole, progress)) return false;
+    at = hole;
   }
-  return true;
+  return ::ftruncate(to, end) == 0;
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // Copying the bytes of one open file into another as fast as the file system can: a clone
 // where it shares blocks between files (FICLONE), else a copy inside the kernel
-// (copy_file_range), else reads and writes. Only the bytes are copied; where they end up on
+// (copy_file_range), else reads and writes; of a sparse file only the extents that hold data
+// (SEEK_DATA, SEEK_HOLE), so the copy keeps its holes. Only the bytes are copied; where they end up on
 // the disk, and under which name, is the caller's business.
 #pragma once
 

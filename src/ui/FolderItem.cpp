@@ -9,12 +9,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <limits>
 
-#include "ui/FileCopy.h"
 #include "ui/Services.h"
-#include "ui/TextFile.h"
 
 namespace ui {
 
@@ -126,23 +122,6 @@ bool FolderItem::OpenToRead(QFile& file) const {
   if (file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
   ::close(descriptor);
   return false;
-}
-
-bool FolderItem::CopyFileTo(const FolderItem& destination, std::optional<qint64> length,
-                            const CopyProgress& progress) const {
-  QFile source;
-  if (!OpenToRead(source)) return false;
-  QSaveFile copy(destination.AbsolutePath());
-  if (!copy.open(QIODevice::WriteOnly)) return false;
-  const off_t end = length ? off_t(*length) : std::numeric_limits<off_t>::max();
-  if (!copyFileBytes(source.handle(), copy.handle(), end, progress)) return false;  // discards the copy
-  return copy.commit();
-}
-
-std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-  auto stream = std::make_unique<TextOutputStream>(AbsolutePath());
-  if (!stream->isOpen()) return nullptr;
-  return stream;
 }
 
 }  // namespace ui

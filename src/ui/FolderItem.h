@@ -16,13 +16,10 @@
 #include <memory>
 #include <optional>
 
-#include "ui/FileCopy.h"
-
 class QFile;
 
 namespace ui {
 
-class TextOutputStream;
 
 class FolderItem {
  public:
@@ -63,17 +60,6 @@ class FolderItem {
   bool Delete() const;
   // Opens the file for reading by its bytes; false when it cannot be opened.
   bool OpenToRead(QFile& file) const;
-  // Copies this file's bytes (its first `length` ones, when given) to destination, replacing
-  // a file there. The copy is written beside the destination first (a clone or a copy inside
-  // the kernel where the file system allows it), flushed, and then put in its place, so a
-  // failed copy leaves the destination as it was. True on success.
-  // progress is told the bytes copied as the copy goes on.
-  bool CopyFileTo(const FolderItem& destination, std::optional<qint64> length = std::nullopt,
-                  const CopyProgress& progress = {}) const;
-
-  // Starts writing the file as text; the file is replaced when the stream closes. Nil when
-  // the file cannot be created.
-  std::unique_ptr<TextOutputStream> CreateTextFile() const;
 
  private:
   explicit FolderItem(QByteArray absolutePath) : path_(std::move(absolutePath)) {}

@@ -1,5 +1,8 @@
 // Folder items: resolving against the program folder, entries by position in readdir order,
-// renaming inside the folder, deleting files only, copying with replacement, text files.
+// renaming inside the folder, deleting files only, copying with replacement (the backup copy),
+// text files.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -8,7 +11,7 @@
 #include "support/Folders.h"
 #include "recordmodel/TextFiles.h"
 #include "ui/FolderItem.h"
-#include "ui/TextFile.h"
+#include "records/Backup.h"
 
 namespace {
 
@@ -73,19 +76,24 @@ TEST_F(FolderItemTest, DeleteRemovesFilesOnly) {
   EXPECT_FALSE(data->Child("missing")->Delete());
 }
 
+bool copied(const std::shared_ptr<ui::FolderItem>& from, const std::shared_ptr<ui::FolderItem>& to,
+            std::optional<qint64> length = std::nullopt) {
+  return bool(records::copyDatabaseFile(*from, *to, length));
+}
+
 TEST_F(FolderItemTest, CopyReplacesTheDestinationOnlyWhenItSucceeds) {
   writeFile(dataPath("db.rdb"), QByteArray(200000, 'd'));
   writeFile(dataPath("backup.rdb"), "earlier backup");
-  EXPECT_TRUE(data->Child("db.rdb")->CopyFileTo(*data->Child("backup.rdb")));
+  EXPECT_TRUE(copied(data->Child("db.rdb"), data->Child("backup.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), QByteArray(200000, 'd'));
-  EXPECT_TRUE(data->Child("db.rdb")->CopyFileTo(*data->Child("backup.rdb"), 8256));
+  EXPECT_TRUE(copied(data->Child("db.rdb"), data->Child("backup.rdb"), 8256));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), QByteArray(8256, 'd'));
 
   writeFile(dataPath("backup.rdb"), "earlier backup");
-  EXPECT_FALSE(data->Child("missing.rdb")->CopyFileTo(*data->Child("backup.rdb")));
-  EXPECT_FALSE(data->Child("db.rdb")->CopyFileTo(*data->Child("no folder")->Child("x.rdb")));
+  EXPECT_FALSE(copied(data->Child("missing.rdb"), data->Child("backup.rdb")));
+  EXPECT_FALSE(copied(data->Child("db.rdb"), data->Child("no folder")->Child("x.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), "earlier backup");
-  EXPECT_EQ(QDir(data->AbsolutePath()).entryList(QDir::Files).size(), 2);  // no leftovers
+  EXPECT_EQ(QDir(data->AbsolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no leftovers
 }
 
 // Between two file systems the kernel may refuse to copy: the bytes are then read and written.
@@ -95,13 +103,32 @@ TEST_F(FolderItemTest, CopiesFromAnotherFileSystem) {
   QByteArray bytes(3 << 20, '\0');
   for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
   writeFile(memory.filePath("db.rdb"), bytes);
-  EXPECT_TRUE(ui::FolderItem::forPath(memory.filePath("db.rdb"))->CopyFileTo(*data->Child("backup.rdb")));
+  EXPECT_TRUE(copied(ui::FolderItem::forPath(memory.filePath("db.rdb")), data->Child("backup.rdb")));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes);
-  EXPECT_TRUE(ui::FolderItem::forPath(memory.filePath("db.rdb"))->CopyFileTo(*data->Child("backup.rdb"), 1 << 21));
+  EXPECT_TRUE(copied(ui::FolderItem::forPath(memory.filePath("db.rdb")), data->Child("backup.rdb"), 1 << 21));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes.left(1 << 21));
 }
 
-TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {
+// A sparse file's copy keeps its holes: it takes no more room on the disk than the file.
+TEST_F(FolderItemTest, ACopyOfASparseFileKeepsItsHoles) {
+  const QString sparse = dataPath("sparse.rdb");
+  writeFile(sparse, "head");
+  {
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(256) << 20));
+    ASSERT_EQ(file.write("tail"), 4);
+  }
+  ASSERT_TRUE(copied(data->Child("sparse.rdb"), data->Child("backup.rdb")));
+  EXPECT_EQ(readFile(dataPath("backup.rdb")), readFile(sparse));
+  struct stat original {}, copy {};
+  ASSERT_EQ(::stat(QFile::encodeName(sparse).constData(), &original), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(dataPath("backup.rdb")).constData(), &copy), 0);
+  EXPECT_LE(copy.st_blocks, original.st_blocks + 16) << "the copy takes room for its holes";
+  EXPECT_LT(copy.st_blocks * 512, 4 << 20);
+}
+
+TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252) {
   writeFile(dataPath("utf8.txt"), "gr\xc3\xbc\xc3\x9f\r\nline");
   writeFile(dataPath("old.txt"), "\x93quoted\x94 caf\xe9");
   EXPECT_EQ(records::readTextFile(dataPath("utf8.txt")), QString::fromUtf8("gr\xc3\xbc\xc3\x9f\r\nline"));
@@ -111,12 +138,4 @@ TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252AndWrittenAsUtf8) {
   EXPECT_EQ(records::readTextFile(dataPath("missing.txt")), std::nullopt);
   EXPECT_EQ(records::readTextFile(data->AbsolutePath()), std::nullopt);  // a folder is no text file
 
-  writeFile(dataPath("export.txt"), "previous contents");
-  auto out = data->Child("export.txt")->CreateTextFile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(out->Write(QString::fromUtf8("Stra\xc3\x9f" "e\n")));
-  EXPECT_EQ(readFile(dataPath("export.txt")), "previous contents");  // replaced on Close
-  EXPECT_TRUE(out->Close());
-  EXPECT_EQ(readFile(dataPath("export.txt")), "Stra\xc3\x9f" "e\n");
-  EXPECT_EQ(data->Child("no folder")->Child("x.txt")->CreateTextFile(), nullptr);
 }

@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "chooser/Window1.h"
+#include "db/Database.h"
 #include "recordmodel/BackupName.h"
 #include "shell/AppGlobals.h"
 #include "support/Folders.h"
@@ -182,15 +184,23 @@ TEST_F(FilesTest, ExportWritesThePageAsUtf8UnderTheChosenName) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// The disk refuses the flush: the export is not done, says why, and the old file stays with
+// nothing beside it.
 TEST_F(FilesTest, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile) {
-  const QString folderInTheWay = preferencesPath("taken");
-  ASSERT_TRUE(QDir().mkdir(folderInTheWay));
+  saveDialogAnswer = preferencesPath("taken");
+  writeFile(saveDialogAnswer, "the old export");
+  const QStringList before = QDir(preferencesPath("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   setPage("page");
-  saveDialogAnswer = folderInTheWay;
+  db::replaceFileFlushForTests([](int) {
+    errno = EIO;
+    return -1;
+  });
   click("export");
-  EXPECT_EQ(messages, QStringList{"The file taken could not be written! The page has not been "
-                                  "exported."});
-  EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
+  db::replaceFileFlushForTests(nullptr);
+  EXPECT_EQ(messages, QStringList{"The file taken could not be written! The page has not been exported. The file " +
+                                  saveDialogAnswer + " could not be flushed to the disk: Input/output error."});
+  EXPECT_EQ(readFile(saveDialogAnswer), "the old export");
+  EXPECT_EQ(QDir(preferencesPath("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 // Two characters of the name, then the moment's numbers without leading zeros.
@@ -239,11 +249,20 @@ TEST_F(FilesTest, BackupHoldsTheSavedPagesWithoutThoseMadeAhead) {
   EXPECT_EQ(fileRows(backupPath()), rowsNow());
 }
 
-TEST_F(FilesTest, BackupThatCannotBeWrittenSaysSo) {
-  ASSERT_TRUE(QDir().mkdir(backupPath()));
+// A backup is done only once it is on the disk: a flush the disk refuses is a failed backup,
+// told as such, and no copy is left in the folder.
+TEST_F(FilesTest, BackupWhoseFlushFailsIsNotDoneAndLeavesNoFile) {
+  const QStringList before = QDir(dataPath("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  db::replaceFileFlushForTests([](int) {
+    errno = ENOSPC;
+    return -1;
+  });
   click("backup");
-  EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! The copy No2481234.rdb could "
-                                  "not be written in the folder (Put data files here!)."});
+  db::replaceFileFlushForTests(nullptr);
+  EXPECT_EQ(messages, QStringList{"Clipnest has not been backed up! The copy No2481234.rdb could not be written in "
+                                  "the folder (Put data files here!): The file " + backupPath() +
+                                  " could not be flushed to the disk: No space left on device."});
+  EXPECT_EQ(QDir(dataPath("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(FilesTest, BackupNeverWritesThroughALink) {

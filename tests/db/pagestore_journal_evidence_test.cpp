@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "db/Repair.h"
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Checksum.h"
 #include "db/pagestore/DatabaseFile.h"
@@ -188,6 +189,28 @@ TEST_F(JournalEvidence, AJournalThatDoesNotHoldUpIsNeitherAppliedNorDeleted) {
     EXPECT_TRUE(dbtest::readFile(path_) == c.file) << c.name;
     EXPECT_TRUE(dbtest::fileExists(journal()) && dbtest::readFile(journal()) == journalBytes) << c.name;
   }
+}
+
+// The repair offered for the refused pair keeps it: once the check finds the file sound, the
+// damaged journal goes beside the copy the caller kept, and the file opens.
+TEST_F(JournalEvidence, TheRepairSetsADamagedJournalAsideBesideTheKeptCopy) {
+  std::string torn = committed_;
+  bytesOf(torn)[kHeaderTransaction + 3] = uint8_t(headerAfter()[kHeaderTransaction + 3]);
+  dbtest::writeFile(path_, torn);
+  std::string damaged = soundJournal(committed_.size());
+  damaged[kHeaderRecord + 100] ^= 1;
+  dbtest::writeFile(journal(), damaged);
+  const std::string copy = dir_.file("a.rdb (before repair)");
+  dbtest::writeFile(copy, torn);
+  db::OpenError error;
+  ASSERT_FALSE(DatabaseFile::open(path_, error));
+  db::RepairOutcome outcome = db::RepairInterruptedTransaction(path_, copy);
+  ASSERT_TRUE(outcome.repaired) << outcome.error;
+  EXPECT_FALSE(dbtest::fileExists(journal()));
+  EXPECT_TRUE(dbtest::readFile(db::pagestore::journalPathFor(copy)) == damaged);
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  EXPECT_EQ(dbtest::scanRows(*file, dbtest::kTable, {0}).size(), 200u);
 }
 
 // An opening that fails on what the file holds leaves it byte for byte; one that fails on its

@@ -131,6 +131,13 @@ std::vector<Seed> statementSeeds() {
            "ALTER TABLE people ADD extra VARCHAR\n"
            "INSERT INTO t (a, b, c) VALUES (4, 'four', 4)\n"
            "SELECT * FROM k, t ORDER BY 2\n"),
+      seed("join.sql",
+           "SELECT p.name, t.b, q.id FROM people p, t, people q WHERE p.id = q.id AND t.a = q.id\n"
+           "SELECT a.id, b.id FROM allpagestore a, allpagestore b WHERE b.id = a.id AND b.TEXT <> 'x'\n"
+           "SELECT p.id, t.a FROM people p, t WHERE t.b = p.name OR t.a = 1\n"
+           "UPDATE people SET id = 5 WHERE id >= 2 AND id < 4\n"
+           "DELETE FROM people WHERE id > 8\n"
+           "SELECT COUNT(*) FROM people p, t WHERE p.name = t.b AND p.id <= 3\n"),
       seed("cursor.sql",
            "EDIT SELECT * FROM allpagestore WHERE id = '2'\n"
            "EDIT SELECT name, note FROM people\n"

@@ -55,6 +55,7 @@ class FaultyFile final : public File {
     return base_->resize(length);
   }
   Status size(uint64_t* length) override { return base_->size(length); }
+  Status nextData(uint64_t offset, uint64_t* at) override { return base_->nextData(offset, at); }
   Status tryLock(bool* acquired) override { return base_->tryLock(acquired); }
   bool isAt(const std::string& path) override { return base_->isAt(path); }
   void close() override { base_->close(); }

@@ -235,6 +235,7 @@ TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
                {".export pdf " + folder_.file("x"), "Use .export txt|md|json|csv PATH"},
                {".export md", "Use .export"},
                {".export json " + database_, "is the database itself"},
+               {".export txt -", "A txt export is a folder: give its PATH"},
                {".import " + folder_.file("nothing here"), "There is no file or folder"},
                {".import", "Use .import PATH..."}};
   for (const auto& c : cases) {
@@ -245,6 +246,53 @@ TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
   EXPECT_FALSE(fileExists(folder_.file("no folder")));
   QStringList left = QDir(QString::fromStdString(folder_.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   EXPECT_EQ(left, QStringList({"my notes", "notes.rdb"}));
+}
+
+// Names are the file system's bytes under every locale: a file whose name is not UTF-8 comes in
+// (its name as keywords, each stray byte the character of its number, as --json writes it) and
+// exports land under names that are not UTF-8.
+TEST_F(ToolExportImport, NamesThatAreNotUtf8AreTakenAsTheirBytes) {
+  const std::string folder = folder_.file("caf\xE9"), file = folder + "/th\xE9.txt";
+  QDir().mkpath(QString::fromStdString(folder_.path()));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  writeFile(file, "tea");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ::setenv("LC_ALL", locale, 1);
+    const ToolRun imported = runTool({"--json", database_, ".import '" + folder + "'", ".import '" + file + "'"});
+    EXPECT_EQ(imported.status, 0) << locale << imported.out;
+    const std::string json = "{\"stored\":[{\"file\":\"" + folder_.file("caf\\u00e9/th\\u00e9.txt") + "\",\"records\":[";
+    EXPECT_EQ(imported.out.rfind(json, 0), 0u) << locale << imported.out;
+    const ToolRun plain = runTool({database_, ".import '" + file + "'"});
+    EXPECT_EQ(plain.out, "stored 1 of 1 files as 1 records\n") << locale;
+    const std::string md = folder_.file(std::string("p\xE9-") + locale + ".md"), txt = folder_.file(std::string("d\xE9-") + locale);
+    const ToolRun exported = runTool({database_, ".export md '" + md + "'", ".export txt '" + txt + "'"});
+    EXPECT_EQ(exported.status, 0) << locale << exported.err;
+    EXPECT_NE(readFile(md).find("tea"), std::string::npos) << locale;
+    EXPECT_EQ(readFile(txt + "/2.txt"), "tea") << locale;
+  }
+  ::unsetenv("LC_ALL");
+  const ToolRun keywords = runTool({"--json", database_, "select URL from allpagestore where id = '2'"});
+  EXPECT_EQ(keywords.out, "{\"fields\":[\"URL\"],\"rows\":[[\"th\xC3\xA9.txt\"]]}\n");
+}
+
+// "-" and a name of standard output (/dev/stdout, whatever it is open on) send md, json and csv
+// there, byte for byte the file an export to a path writes; what was written is told on the
+// error stream, so the output is the export alone.
+TEST_F(ToolExportImport, AnExportToStandardOutputIsTheOutput) {
+  ASSERT_EQ(runTool({database_, ".import '" + notes_ + "/c-old.txt'"}).status, 0);
+  for (const char* format : {"md", "json", "csv"}) {
+    const std::string file = folder_.file(std::string("pages.") + format);
+    ASSERT_EQ(runTool({database_, std::string(".export ") + format + " " + file}).status, 0);
+    for (const char* target : {"-", "/dev/stdout"}) {
+      const ToolRun run = runTool({database_, std::string(".export ") + format + " " + target});
+      EXPECT_EQ(run.status, 0) << format << target << run.err;
+      EXPECT_EQ(run.out, readFile(file)) << format << " " << target;
+      EXPECT_EQ(run.err, "2 pages of 2 records written to standard output\n") << format << " " << target;
+    }
+  }
+  const ToolRun json = runTool({"--json", database_, ".export csv -"});
+  EXPECT_EQ(json.out, readFile(folder_.file("pages.csv")));
+  EXPECT_EQ(json.err, "{\"ok\":true,\"pages\":2,\"records\":2,\"broken\":0}\n");
 }
 
 }  // namespace

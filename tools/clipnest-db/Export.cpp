@@ -1,12 +1,15 @@
 // Writing exports; see Export.h.
 #include "Export.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QSet>
-#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "JsonText.h"
 #include "recordmodel/Chains.h"
@@ -105,27 +108,77 @@ std::string markdownText(const std::vector<records::StoredPage>& pages, const st
   return utf8(out);
 }
 
-std::optional<std::string> writeFile(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !file.commit())
-    return "The file " + utf8(path) + " could not be written: " + utf8(file.errorString());
-  return std::nullopt;
+// The mode a new file gets (as open(2) with 0666 gives it under the umask), or the one the file
+// it replaces has.
+mode_t modeFor(const std::string& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
-std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const QString& path) {
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return "The folder " + utf8(path) + " exists already";
-  QTemporaryDir partial(path + QStringLiteral(".partial-XXXXXX"));
-  if (!partial.isValid()) return "A folder beside " + utf8(path) + " could not be made: " + utf8(partial.errorString());
+bool writeAll(int descriptor, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += size_t(written);
+  }
+  return true;
+}
+
+// Writes the bytes, flushes them to the disk and closes the descriptor: 0, or the error number
+// of the step that failed.
+int writeWhole(int descriptor, const std::string& bytes) {
+  int failure = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0 ? 0 : errno;
+  if (::close(descriptor) != 0 && failure == 0) failure = errno;
+  return failure;
+}
+
+// Writes the file under a temporary name beside it and renames it into place: the path is the
+// file system's bytes, whatever they decode to.
+std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) {
+  std::string partial = path + ".partial-XXXXXX";
+  const int descriptor = ::mkstemp(partial.data());
+  if (descriptor < 0) return "The file " + path + " could not be written: " + std::strerror(errno);
+  int failure = ::fchmod(descriptor, modeFor(path)) == 0 ? 0 : errno;
+  const int written = writeWhole(descriptor, bytes);
+  if (failure == 0) failure = written;
+  if (failure == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure == 0) return std::nullopt;
+  ::unlink(partial.c_str());
+  return "The file " + path + " could not be written: " + std::strerror(failure);
+}
+
+std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const std::string& path) {
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return "The folder " + path + " exists already";
+  std::string partial = path + ".partial-XXXXXX";
+  if (!::mkdtemp(partial.data())) return "A folder beside " + path + " could not be made: " + std::strerror(errno);
+  std::vector<std::string> written;
+  const auto removePartial = [&] {
+    for (const std::string& name : written) ::unlink((partial + "/" + name).c_str());
+    ::rmdir(partial.c_str());
+  };
   QSet<QString> used;
   for (size_t i = 0; i < pages.size(); ++i) {
     QString name = fileStem(pages[i], i) + ".txt";
     for (int k = 2; used.contains(name); ++k) name = fileStem(pages[i], i) + QStringLiteral("-%1.txt").arg(k);  // a number twice
     used.insert(name);
-    if (auto error = writeFile(partial.filePath(name), utf8(pages[i].text))) return error;
+    const std::string file = partial + "/" + utf8(name);
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int failure = descriptor < 0 ? errno : writeWhole(descriptor, utf8(pages[i].text));
+    if (descriptor >= 0) written.push_back(utf8(name));
+    if (failure != 0) {
+      removePartial();
+      return "The file " + file + " could not be written: " + std::strerror(failure);
+    }
   }
-  if (!QDir().rename(partial.path(), path)) return "The folder " + utf8(path) + " could not be made";
-  partial.setAutoRemove(false);
+  if (::rename(partial.c_str(), path.c_str()) != 0) {
+    removePartial();
+    return "The folder " + path + " could not be made";
+  }
   return std::nullopt;
 }
 
@@ -139,16 +192,20 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
   return std::nullopt;
 }
 
+std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title) {
+  switch (format) {
+    case ExportFormat::Md: return markdownText(pages, title);
+    case ExportFormat::Json: return jsonText(pages);
+    case ExportFormat::Csv: return csvText(pages);
+    case ExportFormat::Txt: break;
+  }
+  return {};
+}
+
 std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
-  const QString target = QString::fromStdString(path);
-  switch (format) {
-    case ExportFormat::Txt: return writeFolder(pages, target);
-    case ExportFormat::Md: return writeFile(target, markdownText(pages, title));
-    case ExportFormat::Json: return writeFile(target, jsonText(pages));
-    case ExportFormat::Csv: return writeFile(target, csvText(pages));
-  }
-  return std::nullopt;
+  if (format == ExportFormat::Txt) return writeFolder(pages, path);
+  return writeFile(path, exportText(pages, format, title));
 }
 
 }  // namespace clipnest_db

@@ -8,7 +8,8 @@
 //         "segments" for a chain and "broken" (its note) for a broken chain's segment
 //   csv   RFC 4180: a header line, then id, text, keywords, date, segments, broken per page
 // Everything is written under a temporary name beside PATH and renamed into place at the end,
-// so a failed export leaves PATH as it was.
+// so a failed export leaves PATH as it was. (The command sends md, json and csv to standard
+// output itself when PATH is "-" or names it.)
 #pragma once
 
 #include <optional>
@@ -25,7 +26,11 @@ enum class ExportFormat { Txt, Md, Json, Csv };
 
 std::optional<ExportFormat> exportFormat(const std::string& name);
 
-// Writes the pages; the error in words when that failed (and nothing was put in place).
+// The pages as one file of the format (md, json or csv; a txt export is a folder, not a text).
+std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title);
+
+// Writes the pages; the error in words when that failed (and nothing was put in place). PATH
+// is taken as the file system's bytes.
 std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title);
 

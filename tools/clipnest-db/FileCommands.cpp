@@ -1,6 +1,7 @@
 // The tool's dot commands on files beside the database: .export FORMAT PATH, .import PATH...
 // and .backups [keep N]; see Shell.h, Export.h, Import.h and Backups.h.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -39,6 +40,15 @@ bool isFileOf(const std::string& path, const std::string& databasePath) {
          target.st_dev == database.st_dev && target.st_ino == database.st_ino;
 }
 
+// Whether an export to path goes to the tool's standard output: "-", or a name of the file
+// standard output is (/dev/stdout, or the file it was sent to), which is written as the stream
+// it is, never replaced.
+bool isStandardOutput(const std::string& path) {
+  struct stat target {}, output {};
+  return path == "-" || (::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+                         target.st_dev == output.st_dev && target.st_ino == output.st_ino);
+}
+
 }  // namespace
 
 void Shell::runBackups(const std::string& arguments) {
@@ -65,21 +75,32 @@ void Shell::runExport(const std::string& arguments) {
   const auto words = splitWords(arguments);
   const auto format = words && words->size() == 2 ? exportFormat(words->front()) : std::nullopt;
   if (!format) return writeError(kCommandError, "Use .export txt|md|json|csv PATH (quote a PATH with blanks)");
-  if (isFileOf(words->back(), path_)) return writeError(kCommandError, "The file " + words->back() + " is the database itself");
+  const std::string& target = words->back();
+  const bool toOutput = isStandardOutput(target);
+  if (toOutput && *format == ExportFormat::Txt) return writeError(kCommandError, "A txt export is a folder: give its PATH");
+  if (!toOutput && isFileOf(target, path_)) return writeError(kCommandError, "The file " + target + " is the database itself");
   const auto rows = records::readAllRecords(recordState());
   if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
   const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
   const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
-  if (auto error = writeExport(pages, *format, words->back(), title)) return writeError(kCommandError, *error);
+  if (toOutput) {
+    out_ << exportText(pages, *format, title) << std::flush;
+  } else if (auto error = writeExport(pages, *format, target, title)) {
+    return writeError(kCommandError, *error);
+  }
   size_t broken = 0;
   for (const auto& page : pages) broken += page.isBroken();
+  // Sent to standard output, the export is the output: what was written is told on the error
+  // stream instead.
+  std::ostream& report = toOutput ? err_ : out_;
   if (json_) {
-    out_ << "{\"ok\":true,\"pages\":" << pages.size() << ",\"records\":" << rows.value.size()
-         << ",\"broken\":" << broken << "}\n";
+    report << "{\"ok\":true,\"pages\":" << pages.size() << ",\"records\":" << rows.value.size()
+           << ",\"broken\":" << broken << "}\n";
   } else {
-    out_ << pages.size() << " pages of " << rows.value.size() << " records written to " << words->back();
-    if (broken > 0) out_ << " (" << broken << " of them segments of broken chains)";
-    out_ << '\n';
+    report << pages.size() << " pages of " << rows.value.size() << " records written to "
+           << (toOutput ? std::string("standard output") : target);
+    if (broken > 0) report << " (" << broken << " of them segments of broken chains)";
+    report << '\n';
   }
 }
 

@@ -2,14 +2,17 @@
 #include "Import.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "JsonText.h"
 
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordModel.h"
@@ -21,19 +24,19 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The files a path stands for: the file itself, or the regular files of a folder (hidden ones
-// left out) in byte order of their names. A folder that cannot be listed is an error, not an
-// empty folder; an entry that cannot be looked at is kept, to be reported as unreadable.
-std::optional<std::vector<QString>> filesOf(const QString& path, std::string* error) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    *error = "There is no file or folder " + utf8(path);
+// The files a path (in the file system's bytes) stands for: the file itself, or the regular
+// files of a folder (hidden ones left out) in byte order of their names. A folder that cannot
+// be listed is an error, not an empty folder; an entry that cannot be looked at is kept, to be
+// reported as unreadable.
+std::optional<std::vector<std::string>> filesOf(const std::string& path, std::string* error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    *error = "There is no file or folder " + path;
     return std::nullopt;
   }
-  if (!info.isDir()) return std::vector<QString>{path};
-  const QByteArray folder = QFile::encodeName(path);
-  DIR* entries = ::opendir(folder.constData());
-  std::vector<QByteArray> names;
+  if (!S_ISDIR(info.st_mode)) return std::vector<std::string>{path};
+  DIR* entries = ::opendir(path.c_str());
+  std::vector<std::string> names;
   int failure = entries ? 0 : errno;
   while (entries) {
     errno = 0;
@@ -46,19 +49,53 @@ std::optional<std::vector<QString>> filesOf(const QString& path, std::string* er
   }
   if (entries) ::closedir(entries);
   if (failure != 0) {
-    *error = "The folder " + utf8(path) + " cannot be read: " + std::strerror(failure);
+    *error = "The folder " + path + " cannot be read: " + std::strerror(failure);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());
-  std::vector<QString> files;
-  for (const QByteArray& name : names) {
-    const QByteArray file = folder + (folder.endsWith('/') ? "" : "/") + name;
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    const std::string file = path + (path.ends_with('/') ? "" : "/") + name;
     struct stat entry {};
-    const bool seen = ::stat(file.constData(), &entry) == 0;
+    const bool seen = ::stat(file.c_str(), &entry) == 0;
     if (seen ? !S_ISREG(entry.st_mode) : errno == ENOENT) continue;  // a sub-folder, a device, a dangling link
-    files.push_back(QFile::decodeName(file));
+    files.push_back(file);
   }
   return files;
+}
+
+// The start of a regular file (as much as "Load File!" reads) and its size in bytes; nil when
+// it is not a regular file or cannot be read.
+std::optional<std::pair<QByteArray, qint64>> readStart(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (descriptor < 0) return std::nullopt;
+  QFile file;
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  QByteArray bytes = file.read(records::textFileBytes);
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return std::pair{std::move(bytes), qint64(info.st_size)};
+}
+
+// The last part of a path as text: valid UTF-8 as it stands, any other byte as the character of
+// its number (U+0080-U+00FF), as --json writes such a byte.
+QString nameOf(const std::string& path) {
+  const std::string_view name = std::string_view(path).substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  QString text;
+  for (size_t at = 0; at < name.size();) {
+    const size_t length = utf8SequenceLength(name.substr(at));
+    if (length == 0) {
+      text += QChar(char16_t(uint8_t(name[at++])));
+      continue;
+    }
+    text += QString::fromUtf8(name.data() + at, qsizetype(length));
+    at += length;
+  }
+  return text;
 }
 
 // The page a loaded text becomes as the page field gives it: "Load File!" turns every carriage
@@ -68,27 +105,28 @@ QString pageOfLoadedText(const QString& text) {
   return records::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-ImportedFile importOne(records::RecordState& state, const QString& path) {
-  ImportedFile file{utf8(path), {}, {}};
-  const std::optional<QString> text = records::readTextFile(path);
-  if (!text) {
+ImportedFile importOne(records::RecordState& state, const std::string& path) {
+  ImportedFile file{path, {}, {}};
+  const auto start = readStart(path);
+  if (!start) {
     file.skipped = "it could not be read";
     return file;
   }
-  const int characters = records::characterCount(*text);
+  const QString text = records::decodeText(start->first);
+  const int characters = records::characterCount(text);
   if (characters > records::pageCharacters) {
     // Only the start of a file longer than textFileBytes was read: its bytes are told instead.
-    const qint64 bytes = QFileInfo(path).size();
+    const qint64 bytes = start->second;
     file.skipped = "it has " + (bytes > records::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
                    ", more than a page takes (" + std::to_string(records::pageCharacters) + " characters)";
     return file;
   }
-  if (text->isEmpty()) {
+  if (text.isEmpty()) {
     file.skipped = "it is empty";
     return file;
   }
   const records::Stamp stamp(QDateTime::currentDateTime());
-  const auto plan = records::planSave(state, pageOfLoadedText(*text), QFileInfo(path).fileName(), stamp);
+  const auto plan = records::planSave(state, pageOfLoadedText(text), nameOf(path), stamp);
   if (!plan.outcome) {
     file.skipped = utf8(plan.outcome.reason());
     return file;
@@ -106,9 +144,9 @@ ImportedFile importOne(records::RecordState& state, const QString& path) {
 ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
                          const std::function<bool(size_t, size_t, const std::string&)>& progress) {
   ImportResult result;
-  std::vector<QString> files;
+  std::vector<std::string> files;
   for (const std::string& path : paths) {
-    auto found = filesOf(QString::fromStdString(path), &result.error);
+    auto found = filesOf(path, &result.error);
     if (!found) return result;
     files.insert(files.end(), found->begin(), found->end());
   }
@@ -119,9 +157,9 @@ ImportResult importFiles(records::RecordState& state, const std::vector<std::str
     return result;
   }
   result.all = files.size();
-  for (size_t i = 0; i < files.size() && progress(i, files.size(), utf8(files[i])); ++i)
+  for (size_t i = 0; i < files.size() && progress(i, files.size(), files[i]); ++i)
     result.files.push_back(importOne(state, files[i]));
-  if (result.files.size() < files.size()) result.next = utf8(files[result.files.size()]);
+  if (result.files.size() < files.size()) result.next = files[result.files.size()];
   return result;
 }
 

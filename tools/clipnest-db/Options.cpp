@@ -38,7 +38,8 @@ constexpr const char* kDotCommands =
     "  .backups keep N      remove all but the newest N sound backup copies of FILE\n"
     "  .help                list the dot commands\n"
     "  .quit, .exit         end, saving the changes as the end of the input does\n"
-    "Quote a PATH that holds blanks: .import \"my notes\".\n";
+    "Quote a PATH that holds blanks: .import \"my notes\". A PATH of .export md, json or csv\n"
+    "that is - (or names standard output: /dev/stdout) writes the export to standard output.\n";
 
 constexpr const char* kEnd =
     "\n"

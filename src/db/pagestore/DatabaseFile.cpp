@@ -273,6 +273,18 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
   });
 }
 
+Status DatabaseFile::nextPageWithData(uint32_t number, uint32_t* page) const {
+  const Impl& s = *impl_;
+  *page = number;
+  if (!pagestore::isOpen(s.state) || number >= s.diskPageCount) return Status::ok();
+  uint64_t at = 0;
+  DB_RETURN_IF_ERROR(s.file->nextData(pageOffset(number), &at));
+  const uint64_t dataPage = at < kHeaderSize ? 0 : (at - kHeaderSize) / kPageSize;
+  const uint32_t end = uint32_t(std::min<uint64_t>(dataPage, s.diskPageCount));
+  while (*page < end && !s.cache->find(*page)) ++*page;
+  return Status::ok();
+}
+
 uint64_t DatabaseFile::savedLength() const { return pageOffset(impl_->diskPageCount); }
 
 Status DatabaseFile::measureLength(uint64_t* length) const {

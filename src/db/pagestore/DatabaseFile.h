@@ -208,6 +208,10 @@ class DatabaseFile {
   // bytes as they stand (from the cache, or else the file), neither checked nor purged.
   Status measureLength(uint64_t* length) const;
   Status readPageImage(uint32_t number, uint8_t* image) const;
+  // The first page from `number` on that may hold anything but zeros: a page the cache holds, a
+  // page not saved yet, or one where the file has data. The pages before it lie in a hole of a
+  // sparse file, so a walk of the file's pages takes the time of its data, not of its length.
+  Status nextPageWithData(uint32_t number, uint32_t* page) const;
 
   // How many clean pages the cache keeps before it lets go of those it needs least.
   void setCacheLimit(size_t pages);

@@ -28,6 +28,13 @@ class File {
   virtual Status flush() = 0;                  // what was written is on the disk
   virtual Status resize(uint64_t length) = 0;  // cuts or extends the file to `length`
   virtual Status size(uint64_t* length) = 0;
+  // The offset of the first byte from `offset` on that the file holds data in, past the holes of
+  // a sparse file (which read as zeros); at least the file's length when no data follows. A file
+  // that cannot tell answers `offset`: all of it counts as data.
+  virtual Status nextData(uint64_t offset, uint64_t* at) {
+    *at = offset;
+    return Status::ok();
+  }
   // Takes the exclusive advisory lock of the file; *acquired is false when another open file
   // (in this process or another) holds it. The lock ends with close().
   virtual Status tryLock(bool* acquired) = 0;

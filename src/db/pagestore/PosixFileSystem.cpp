@@ -92,6 +92,12 @@ class PosixFile final : public File {
     return Status::ok();
   }
 
+  Status nextData(uint64_t offset, uint64_t* at) override {
+    const off_t found = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    *at = found >= 0 ? uint64_t(found) : errno == ENXIO ? UINT64_MAX : offset;  // ENXIO: only a hole follows
+    return Status::ok();
+  }
+
   Status size(uint64_t* length) override {
     struct statx info {};
     if (!askFor(fd_, "", AT_EMPTY_PATH, STATX_SIZE, info)) return failure(code::kRead, "Cannot read the length of", path_);

@@ -88,4 +88,14 @@ void Filter::addPredicate(BoundPredicate predicate, Condition::Link link) {
 
 void Filter::addTrue(Condition::Link link) { steps_.push_back({kTrue, link}); }
 
+std::vector<size_t> Filter::implied() const {
+  std::vector<size_t> found;
+  for (size_t i = 0; i < steps_.size(); ++i) {
+    const bool last = i + 1 == steps_.size();
+    if (!last && steps_[i].link == Condition::Link::Or) break;
+    if (steps_[i].predicate != kTrue) found.push_back(size_t(steps_[i].predicate));
+  }
+  return found;
+}
+
 }  // namespace db::sql

@@ -50,6 +50,10 @@ class Filter {
   template <typename Row>
   bool accepts(const Row& row) const;
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
+  const BoundPredicate& predicate(size_t index) const { return predicates_[index]; }
+  // The predicates every accepted row satisfies: those the chain joins to the rest by AND
+  // alone (p AND q OR r: p only), by index.
+  std::vector<size_t> implied() const;
   // The columns the predicates read.
   std::vector<uint8_t> columns() const {
     std::vector<uint8_t> read;

@@ -2,12 +2,23 @@
 // level's scan tests the predicates that concern its table; a comparison with a column of
 // an earlier table takes that column's current value as its literal, bound again whenever
 // the earlier level moves to another row.
+//
+// A level begun again for every row of the levels before it uses what it can, and gives
+// exactly the rows, in their order, its scan would: an equality it must satisfy with a column
+// of an earlier table seeks in its tree when the column leads its key (the scan's key range),
+// or else finds its rows in a JoinHash of the table built once; a level that a later one
+// compares, by two equalities on one column, with it and with an earlier level is grouped
+// the same way by the text the later one reads of it. A hash holds while the file's change
+// count stands: a level begun after a change builds it again, and one that meets a change
+// part-way goes on as its scan would from the row it stands on.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "db/pagestore/DatabaseFile.h"
+#include "db/sql/JoinHash.h"
 #include "db/sql/RowSource.h"
 #include "db/sql/TableScan.h"
 
@@ -30,16 +41,22 @@ class JoinSource final : public RowSource {
  public:
   JoinSource(pagestore::DatabaseFile& file, std::vector<std::unique_ptr<TableScan>> levels,
              std::vector<FieldRef> fields, std::vector<LiteralBinding> bindings);
+  ~JoinSource() override;
 
   Status next(bool* found) override;
   tree::ColumnView value(size_t field) const override;
   Status close() override;
 
  private:
+  struct Level;
   Status bindFrom(size_t level);  // fails when a long value cannot be read
+  void planHashes();
+  Status restart(size_t level);
+  Status advance(size_t level, bool* found);
+  tree::ColumnView column(size_t level, uint8_t id) const;
 
   pagestore::DatabaseFile& file_;
-  std::vector<std::unique_ptr<TableScan>> levels_;
+  std::vector<Level> levels_;
   std::vector<FieldRef> fields_;
   std::vector<LiteralBinding> bindings_;
   bool started_ = false;

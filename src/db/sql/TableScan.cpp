@@ -14,17 +14,32 @@ TableScan::~TableScan() {
   ignoreStatus(close(), "owners close the scan to hear the outcome; only a scan an error already ended is left");
 }
 
+Status TableScan::openCursor() {
+  DB_RETURN_IF_ERROR(tree::TreeCursor::open(file_, table_->treeName(), table_->key, std::nullopt, cursor_));
+  if (!cursor_) {
+    ended_ = true;
+    return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
+  }
+  if (refuseEqualKeys_) cursor_->refuseEqualKeys();
+  pass_.changes = file_.rowChangeCount();
+  // The literals as they stand now (a join binds them before it starts the scan again).
+  range_ = keyRange(*table_, filter_);
+  return Status::ok();
+}
+
+Status TableScan::endPass() {
+  ended_ = true;
+  whole_ = true;
+  return cursor_->close();  // writes the rows it held back, as the end of a walk does
+}
+
 Status TableScan::next(bool* found) {
   *found = false;
   if (ended_) return Status::ok();
   if (!cursor_) {
-    DB_RETURN_IF_ERROR(tree::TreeCursor::open(file_, table_->treeName(), table_->key, std::nullopt, cursor_));
-    if (!cursor_) {
-      ended_ = true;
-      return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
-    }
-    if (refuseEqualKeys_) cursor_->refuseEqualKeys();
-    pass_.changes = file_.rowChangeCount();
+    DB_RETURN_IF_ERROR(openCursor());
+    if (range_ && range_->none) return endPass();
+    if (range_ && !range_->low.empty() && !following_) DB_RETURN_IF_ERROR(cursor_->seek(range_->low, nullptr));
   }
   // A change since the pass began (by this cursor or another) ends the following: the walk
   // goes on from the row it stands on, as a walk from the start would.
@@ -38,11 +53,39 @@ Status TableScan::next(bool* found) {
       *found = false;
       return moved;
     }
+    if (range_ && range_->high) {
+      currentKey(scratchKey_, range_->high->size());
+      if (range_->beyond(scratchKey_)) {
+        *found = false;
+        return endPass();
+      }
+    }
     if (filter_.accepts(*cursor_)) {
       remember();
       return Status::ok();
     }
   }
+}
+
+void TableScan::currentKey(std::string& key, size_t enough) const {
+  key.clear();
+  if (table_->key.empty()) {
+    key = tree::rowIdKey(cursor_->rowId());
+    return;
+  }
+  for (uint8_t column : table_->key) {
+    if (key.size() >= enough) return;
+    const tree::ColumnView value = cursor_->column(column);
+    tree::appendKeyPiece(key, value.type, value.bytes);
+  }
+}
+
+Status TableScan::resumeAfter(std::string key, uint32_t rowId) {
+  Status closed = restart();
+  if (!closed) return closed;
+  DB_RETURN_IF_ERROR(openCursor());
+  cursor_->resumeAfter(std::move(key), rowId);
+  return Status::ok();
 }
 
 void TableScan::remember() {
@@ -53,22 +96,14 @@ void TableScan::remember() {
     return;
   }
   std::string key;
-  if (table_->key.empty()) {
-    key = tree::rowIdKey(cursor_->rowId());
-  } else {
-    tree::leafKey(format::kTableLeaf, table_->key, cursor_->rowImage(), key);
-  }
+  currentKey(key);
   pass_.rows.emplace_back(cursor_->rowId(), std::move(key));
 }
 
 // The next row of the pass followed: sought by its key, then found by its row ID among the
 // entries with that key.
 Status TableScan::nextFollowed(bool* found) {
-  if (followed_ == following_->rows.size()) {
-    ended_ = true;
-    whole_ = true;
-    return cursor_->close();  // writes the rows it held back, as the end of a walk does
-  }
+  if (followed_ == following_->rows.size()) return endPass();
   const auto& [rowId, key] = following_->rows[followed_++];
   const auto lost = [this, found] {  // not where the pass left it: the file is not what it was
     ended_ = true;
@@ -84,7 +119,7 @@ Status TableScan::nextFollowed(bool* found) {
     if (cursor_->rowId() == rowId) break;
     // Only rows of the same key may lie before it.
     if (table_->key.empty()) return lost();
-    tree::leafKey(format::kTableLeaf, table_->key, cursor_->rowImage(), current);
+    currentKey(current);
     if (current != key) return lost();
   }
   if (!filter_.accepts(*cursor_)) return lost();
@@ -117,6 +152,7 @@ Status TableScan::restart() {
   whole_ = false;
   following_.reset();
   followed_ = 0;
+  range_.reset();
   return closed;
 }
 

@@ -1,6 +1,7 @@
 // A scan of one user table in key order, passing only the rows its filter accepts. It is
 // the row source of a one-table result and one level of a join; a one-table result edits
-// and deletes its rows through the scan's tree cursor.
+// and deletes its rows through the scan's tree cursor. When the filter bounds the leading key
+// column (see KeyRange.h) the scan seeks the first key that may pass and ends past the last.
 //
 // A whole pass remembers the few rows it accepted (their keys and row IDs), with the file's
 // row change count (DatabaseFile::rowChangeCount): while that count stands, another pass accepts exactly those rows, so a pass
@@ -8,6 +9,7 @@
 // begins its scans again at its end, and the record model's reads do that three times).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
 #include "db/sql/Filter.h"
+#include "db/sql/KeyRange.h"
 #include "db/sql/RowSource.h"
 #include "db/tree/Tree.h"
 
@@ -34,6 +37,12 @@ class TableScan final : public RowSource {
   Status close() override;
   // Ends the scan so that the next call of next() begins again at the first row.
   Status restart();
+  // Ends the scan, and begins it again just after the row with `key` and `rowId` (which may
+  // be gone), as a scan that stood on that row goes on: a join takes over the walk of a
+  // table it read ahead of time, once the table has changed.
+  Status resumeAfter(std::string key, uint32_t rowId);
+  // The current row's key, as its tree orders it (or only its first `enough` bytes and a few more).
+  void currentKey(std::string& key, size_t enough = SIZE_MAX) const;
   // Rows rewritten through the scan with a key another live row has are refused (UPDATE).
   void refuseEqualKeys() { refuseEqualKeys_ = true; }
 
@@ -56,6 +65,7 @@ class TableScan final : public RowSource {
   }
   tree::TreeCursor& cursor() { return *cursor_; }
   const TableInfo& table() const { return *table_; }
+  const std::shared_ptr<const TableInfo>& sharedTable() const { return table_; }
   Filter& filter() { return filter_; }
   uint8_t fieldColumn(size_t field) const { return fieldColumns_[field]; }
 
@@ -74,6 +84,10 @@ class TableScan final : public RowSource {
   std::optional<Pass> following_;
   size_t followed_ = 0;
   Status nextFollowed(bool* found);
+  Status openCursor();
+  Status endPass();
+  std::optional<KeyRange> range_;  // where in the key order the accepted rows lie
+  std::string scratchKey_;
   void remember();
 };
 

@@ -236,18 +236,20 @@ void Checker::checkRowId(const std::string& where, std::string_view entry, uint3
 
 void Checker::checkItems(const TreeState& tree, uint32_t number, uint32_t offset, std::string_view entry) {
   std::bitset<256> columns;
-  const std::string row = "the row at offset " + std::to_string(offset) + " (row ID " +
-                          std::to_string(page::rowId(reinterpret_cast<const uint8_t*>(entry.data()))) + ")";
+  auto row = [&] {
+    return "the row at offset " + std::to_string(offset) + " (row ID " +
+           std::to_string(page::rowId(reinterpret_cast<const uint8_t*>(entry.data()))) + ")";
+  };
   ItemReader items(entry);
   for (ItemView item; items.next(item);) {
     if (!columns.test(item.column)) {
       columns.set(item.column);
       continue;
     }
-    return problem(tree, number, row + " holds two items of column " + std::to_string(item.column));
+    return problem(tree, number, row() + " holds two items of column " + std::to_string(item.column));
   }
   if (items.damaged())
-    problem(tree, number, row + " cannot be read: an item has a type that cannot be stored or runs past the row");
+    problem(tree, number, row() + " cannot be read: an item has a type that cannot be stored or runs past the row");
 }
 
 // The tree of a master catalog entry a rollback deleted: its pages are free when every leaf
@@ -275,8 +277,11 @@ void Checker::walkDeletedTree(const CatalogEntry& entry, uint32_t number, size_t
 // Pages no tree reached: free only when all zero.
 void Checker::checkUnreached() {
   uint8_t image[kPageSize];
+  uint32_t withData = 0;  // pages before it lie in a hole of the file: zeros, never read
   for (uint32_t number = 0; number < file_.pageCount(); ++number) {
     if (seen_[number]) continue;
+    if (number >= withData && !file_.nextPageWithData(number, &withData)) withData = number;
+    if (number < withData) continue;
     Status read = file_.readPageImage(number, image);
     if (!read) {
       problems_.push_back("Page " + std::to_string(number) + ", which no tree reaches, cannot be read: " + read.message());

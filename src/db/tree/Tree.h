@@ -64,6 +64,10 @@ class TreeCursor {
 
   // Positions on the first live entry whose key is not less than `key`.
   Status seek(const std::string& key, bool* equalKeyFound);
+  // Positions on the entry with `key` and `rowId` (of any status), so that next() moves on
+  // from it as a scan standing on that row would; when there is none, next() gives the first
+  // live entry after `key`.
+  void resumeAfter(std::string key, uint32_t rowId);
   // Moves to the next live leaf entry in key order; *found is false at the end (the cursor
   // has then written its deferred rows).
   Status next(bool* found);

@@ -236,6 +236,18 @@ Status TreeCursor::seek(const std::string& key, bool* equalKeyFound) {
   return status;
 }
 
+void TreeCursor::resumeAfter(std::string key, uint32_t rowId) {
+  State& s = *state_;
+  if (!s.file) return;
+  s.walker.release();
+  s.savedKey = std::move(key);
+  s.savedRowId = rowId;
+  s.detachedImage.clear();
+  s.detached = true;
+  s.where = State::Where::Positioned;
+  s.justPositioned = false;
+}
+
 Status TreeCursor::next(bool* found) {
   State& s = *state_;
   *found = false;

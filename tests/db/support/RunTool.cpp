@@ -14,7 +14,7 @@ ToolRun runToolWith(const ToolStreams& setup, const std::vector<std::string>& ar
   std::string in = streams.file("in"), out = setup.output.empty() ? streams.file("out") : setup.output,
               err = streams.file("err");
   writeFile(in, input);
-  std::vector<std::string> words = {CLIPNEST_DB_TOOL};
+  std::vector<std::string> words = {setup.program.empty() ? std::string(CLIPNEST_DB_TOOL) : setup.program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -17,6 +17,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
 struct ToolStreams {
   int closed = -1;     // a standard descriptor (0, 1 or 2) the tool starts with closed
   std::string output;  // a file standard output is opened on instead ("/dev/full")
+  std::string program;  // another program run the same way instead of the tool
 };
 ToolRun runToolWith(const ToolStreams& streams, const std::vector<std::string>& arguments, const std::string& input = "");
 

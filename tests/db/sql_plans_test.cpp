@@ -1,0 +1,191 @@
+// Seeks in the key order and joins through hashes or keys give exactly the rows, in exactly
+// the order, of the nested loops the dialect describes. Each statement is checked against the
+// same rows found without them: a condition that begins "c IS NULL OR", with c a column every
+// row has, bounds nothing, and a join is spelled out as the nested loops themselves — for
+// every row of the earlier tables, a SELECT of the later one with their values as literals.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "support/DatabaseHelpers.h"
+
+namespace db::testing {
+namespace {
+
+// Texts that read differently as each type: numbers with junk, case variants, dates, times.
+const std::vector<std::string> kValues = {"1",  "01", "1x", "2",   "-2", "10",         "a",          "A",
+                                          "b",  "B",  "ab", "aB",  "",   "2001-1-2",   "2001-01-02", "7:30",
+                                          "1.5", "1.50", "99999999999", "-40000"};
+
+std::string literalOf(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+class Plans : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    std::mt19937 random(20250105);
+    const auto value = [&] { return kValues[random() % kValues.size()]; };
+    // Tables without a key get repeated values and missing ones; keyed ones distinct keys.
+    for (const std::string definition :
+         {"tv (v VARCHAR, n INTEGER)", "ti (v INTEGER, n INTEGER)", "tf (v DOUBLE, n INTEGER)",
+          "tg (v FLOAT, n INTEGER)", "td (v DATE, n INTEGER)", "tw (v SMALLINT, n INTEGER)"}) {
+      const std::string name = definition.substr(0, 2);
+      execute(*db_, {"CREATE TABLE " + definition});
+      for (int n = 0; n < 30; ++n) {
+        // Values a type cannot take (a date of "a") are refused: the row is not there.
+        db_->SQLExecute(n % 7 == 3 ? "INSERT INTO " + name + " (n) VALUES (" + std::to_string(n) + ")"
+                                   : "INSERT INTO " + name + " (v, n) VALUES (" + literalOf(value()) + ", " +
+                                         std::to_string(n) + ")");
+      }
+    }
+    execute(*db_, {"CREATE TABLE tk (v INTEGER NOT NULL, n INTEGER, PRIMARY KEY (v))",
+                   "CREATE TABLE ts (v VARCHAR NOT NULL, n INTEGER, PRIMARY KEY (v))",
+                   "CREATE TABLE tm (v VARCHAR, n INTEGER NOT NULL, PRIMARY KEY (n, v))"});
+    for (int n = 0; n < 40; ++n) {
+      for (const std::string table : {"tk", "ts", "tm"})  // equal keys are refused
+        db_->SQLExecute("INSERT INTO " + table + " (v, n) VALUES (" + literalOf(table == "tk" ? std::to_string(random() % 60 - 20) : value()) +
+                        ", " + std::to_string(n % 5) + ")");
+    }
+    db_->Commit();
+  }
+
+  // The rows of `statement`, a join of `tables` (each "name alias") with `condition` on the
+  // last one: the nested loops spelled out. `condition` names the earlier tables' values as
+  // {0}, {1}, … and the last table's columns unqualified.
+  Rows nestedLoops(const std::vector<std::string>& tables, const std::string& condition) {
+    Rows rows;
+    std::vector<Rows> outer;
+    for (size_t i = 0; i + 1 < tables.size(); ++i) outer.push_back(selectAll(*db_, "SELECT n, v FROM " + tables[i]).rows);
+    std::vector<size_t> at(outer.size(), 0);
+    const auto literal = [&](std::string text) {
+      for (size_t i = 0; i < outer.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i) + "}";
+        for (size_t found; (found = text.find(mark)) != std::string::npos;)
+          text.replace(found, mark.size(), literalOf(outer[i][at[i]][1]));
+      }
+      return text;
+    };
+    std::function<void(size_t)> loop = [&](size_t level) {
+      if (level == outer.size()) {
+        // Every row has n: the condition stays what it was, and bounds no key.
+        const std::string where = " WHERE n IS NULL OR " + literal(condition);
+        for (const auto& inner : selectAll(*db_, "SELECT n FROM " + tables.back() + where).rows) {
+          std::vector<std::string> row;
+          for (size_t i = 0; i < outer.size(); ++i) row.push_back(outer[i][at[i]][0]);
+          row.push_back(inner[0]);
+          rows.push_back(row);
+        }
+        return;
+      }
+      for (at[level] = 0; at[level] < outer[level].size(); ++at[level]) loop(level + 1);
+    };
+    loop(0);
+    return rows;
+  }
+};
+
+TEST_F(Plans, KeyRangesFindTheRowsOfTheWholeScan) {
+  const std::vector<std::string> conditions = {
+      "v = 3", "v = '3x'", "v = 99999999999", "v > 5", "v >= -3 AND v < 10", "v <= 0 AND n = 2",
+      "v < -99999999999", "v > -99999999999 AND v <= 99999999999", "n = 1 AND v > 2 OR v = 7",
+      "v = 4 AND v = 5", "v > 10 AND v < 12 AND n > 0"};
+  for (const std::string& condition : conditions) {
+    for (const std::string statement : {"SELECT v, n FROM tk WHERE ", "SELECT COUNT(*), SUM(n) FROM tk WHERE "})
+      EXPECT_EQ(selectAll(*db_, statement + condition).rows,
+                selectAll(*db_, statement + "v IS NULL OR " + condition).rows)
+          << statement << condition;
+  }
+  for (const std::string& text : kValues) {
+    const std::string condition = "v = " + literalOf(text);
+    EXPECT_EQ(selectAll(*db_, "SELECT v, n FROM ts WHERE " + condition).rows,
+              selectAll(*db_, "SELECT v, n FROM ts WHERE v IS NULL OR " + condition).rows)
+        << condition;
+  }
+}
+
+TEST_F(Plans, UpdateAndDeleteByAKeyRangeChangeWhatTheWholeScanWould) {
+  execute(*db_, {"CREATE TABLE twin (v INTEGER NOT NULL, n INTEGER, PRIMARY KEY (v))"});
+  for (const auto& row : selectAll(*db_, "SELECT v, n FROM tk").rows)
+    execute(*db_, {"INSERT INTO twin (v, n) VALUES (" + row[0] + ", " + row[1] + ")"});
+  const std::vector<std::pair<std::string, std::string>> changes = {
+      {"UPDATE {} SET n = 100 WHERE ", "v > 3 AND v < 15"},
+      {"UPDATE {} SET v = 1000 WHERE ", "v = 7"},  // the key moves out of the range
+      {"UPDATE {} SET v = -1000, n = 5 WHERE ", "v >= 20"},
+      {"DELETE FROM {} WHERE ", "v <= -5 AND n <> 3"},
+      {"DELETE FROM {} WHERE ", "v = 0"}};
+  for (const auto& [change, condition] : changes) {
+    const auto on = [&](const std::string& table) { return std::string(change).replace(change.find("{}"), 2, table); };
+    db_->SQLExecute(on("tk") + condition);
+    const int code = db_->ErrorCode();
+    db_->SQLExecute(on("twin") + "v IS NULL OR " + condition);
+    EXPECT_EQ(db_->ErrorCode(), code) << condition;
+    EXPECT_EQ(selectAll(*db_, "SELECT v, n FROM tk").rows, selectAll(*db_, "SELECT v, n FROM twin").rows) << condition;
+  }
+}
+
+TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
+  const std::vector<std::string> tables = {"tv", "ti", "tf", "tg", "td", "tw", "tk", "ts", "tm"};
+  for (const std::string& earlier : tables) {
+    for (const std::string& later : tables) {
+      SCOPED_TRACE(earlier + ", " + later);
+      const std::string from = " FROM " + earlier + " x, " + later + " y WHERE ";
+      const Rows expected = nestedLoops({earlier, later}, "v = {0}");
+      EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n" + from + "x.v = y.v").rows, expected);
+      EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n" + from + "y.v = x.v").rows, expected);
+      EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n" + from + "x.v = y.v AND y.n > 2").rows,
+                nestedLoops({earlier, later}, "v = {0} AND n > 2"));
+      EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n" + from + "y.n = 1 OR x.v = y.v").rows,
+                nestedLoops({earlier, later}, "n = 1 OR v = {0}"));
+    }
+  }
+}
+
+TEST_F(Plans, ALastTableComparedWithTwoEarlierOnesGivesTheRowsOfTheNestedLoops) {
+  const std::vector<std::vector<std::string>> joins = {
+      {"tv", "tv", "tv"}, {"tv", "ti", "tk"}, {"ti", "tv", "ts"}, {"td", "tv", "tv"}, {"tf", "tg", "ti"}, {"tm", "ts", "tv"}};
+  for (const auto& join : joins) {
+    SCOPED_TRACE(join[0] + ", " + join[1] + ", " + join[2]);
+    const std::string from = " FROM " + join[0] + " a, " + join[1] + " b, " + join[2] + " c WHERE ";
+    const Rows expected = nestedLoops(join, "v = {0} AND v = {1}");
+    EXPECT_EQ(selectAll(*db_, "SELECT a.n, b.n, c.n" + from + "a.v = c.v AND b.v = c.v").rows, expected);
+    EXPECT_EQ(selectAll(*db_, "SELECT a.n, b.n, c.n" + from + "c.v = b.v AND c.v = a.v").rows, expected);
+  }
+}
+
+// A table changed while a cursor walks the join: the walk goes on as the nested loops would,
+// the inner table's rows read as they are now from the row it stands on, the next outer row
+// meeting the table as it is.
+TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
+  for (const std::string key : {"", ", PRIMARY KEY (id)"}) {
+    SCOPED_TRACE(key);
+    execute(*db_, {"CREATE TABLE outer" + std::to_string(key.size()) + " (v VARCHAR, id INTEGER NOT NULL" + key + ")",
+                   "CREATE TABLE inner" + std::to_string(key.size()) + " (v VARCHAR, id INTEGER NOT NULL" + key + ")"});
+    const std::string outer = "outer" + std::to_string(key.size()), inner = "inner" + std::to_string(key.size());
+    for (const auto& [v, id] : std::vector<std::pair<std::string, int>>{{"x", 1}, {"y", 2}, {"x", 3}})
+      execute(*db_, {"INSERT INTO " + outer + " (v, id) VALUES ('" + v + "', " + std::to_string(id) + ")"});
+    for (const auto& [v, id] : std::vector<std::pair<std::string, int>>{{"X", 1}, {"x", 2}, {"y", 3}, {"x", 4}})
+      execute(*db_, {"INSERT INTO " + inner + " (v, id) VALUES ('" + v + "', " + std::to_string(id) + ")"});
+    auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
+    ASSERT_TRUE(cursor);
+    Rows rows;
+    const auto take = [&] {
+      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
+      cursor->MoveNext();
+    };
+    take();  // (1, 1); the cursor stands on (1, 2)
+    execute(*db_, {"DELETE FROM " + inner + " WHERE id = 2", "INSERT INTO " + inner + " (v, id) VALUES ('x', 5)"});
+    take();  // (1, 2), read as it was; then on past the row gone to 4, and to 5 after it
+    take();
+    execute(*db_, {"INSERT INTO " + inner + " (v, id) VALUES ('Y', 6)", "DELETE FROM " + inner + " WHERE id = 1"});
+    while (!cursor->eof()) take();
+    EXPECT_EQ(rows, (Rows{{"1", "1"}, {"1", "2"}, {"1", "4"}, {"1", "5"}, {"2", "3"}, {"2", "6"}, {"3", "4"}, {"3", "5"}}));
+  }
+}
+
+}  // namespace
+}  // namespace db::testing
