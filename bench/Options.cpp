@@ -10,11 +10,11 @@ namespace {
 
 const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "sort",
                                          "memory", "growth", "window", "backup", "statements",
-                                         "memory.statements"};
+                                         "memory.statements", "joins", "keys"};
 
 const char* kUsage =
     "usage: clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]\n"
-    "cases: save open search search.first sort memory growth window backup statements memory.statements\n"
+    "cases: save open search search.first sort memory growth window backup statements memory.statements joins keys\n"
     "       (all by default)";
 
 }  // namespace

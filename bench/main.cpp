@@ -28,7 +28,8 @@ int runCases(bench::Context& context) {
       {"search.first", bench::firstSearchCase},                          {"sort", bench::sortCase},
       {"memory", bench::memoryCase}, {"growth", bench::growthCase},      {"window", bench::windowCase},
       {"backup", bench::backupCase},      {"statements", bench::statementCase},
-      {"memory.statements", bench::statementMemoryCase}};
+      {"memory.statements", bench::statementMemoryCase},
+      {"joins", bench::joinCase},         {"keys", bench::keyCase}};
   for (const std::string& name : context.options.cases) cases.at(name)(context);
   context.results.printTable();
   return context.results.allMet() ? 0 : 2;
