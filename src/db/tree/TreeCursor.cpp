@@ -379,6 +379,17 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
   return Status::ok();
 }
 
+bool TreeCursor::rewind(Status* written) {
+  State& s = *state_;
+  *written = Status::ok();
+  if (!s.file) return false;
+  *written = s.finishScan();
+  s.where = State::Where::Start;
+  s.justPositioned = true;
+  s.detached = false;
+  return true;
+}
+
 void TreeCursor::refuseEqualKeys() { state_->uniqueKeys = true; }
 
 Status TreeCursor::close() {
