@@ -69,9 +69,12 @@ std::optional<FileOutcome> openPlace(const std::string& path, Place& place) {
   if (place.name.empty() || place.name == "." || place.name == "..")
     return refused(FileRefusal::NotAFile, "The name " + path + " is not the name of a file");
   place.folder.take(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!place.folder.valid()) return refused(FileRefusal::Failed, "The folder " + folder + " cannot be opened: " + reason(errno));
+  if (!place.folder.valid())
+    return refused(FileRefusal::Failed, "The file " + path + " could not be written: its folder cannot be opened: " + reason(errno));
   return std::nullopt;
 }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // What has a name in a folder: nothing, or a file that may be replaced (with its identity and
 // mode), or the refusal.
@@ -81,10 +84,30 @@ struct Found {
   struct stat info {};
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// Whether `name` in `folder` is where an open database's journal goes, whether it is there now
+// or not: a file put there would be taken for the journal, or keep the next commit from
+// making one.
+bool isJournalName(int folder, const std::string& name) {
+  struct stat here {};
+  if (::fstat(folder, &here) != 0) return false;
+  for (const std::string& journal : pagestore::openJournalPaths()) {
+    const size_t slash = journal.rfind('/');
+    const std::string journalFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : journal.substr(0, slash);
+    struct stat there {};
+    if (journal.substr(slash == std::string::npos ? 0 : slash + 1) == name && ::stat(journalFolder.c_str(), &there) == 0 &&
+        sameFile(here, there))
+      return true;
+  }
+  return false;
+}
 
 Found examine(int folder, const std::string& name, const std::string& path) {
   Found found;
+  if (isJournalName(folder, name)) {
+    found.exists = ::fstatat(folder, name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) == 0;
+    found.outcome = refused(FileRefusal::OpenDatabase, "The file " + path + " is an open database or its journal; it is not written over");
+    return found;
+  }
   if (::fstatat(folder, name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) found.outcome = failed(path, "cannot be looked at", errno);
     return found;
@@ -239,8 +262,9 @@ FileOutcome makeFolderByName(const std::string& path, const std::function<bool(i
   if (auto refusal = openPlace(path, place)) return *refusal;
   const int parent = place.folder.get();
   const Found before = examine(parent, place.name, path);
-  if (before.exists) {
-    if (!before.outcome) return before.outcome;
+  if (before.exists) {  // a link or an open database is told as such; anything else is in the way
+    const FileRefusal refusal = before.outcome.refusal;
+    if (refusal == FileRefusal::Link || refusal == FileRefusal::OpenDatabase) return before.outcome;
     return refused(FileRefusal::Exists, "The folder " + path + " exists already");
   }
   if (!before.outcome) return before.outcome;
@@ -273,11 +297,14 @@ FileOutcome makeFolderByName(const std::string& path, const std::function<bool(i
   return {};
 }
 
-FileOutcome removeFileByName(const std::string& path) {
+FileOutcome removeFileByName(const std::string& path, bool heldOnPurpose) {
   Place place;
   if (auto refusal = openPlace(path, place)) return *refusal;
   const Found found = examine(place.folder.get(), place.name, path);
-  if (!found.exists || (!found.outcome && found.outcome.refusal != FileRefusal::ReadOnly)) return found.outcome;
+  const FileRefusal refusal = found.outcome.refusal;
+  const bool removable = refusal == FileRefusal::None || refusal == FileRefusal::ReadOnly ||
+                         (refusal == FileRefusal::OpenDatabase && heldOnPurpose && !isJournalName(place.folder.get(), place.name));
+  if (!found.exists || !removable) return found.outcome;
   if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0 && errno != ENOENT)
     return failed(path, "cannot be removed", errno);
   if (!flushFolder(place.folder.get())) return failed(path, "was removed, but its folder could not be flushed to the disk", errno);

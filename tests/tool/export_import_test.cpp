@@ -234,7 +234,7 @@ TEST_F(ToolExportImport, AFailedExportLeavesNothing) {
                {".export md " + folder_.file("two words.md"), "Use .export"},
                {".export pdf " + folder_.file("x"), "Use .export txt|md|json|csv PATH"},
                {".export md", "Use .export"},
-               {".export json " + database_, "is the database itself"},
+               {".export json " + database_, "is an open database or its journal"},
                {".export txt -", "A txt export is a folder: give its PATH"},
                {".import " + folder_.file("nothing here"), "There is no file or folder"},
                {".import", "Use .import PATH..."}};

@@ -221,11 +221,13 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
   Ours ours{recordOne(database), {}, std::nullopt};
   ours.siblings = siblingsOf(folder, databaseName, ours.recordOne);
   uint64_t soundSeen = 0;
+  // By name under the writer's rules: a name swapped for a link, a folder or the open
+  // database since the listing is not removed.
   const auto remove = [&](Backup& backup) {
-    if (::unlink((folder + "/" + backup.name).c_str()) == 0) {
+    if (const db::FileOutcome removed = db::removeFileByName(folder + "/" + backup.name, true); removed) {
       backup.removed = true;
     } else if (list.error.empty()) {
-      list.error = "The backup " + backup.name + " cannot be removed: " + std::strerror(errno);
+      list.error = "The backup " + backup.name + " cannot be removed: " + removed.message;
     }
   };
   for (size_t i = 0; i < list.backups.size(); ++i) {

@@ -7,9 +7,11 @@
 //   json  one array of objects {"id", "text", "keywords", "date"} (numbers as JSON numbers), with
 //         "segments" for a chain and "broken" (its note) for a broken chain's segment
 //   csv   RFC 4180: a header line, then id, text, keywords, date, segments, broken per page
-// Everything is written under a temporary name beside PATH and renamed into place at the end,
-// so a failed export leaves PATH as it was. (The command sends md, json and csv to standard
-// output itself when PATH is "-" or names it.)
+// Everything is written by name (db/SafeFiles.h): under a partial name beside PATH, flushed, and
+// renamed into place at the end, so a failed export leaves PATH as it was. PATH is never
+// followed when it is a link, and a link, a folder, FIFO or device, a read-only file, or the
+// database or its journal (by identity, whatever the name) is refused and left as it was.
+// (The command sends md, json and csv to standard output itself when PATH is "-" or names it.)
 #pragma once
 
 #include <optional>

@@ -38,6 +38,7 @@ DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 
 DatabaseFile::~DatabaseFile() {
   ignoreStatus(close(), "a destructor has nobody to tell; callers that need the outcome close first");
+  noteClosedFile(impl_.get());  // also for a file an opening gave up before it was open
 }
 
 void DatabaseFile::Impl::loadHeader() {
