@@ -5,7 +5,8 @@
 // opens, lists and searches; save.N, one more record saved and committed into a copy of the
 // file opened and listed as the record window has it (the sides take turns, one save each);
 // size.N, the two files' sizes; list.disk.N, the listing with the file dropped from the
-// system's cache first.
+// system's cache first, and list.disk.N.cat, the same against its floor: reading our file
+// through as cat does, from the disk too (cat's time in SQLite's column).
 #include <filesystem>
 
 #include "Cases.h"
@@ -89,6 +90,7 @@ void growthCase(Context& context) {
     context.results.add({"save." + size, save.ours, save.sqlite, "s", "", true});
     context.results.add({"size." + size, megabytes(files.ours), megabytes(files.sqlite), "MB", "", true});
     context.results.add(ratioFigure("list.disk." + size, listFresh(context, files, count, true), 1.2));
+    context.results.add(ratioFigure("list.disk." + size + ".cat", listFromDiskAgainstCat(context, files, count), 1.1));
   }
 }
 
