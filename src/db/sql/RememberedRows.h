@@ -50,6 +50,14 @@ class RememberedRows {
   // An insertion succeeded, moving the change count from `before` to `after`.
   void noteInsertion(uint64_t before, uint64_t after);
 
+  // Rows kept, as one part of a scan recorded them: kept as they were made, never copied
+  // into one text (which would touch twice their bytes in fresh memory as it grows).
+  struct Chunk {
+    std::string text;            // every field's text, row after row
+    std::vector<uint32_t> ends;  // where each field's text ends
+    size_t bytes() const { return text.size() + ends.size() * sizeof(uint32_t); }
+  };
+
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
@@ -74,8 +82,8 @@ class RememberedRows {
     const size_t budget_ = limits().keptRowBytes;
     std::atomic<size_t> recorded_{0};  // bytes the parts took, all threads together
     std::atomic<bool> abandoned_{false};
-    std::string text_;
-    std::vector<uint32_t> ends_;
+    std::vector<Chunk> chunks_;
+    size_t bytes_ = 0;  // of chunks_
   };
 
  private:
@@ -86,8 +94,8 @@ class RememberedRows {
   uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
   int fields_ = 0;
   Origin origin_;
-  std::string text_;            // every field's text, row after row
-  std::vector<uint32_t> ends_;  // where each field's text ends
+  std::vector<Chunk> chunks_;  // the rows in order
+  size_t bytes_ = 0;           // of chunks_
 };
 
 }  // namespace db::sql
