@@ -19,6 +19,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/EditField.h"
 #include "ui/FileDialogs.h"
+#include "ui/Progress.h"
 #include "ui/Services.h"
 #include "recordmodel/TextFiles.h"
 
@@ -61,7 +62,11 @@ void launch2::backUpDatabase(const Outcome& committed) {
   std::optional<qint64> savedLength;
   if (globals_.currentDatabase && globals_.currentDatabase->isOpen())
     savedLength = qint64(globals_.currentDatabase->SavedLength());
-  const db::FileOutcome copied = copyDatabaseFile(*source, *destination, savedLength);
+  // A large file takes a while where the file system shares no blocks: its progress shows.
+  ui::Progress shown(QStringLiteral("Clipnest is backing up %1!").arg(globals_.databaseName));
+  const db::FileOutcome copied = copyDatabaseFile(
+      *source, *destination, savedLength, [&shown](off_t done, off_t total) { shown.bytesDone(done, total); });
+  if (QWidget* window = shown.window()) window->close();
   switch (copied.refusal) {
     case db::FileRefusal::None:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));
