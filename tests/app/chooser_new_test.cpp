@@ -28,7 +28,7 @@ TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
   const std::vector<FileRow> rows = fileRows(dataPath("Notes and .rdb"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, "1");
-  EXPECT_EQ(rows[0].text, records::welcomeText);
+  EXPECT_EQ(rows[0].text, recordmodel::welcomeText);
   EXPECT_EQ(rows[0].keywords, shell::makerWebSite);
   EXPECT_EQ(rows[0].date, "09.03.24 14:05:06");
   EXPECT_EQ(dataFolderEntries(), QStringList({"Notes and .rdb", "Notes.txt"}));
