@@ -82,14 +82,19 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
   EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
 }
 
-TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
+// Each change of the creation fails once, or from there on (as when the program is killed
+// there): no file of the name is left, or the whole database.
+class NewFailingPartWay : public ChooserCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NewFailingPartWay, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
+  const bool sticky = GetParam();
   start();
   testsupport::FaultyFileSystem faulty;
   testsupport::ScopedFileSystem installed(faulty);
   for (uint64_t k = 1;; ++k) {
     SCOPED_TRACE(k);
     messages.clear();
-    faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/false);
+    faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, sticky);
     typeName("fresh");
     click("new1");
     const bool failed = faulty.hasFailed();
@@ -116,3 +121,5 @@ TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName
   releaseDatabase();
   EXPECT_EQ(fileIds(dataPath("fresh.rdb")), std::vector<std::string>({"1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnceOrFromThereOn, NewFailingPartWay, ::testing::Bool());
