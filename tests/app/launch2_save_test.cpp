@@ -1,6 +1,7 @@
 // "Save Record!": a page stored as one record or as a chain of segments under new numbers,
 // shown again with the list rebuilt; an empty page refused; a page that cannot be stored kept
 // on screen.
+#include "db/Database.h"
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
 #include "support/RecordWindow.h"
@@ -85,8 +86,12 @@ TEST_F(SaveTest, EmptyPageIsRefusedAndTheRecordBelowTheNextNumberShown) {
 TEST_F(SaveTest, SavingTheSamePageTwiceStoresItsStampLineAgain) {
   setPage("line one\r\nline two");
   field("urlfield").SetText("");
+  db::Database& database = *app->globals().currentDatabase;
   click("savrec");
+  const unsigned long readOn = database.shortcutsTaken().keptRowsReadOn;
   click("savrec");
+  // The list after the second save reads on after the rows the first one's list kept.
+  EXPECT_EQ(database.shortcutsTaken().keptRowsReadOn, readOn + 1);
   const std::vector<FileRow> rows = rowsNow();
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[11].id, "12");
