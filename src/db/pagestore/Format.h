@@ -56,7 +56,7 @@ constexpr uint32_t kEntryTransaction = 3;
 constexpr uint32_t kEntryRowId = 6;
 constexpr uint32_t kLeafContent = 10;
 // An entry keeps the low 24 bits of the transaction that wrote or deleted it.
-constexpr uint32_t kEntryTransactionMask = 0xFFFFFF;
+constexpr uint32_t kEntryTransactionMask = kMostTransactions;
 constexpr uint8_t kLive = 0x41;     // "A"
 constexpr uint8_t kDeleted = 0x44;  // "D"
 
