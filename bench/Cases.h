@@ -33,6 +33,12 @@ void windowCase(Context& context);
 void backupCase(Context& context);
 // Single statements in fresh processes: UPDATE of every row, count(*), a keyed table's scan.
 void statementCase(Context& context);
+// Equality joins of two tables (integer, varchar, keyed or not) at 1,000 to 30,000 rows, and
+// of three with both conditions on the last at 300 to 10,000, in fresh processes.
+void joinCase(Context& context);
+// Seeks by the key: equality, a 100-row range, UPDATE and DELETE of 1% by a key range, and
+// ORDER BY the key DESC, at 10,000 to 1,000,000 rows, in fresh processes.
+void keyCase(Context& context);
 // Peak memory of single statements: ORDER BY, GROUP BY, one large transaction, and select *
 // through the tool.
 void statementMemoryCase(Context& context);

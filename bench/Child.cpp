@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "Measure.h"
@@ -21,8 +22,10 @@ constexpr char kPeakLine[] = "peak resident kB: ";
 
 }  // namespace
 
-ChildRun runChild(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"clipnest-bench", "--child"};
+ChildRun runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher) {
+  std::vector<std::string> words = launcher;
+  words.push_back(launcher.empty() ? "clipnest-bench" : std::filesystem::read_symlink("/proc/self/exe").string());
+  words.push_back("--child");
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -35,7 +38,8 @@ ChildRun runChild(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  const int spawned = launcher.empty() ? posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ)
+                                       : posix_spawnp(&child, launcher.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
   require(spawned == 0, "cannot start a child");

@@ -12,9 +12,10 @@ struct ChildRun {
   double peakMegabytes = 0;
 };
 
-// Runs clipnest-bench --child with `arguments`; throws BenchFailure when it fails. The child
-// ends its output with the line printed by printPeakMemory().
-ChildRun runChild(const std::vector<std::string>& arguments);
+// Runs clipnest-bench --child with `arguments`, through `launcher` when one is given (say,
+// taskset -c 0); throws BenchFailure when it fails. The child ends its output with the line
+// printed by printPeakMemory().
+ChildRun runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {});
 
 // In the child: prints the peak resident memory of this process. (The parent cannot take it
 // from the child's resource usage, which counts the parent's memory too when the child was

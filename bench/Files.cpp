@@ -73,19 +73,19 @@ FilePair recordFiles(Context& context, int64_t count) {
   const DataSet& data = context.data;
   FilePair files;
   files.ours = made(name + ".rdb", [&](const std::string& path) {
-    writeOurs(path, records::createTableStatement, count, [&](db::Database& database, int64_t n) {
+    writeOurs(path, recordmodel::createTableStatement, count, [&](db::Database& database, int64_t n) {
       const Record record = data.record(n + 1);
       db::DatabaseRecord row;  // filled as the program fills it
-      row.Column(records::idColumn, record.id);
-      row.Column(records::textColumn, record.text);
-      row.Column(records::keywordsColumn, record.keywords);
-      row.Column(records::dateColumn, record.date);
-      database.InsertRecord(records::tableName, row);
+      row.Column(recordmodel::idColumn, record.id);
+      row.Column(recordmodel::textColumn, record.text);
+      row.Column(recordmodel::keywordsColumn, record.keywords);
+      row.Column(recordmodel::dateColumn, record.date);
+      database.InsertRecord(recordmodel::tableName, row);
     });
   });
   files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
     Record record;
-    writeSqlite(path, records::createTableStatement, "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)",
+    writeSqlite(path, recordmodel::createTableStatement, "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)",
                 count, [&](SqliteStatement& insert, int64_t n) {
                   record = data.record(n + 1);
                   insert.bindText(1, record.id);
@@ -148,6 +148,52 @@ FilePair statementFiles(Context& context, int64_t count, bool keyed) {
                   insert.bindInteger(2, statementD(n));
                   insert.bindText(3, text);
                 });
+  });
+  return files;
+}
+
+FilePair joinFiles(Context& context, int64_t count, int tables, bool keyed) {
+  const std::string name = context.path("join-" + std::to_string(tables) + (keyed ? "-keyed-" : "-") + std::to_string(count));
+  // Table i holds v = n × spread[i] mod count at row n: a permutation, the counts being 2^a 3^b 5^c.
+  const int64_t spread[] = {1, 7919, 104729};
+  const auto v = [&](int table, int64_t n) { return (n * spread[table]) % count; };
+  const auto create = [&](int table) {
+    return "create table " + std::string(1, char('a' + table)) + "(v integer, w varchar" + (keyed ? ", primary key (v))" : ")");
+  };
+  FilePair files;
+  files.ours = made(name + ".rdb", [&](const std::string& path) {
+    auto database = db::Database::Create(path);
+    require(database != nullptr, "cannot create " + path);
+    for (int table = 0; table < tables; ++table) {
+      database->SQLExecute(create(table));
+      for (int64_t n = 0; n < count; ++n) {
+        db::DatabaseRecord record;
+        record.Column("v", std::to_string(v(table, n)));
+        record.Column("w", "w" + std::to_string(v(table, n)));
+        database->InsertRecord(std::string(1, char('a' + table)), record);
+        if ((n + 1) % kRowsPerCommit == 0) database->Commit();
+      }
+      requireNoError(*database, "join table");
+    }
+    database->Close();
+    requireNoError(*database, "close " + path);
+  });
+  files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
+    SqliteFile file(path);
+    for (int table = 0; table < tables; ++table) {
+      file.exec(create(table));
+      SqliteStatement insert(file.handle(), "insert into " + std::string(1, char('a' + table)) + "(v, w) values (?, ?)");
+      file.exec("BEGIN");
+      std::string text;
+      for (int64_t n = 0; n < count; ++n) {
+        text = "w" + std::to_string(v(table, n));
+        insert.bindInteger(1, v(table, n));
+        insert.bindText(2, text);
+        insert.step();
+        insert.reset();
+      }
+      file.exec("COMMIT");
+    }
   });
   return files;
 }

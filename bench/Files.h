@@ -33,6 +33,11 @@ FilePair statementFiles(Context& context, int64_t count, bool keyed);
 // The statement table's column d of row n.
 int32_t statementD(int64_t n);
 
+// The join tables a, b (and c with three) of `count` rows each, (v integer, w varchar), keyed
+// by v when `keyed`: each table holds every v from 0 to count - 1 once, in an order of its own,
+// and w = "w" followed by v, so every equality join of them gives `count` rows.
+FilePair joinFiles(Context& context, int64_t count, int tables, bool keyed);
+
 // Every row of allpagestore, in each engine's order.
 std::vector<Record> ourRecords(const std::string& path);
 std::vector<Record> ourRecords(db::Database& database);  // one that is open already

@@ -1,7 +1,16 @@
 // Work on a database opened anew; see Fresh.h.
 #include "Fresh.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "Child.h"
 #include "Sqlite.h"
@@ -40,10 +49,41 @@ Medians listFresh(Context& context, const FilePair& files, int64_t count, bool f
   return medians;
 }
 
+Medians listFromDiskAgainstCat(Context& context, const FilePair& files, int64_t count) {
+  NextNumber ours;
+  uint64_t catBytes = 0;
+  const Medians medians = alternate(
+      context.options.rounds,
+      [&] {
+        dropFromSystemCache(files.ours);
+        return seconds([&] {
+          auto database = db::Database::Open(files.ours);
+          require(database != nullptr, "cannot open " + files.ours);
+          ours = ourNextNumber(*database);
+        });
+      },
+      [&] {
+        dropFromSystemCache(files.ours);
+        return seconds([&] {
+          const int descriptor = ::open(files.ours.c_str(), O_RDONLY | O_CLOEXEC);
+          require(descriptor >= 0, "cannot open " + files.ours);
+          ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);  // as cat asks
+          std::vector<char> buffer(128 << 10);
+          catBytes = 0;
+          for (ssize_t got; (got = ::read(descriptor, buffer.data(), buffer.size())) > 0;) catBytes += uint64_t(got);
+          ::close(descriptor);
+        });
+      });
+  require(ours.next == count + 1 && catBytes == std::filesystem::file_size(files.ours),
+          "list.disk against cat: next record number " + std::to_string(ours.next) + ", " + std::to_string(catBytes) +
+              " bytes read");
+  return medians;
+}
+
 Medians firstSearchFresh(Context& context, const FilePair& files) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
-  std::vector<records::SearchHit> ours;
-  std::vector<records::SearchHit> theirs;
+  std::vector<recordmodel::SearchHit> ours;
+  std::vector<recordmodel::SearchHit> theirs;
   NextNumber ourNext, theirNext;
   const Medians medians = alternate(
       context.options.rounds,
@@ -63,16 +103,20 @@ Medians firstSearchFresh(Context& context, const FilePair& files) {
           theirs = sqliteSearch(file, DataSet::searchWord());
         });
       });
-  const std::vector<records::SearchHit>& expected = theirs;
+  const std::vector<recordmodel::SearchHit>& expected = theirs;
   require(ourNext == theirNext && !expected.empty() && ours == expected,
           "first search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   return medians;
 }
 
-int memoryChild(const std::string& side, const std::string& path) {
+namespace {
+
+// Opens, lists and searches the file at path (side "ours" or "sqlite") and prints what it found;
+// SQLite with a page cache of our cache's size when `matchCache`.
+void openListAndSearch(const std::string& side, const std::string& path, bool matchCache) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
   NextNumber next;
-  std::vector<records::SearchHit> hits;
+  std::vector<recordmodel::SearchHit> hits;
   if (side == "ours") {
     auto database = db::Database::Open(path);
     require(database != nullptr, "cannot open " + path);
@@ -80,12 +124,67 @@ int memoryChild(const std::string& side, const std::string& path) {
     hits = ourSearch(*database, words);
   } else {
     SqliteFile file(path);
+    if (matchCache) matchOurCache(file);
     next = sqliteNextNumber(file);
     hits = sqliteSearch(file, DataSet::searchWord());
   }
   std::printf("next %d of %lld ids, %s\n", int(next.next), static_cast<long long>(next.rows), digest(hits).c_str());
+}
+
+constexpr char kSecondsLine[] = "seconds: ";
+
+// Threads spinning on every core of the machine while it lives.
+class BusyCores {
+ public:
+  BusyCores() {
+    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i)
+      spinners_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
+
+}  // namespace
+
+int memoryChild(const std::string& side, const std::string& path) {
+  openListAndSearch(side, path, false);
   printPeakMemory();
   return 0;
+}
+
+int firstSearchChild(const std::string& side, const std::string& path) {
+  const double taken = seconds([&] { openListAndSearch(side, path, true); });
+  std::printf("%s%.9f\n", kSecondsLine, taken);
+  printPeakMemory();
+  return 0;
+}
+
+Medians firstSearchInChild(Context& context, const FilePair& files, const std::vector<std::string>& launcher,
+                           bool busy) {
+  std::string ours, theirs;
+  const auto timed = [&launcher](const std::string& side, const std::string& path, std::string& found) {
+    ChildRun run = runChild({"first", side, path}, launcher);
+    const size_t line = run.output.rfind(kSecondsLine);
+    require(line != std::string::npos, "first search: the child did not tell its time");
+    found = run.output.substr(0, line);
+    return std::stod(run.output.substr(line + std::strlen(kSecondsLine)));
+  };
+  std::optional<BusyCores> spinning;
+  if (busy) spinning.emplace();
+  const Medians medians = alternate(
+      context.options.rounds, [&] { return timed("ours", files.ours, ours); },
+      [&] { return timed("sqlite", files.sqlite, theirs); });
+  require(ours == theirs, "first search: ours found " + ours + "SQLite's " + theirs);
+  return medians;
 }
 
 Medians peakMemoryFresh(Context& context, const FilePair& files) {

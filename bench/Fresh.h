@@ -21,9 +21,24 @@ void cacheAsReadFromDisk(const FilePair& files);
 // both sides found count + 1 from the same number of ids.
 Medians listFresh(Context& context, const FilePair& files, int64_t count, bool fromDisk);
 
+// The floor of listing a file out of the system's cache: opening it and finding the next
+// record number (ours, in the figure's first column) against reading the same file through as
+// cat does, in reads of 128 KiB from its start to its end (the second column), each dropped
+// from the system's cache first.
+Medians listFromDiskAgainstCat(Context& context, const FilePair& files, int64_t count);
+
 // The first search after opening: the next record number found, then the record window's
 // text search (ours) or SQLite's LIKE scan; checks that both found the same hits.
 Medians firstSearchFresh(Context& context, const FilePair& files);
+
+// The first search in a fresh process, as a user's first search after starting the program:
+// a child opens the file, finds the next record number and searches, and times that itself
+// (the program's start is the same for both sides). Run through `launcher` (taskset -c 0 for
+// one core), and with every core of the machine kept busy by spinning threads when `busy`.
+Medians firstSearchInChild(Context& context, const FilePair& files, const std::vector<std::string>& launcher,
+                           bool busy);
+// The child process of firstSearchInChild.
+int firstSearchChild(const std::string& side, const std::string& path);
 
 // The peak resident memory, in MB, of a fresh process that opens the file, finds the next
 // record number and searches it; checks that both children found the same.

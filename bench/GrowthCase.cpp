@@ -5,7 +5,8 @@
 // opens, lists and searches; save.N, one more record saved and committed into a copy of the
 // file opened and listed as the record window has it (the sides take turns, one save each);
 // size.N, the two files' sizes; list.disk.N, the listing with the file dropped from the
-// system's cache first.
+// system's cache first, and list.disk.N.cat, the same against its floor: reading our file
+// through as cat does, from the disk too (cat's time in SQLite's column).
 #include <filesystem>
 
 #include "Cases.h"
@@ -49,9 +50,9 @@ Medians saveOneMore(Context& context, const FilePair& files, int64_t count) {
         context.options.rounds,
         [&] {
           const Record record = context.data.record(ourNext++);
-          const records::RecordRow row{QString::fromStdString(record.id), QString::fromStdString(record.text),
+          const recordmodel::RecordRow row{QString::fromStdString(record.id), QString::fromStdString(record.text),
                                        QString::fromStdString(record.keywords), QString::fromStdString(record.date)};
-          return seconds([&] { require(records::insertRecord(globals, row).done(), "save " + record.id); });
+          return seconds([&] { require(recordmodel::insertRecord(globals, row).done(), "save " + record.id); });
         },
         [&] {
           const Record record = context.data.record(theirNext++);
@@ -89,6 +90,7 @@ void growthCase(Context& context) {
     context.results.add({"save." + size, save.ours, save.sqlite, "s", "", true});
     context.results.add({"size." + size, megabytes(files.ours), megabytes(files.sqlite), "MB", "", true});
     context.results.add(ratioFigure("list.disk." + size, listFresh(context, files, count, true), 1.2));
+    context.results.add(ratioFigure("list.disk." + size + ".cat", listFromDiskAgainstCat(context, files, count), 1.1));
   }
 }
 

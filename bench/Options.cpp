@@ -10,11 +10,11 @@ namespace {
 
 const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "sort",
                                          "memory", "growth", "window", "backup", "statements",
-                                         "memory.statements"};
+                                         "memory.statements", "joins", "keys"};
 
 const char* kUsage =
-    "usage: clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]\n"
-    "cases: save open search search.first sort memory growth window backup statements memory.statements\n"
+    "usage: clipnest-bench [--rounds N] [--quick] [--million] [--up-to N] [--folder DIR] [--keep] [CASE ...]\n"
+    "cases: save open search search.first sort memory growth window backup statements memory.statements joins keys\n"
     "       (all by default)";
 
 }  // namespace
@@ -31,6 +31,9 @@ Options parseOptions(int argc, char** argv) {
       options.folder = argv[++i];
     } else if (argument == "--quick") {
       options.quick = true;
+    } else if (argument == "--up-to" && hasValue) {
+      options.upTo = std::atoll(argv[++i]);
+      require(options.upTo > 0, kUsage);
     } else if (argument == "--million") {
       options.million = true;
     } else if (argument == "--keep") {
@@ -47,7 +50,7 @@ Options parseOptions(int argc, char** argv) {
 std::vector<int64_t> Context::growthSizes() const {
   std::vector<int64_t> sizes;
   for (int64_t full : {int64_t(1000), int64_t(10000), int64_t(100000), int64_t(400000), int64_t(1000000)}) {
-    if (full == 1000000 && !options.million) continue;
+    if ((full == 1000000 && !options.million) || full > options.upTo) continue;
     if (sizes.empty() || sizes.back() != amount(full)) sizes.push_back(amount(full));
   }
   return sizes;

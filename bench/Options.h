@@ -1,12 +1,13 @@
 // The command line of clipnest-bench and what every case works with: the options, the
 // folder the benchmark files go to, the data set and the results gathered so far.
 //
-//   clipnest-bench [--rounds N] [--quick] [--million] [--folder DIR] [--keep] [CASE ...]
+//   clipnest-bench [--rounds N] [--quick] [--million] [--up-to N] [--folder DIR] [--keep] [CASE ...]
 //
-// CASE is save, open, search, search.first, sort, memory, growth, window, backup, statements
-// or memory.statements; without any, all run in that order. --quick runs every case on a
+// CASE is save, open, search, search.first, sort, memory, growth, window, backup, statements,
+// memory.statements, joins or keys; without any, all run in that order. --quick runs every case on a
 // fiftieth of its data (a smoke test, not a measurement). --million adds 1,000,000 records to
-// the sizes of search.first, growth, statements and memory.statements (some 10 GB of files). Files go to a new folder under $TMPDIR (or under DIR, made
+// the sizes of search.first, growth, statements, memory.statements and keys (some 10 GB of files);
+// --up-to N leaves out their sizes above N records. Files go to a new folder under $TMPDIR (or under DIR, made
 // when missing), removed at the end unless --keep; with both --folder and --keep, DIR itself
 // holds them, and a later run reuses them.
 #pragma once
@@ -25,6 +26,7 @@ struct Options {
   int rounds = 5;
   bool quick = false;
   bool million = false;
+  int64_t upTo = INT64_MAX;  // the largest size of the growth cases
   bool keep = false;
   std::string folder;
 };

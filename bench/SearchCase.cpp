@@ -4,7 +4,10 @@
 // stay open across the rounds, as a database stays open in the record window.
 // search.first: the search users feel, the first one after opening — at every size of the
 // growth cases, a new Database (or connection) per round opens the file, finds the next record
-// number and searches, the file in the system's cache as read from the disk once.
+// number and searches, the file in the system's cache as read from the disk once; at 1,000
+// records also in a fresh process each round (search.first.1000.fresh), as the user's first
+// search after starting the program meets it, and so again pinned to one core (.one-core)
+// and with every core of the machine busy (.busy).
 #include "Cases.h"
 #include "Files.h"
 #include "Fresh.h"
@@ -21,12 +24,12 @@ void searchCase(Context& context) {
   SqliteFile file(files.sqlite);
   matchOurCache(file);
   const QString words = QString::fromLatin1(DataSet::searchWord());
-  std::vector<records::SearchHit> ours;
-  std::vector<records::SearchHit> theirs;
+  std::vector<recordmodel::SearchHit> ours;
+  std::vector<recordmodel::SearchHit> theirs;
   const Medians medians = alternate(
       context.options.rounds, [&] { return seconds([&] { ours = ourSearch(*database, words); }); },
       [&] { return seconds([&] { theirs = sqliteSearch(file, DataSet::searchWord()); }); });
-  const std::vector<records::SearchHit>& expected = theirs;
+  const std::vector<recordmodel::SearchHit>& expected = theirs;
   require(!expected.empty() && ours == expected,
           "search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   context.results.add(ratioFigure("search", medians, 1.0));
@@ -36,7 +39,13 @@ void firstSearchCase(Context& context) {
   for (const int64_t count : context.growthSizes()) {
     const FilePair files = recordFiles(context, count);
     cacheAsReadFromDisk(files);
-    context.results.add(ratioFigure("search.first." + std::to_string(count), firstSearchFresh(context, files), 1.0));
+    const std::string name = "search.first." + std::to_string(count);
+    context.results.add(ratioFigure(name, firstSearchFresh(context, files), 1.0));
+    if (count != context.growthSizes().front()) continue;
+    context.results.add(ratioFigure(name + ".fresh", firstSearchInChild(context, files, {}, false), 1.0));
+    context.results.add(
+        ratioFigure(name + ".one-core", firstSearchInChild(context, files, {"taskset", "-c", "0"}, false), 1.0));
+    context.results.add(ratioFigure(name + ".busy", firstSearchInChild(context, files, {}, true), 1.0));
   }
 }
 

@@ -82,6 +82,45 @@ void statementCase(Context& context) {
   }
 }
 
+void joinCase(Context& context) {
+  for (const bool keyed : {false, true}) {
+    const std::string kind = keyed ? ".keyed." : ".";
+    for (const int64_t full : {1000, 10000, 30000}) {
+      const int64_t rows = context.amount(full);
+      const FilePair files = joinFiles(context, rows, 2, keyed);
+      for (const std::string work : {"join.int", "join.text"})
+        context.results.add(ratioFigure(work + kind + std::to_string(rows), measure(context, files, work, rows, asIs).seconds, 2.0));
+    }
+    for (const int64_t full : {300, 1000, 10000}) {
+      const int64_t rows = context.amount(full);
+      const FilePair files = joinFiles(context, rows, 3, keyed);
+      context.results.add(
+          ratioFigure("join.three" + kind + std::to_string(rows), measure(context, files, "join.three", rows, asIs).seconds, 2.0));
+    }
+  }
+}
+
+void keyCase(Context& context) {
+  std::vector<int64_t> sizes = {context.amount(10000), context.amount(100000)};
+  if (context.options.million) sizes.push_back(context.amount(1000000));
+  for (const int64_t rows : sizes) {
+    const std::string size = "." + std::to_string(rows);
+    const FilePair keyed = statementFiles(context, rows, true);
+    const auto freshCopy = [&](const std::string& path) {
+      const std::string copy = path + ".copy" + std::filesystem::path(path).extension().string();
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
+      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+      return copy;
+    };
+    for (const std::string work : {"key.equal", "key.range", "order.key"})
+      context.results.add(ratioFigure(work + size, measure(context, keyed, work, rows, asIs).seconds, 2.0));
+    for (const std::string work : {"key.update", "key.delete"})
+      context.results.add(ratioFigure(work + size, measure(context, keyed, work, rows, freshCopy).seconds, 2.0));
+    for (const std::string& path : {keyed.ours, keyed.sqlite})
+      std::filesystem::remove(path + ".copy" + std::filesystem::path(path).extension().string());
+  }
+}
+
 void statementMemoryCase(Context& context) {
   for (const int64_t rows : statementSizes(context)) {
     const std::string size = "." + std::to_string(rows);

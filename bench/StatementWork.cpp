@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <functional>
+#include <optional>
 
 #include "Child.h"
 #include "Data.h"
@@ -117,8 +118,36 @@ std::string loadSqlite(const std::string& path, int64_t rows, const DataSet& dat
   return readSqlite(file, "select count(*) from u", 1, 1).text();
 }
 
+// The statements of the join and key works, the same on both sides (`rows`: the table's size).
+std::optional<std::string> selectOf(const std::string& work, int64_t rows) {
+  const std::string third = std::to_string(rows / 3);
+  if (work == "join.int") return "select count(*) from a, b where a.v = b.v";
+  if (work == "join.text") return "select count(*) from a, b where a.w = b.w";
+  if (work == "join.three") return "select count(*) from a, b, c where a.v = c.v and b.v = c.v";
+  if (work == "key.equal") return "select n, d from k where n = " + third;
+  if (work == "key.range") return "select n, d from k where n >= " + third + " and n < " + std::to_string(rows / 3 + 100);
+  if (work == "order.key") return "select n from k order by n desc";
+  return std::nullopt;
+}
+
+// The UPDATE or DELETE of 1% of the rows chosen by a key range.
+std::optional<std::string> changeOf(const std::string& work, int64_t rows) {
+  const std::string range = " where n >= " + std::to_string(rows / 2) + " and n < " + std::to_string(rows / 2 + rows / 100);
+  if (work == "key.update") return "update k set d = 7" + range;
+  if (work == "key.delete") return "delete from k" + range;
+  return std::nullopt;
+}
+
 // Our side of `work` on the open database; the result line.
-std::string ourWork(const std::string& work, db::Database& database) {
+std::string ourWork(const std::string& work, db::Database& database, int64_t rows) {
+  if (auto select = selectOf(work, rows)) return readOurs(database, *select, 2).text();
+  if (auto change = changeOf(work, rows)) {
+    database.SQLExecute(*change);
+    requireOk(database, *change);
+    database.Commit();
+    requireOk(database, "commit");
+    return readOurs(database, "select count(*), sum(d) from k", 2).text();
+  }
   if (work == "order") return readOurs(database, "select n, s from t order by s, n", 1).text();
   if (work == "group") return readOurs(database, "select n, count(*) from t group by n", 2).text();
   if (work == "count") return readOurs(database, "select count(*) from t", 1).text();
@@ -131,7 +160,12 @@ std::string ourWork(const std::string& work, db::Database& database) {
   return "updated";
 }
 
-std::string sqliteWork(const std::string& work, SqliteFile& file) {
+std::string sqliteWork(const std::string& work, SqliteFile& file, int64_t rows) {
+  if (auto select = selectOf(work, rows)) return readSqlite(file, *select, 2, work.rfind("key.", 0) == 0 ? 2 : 1).text();
+  if (auto change = changeOf(work, rows)) {
+    file.exec(*change);
+    return readSqlite(file, "select count(*), sum(d) from k", 2, 2).text();
+  }
   if (work == "order") return readSqlite(file, "select n, s from t order by s collate clipnest, n", 1, 2).text();
   if (work == "group") return readSqlite(file, "select n, count(*) from t group by n", 2, 2).text();
   if (work == "count") return readSqlite(file, "select count(*) from t", 1, 1).text();
@@ -153,14 +187,14 @@ int statementChild(const std::string& side, const std::string& work, const std::
     } else {
       auto database = db::Database::Open(path);
       require(database != nullptr, "cannot open " + path);
-      elapsed = seconds([&] { result = ourWork(work, *database); });
+      elapsed = seconds([&] { result = ourWork(work, *database, rows); });
     }
   } else if (work == "load") {
     elapsed = seconds([&] { result = loadSqlite(path, rows, data); });
   } else {
     SqliteFile file(path, "WAL");
     addClipnestCollation(file);
-    elapsed = seconds([&] { result = sqliteWork(work, file); });
+    elapsed = seconds([&] { result = sqliteWork(work, file, rows); });
   }
   std::printf("%s\n%s%.6f\n", result.c_str(), kSecondsLine, elapsed);
   printPeakMemory();

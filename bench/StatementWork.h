@@ -16,9 +16,10 @@ struct StatementRun {
   double peakMegabytes = 0;
 };
 
-// Runs `work` ("order", "group", "load", "update", "count" or "keyed") for `side` ("ours" or
-// "sqlite") in a child process; `rows` is the size of the work (the rows each table of
-// "load" gets, which makes the file at path).
+// Runs `work` ("order", "group", "load", "update", "count" or "keyed"; on join files
+// "join.int", "join.text", "join.three"; on the keyed statement file "key.equal", "key.range",
+// "key.update", "key.delete", "order.key") for `side` ("ours" or "sqlite") in a child
+// process; `rows` is the size of the work (the rows of each table).
 StatementRun runStatementChild(const std::string& side, const std::string& work, const std::string& path, int64_t rows);
 // The child itself (clipnest-bench --child statement SIDE WORK PATH ROWS).
 int statementChild(const std::string& side, const std::string& work, const std::string& path, int64_t rows);

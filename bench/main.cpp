@@ -28,7 +28,8 @@ int runCases(bench::Context& context) {
       {"search.first", bench::firstSearchCase},                          {"sort", bench::sortCase},
       {"memory", bench::memoryCase}, {"growth", bench::growthCase},      {"window", bench::windowCase},
       {"backup", bench::backupCase},      {"statements", bench::statementCase},
-      {"memory.statements", bench::statementMemoryCase}};
+      {"memory.statements", bench::statementMemoryCase},
+      {"joins", bench::joinCase},         {"keys", bench::keyCase}};
   for (const std::string& name : context.options.cases) cases.at(name)(context);
   context.results.printTable();
   return context.results.allMet() ? 0 : 2;
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   try {
     if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "memory")
       return bench::memoryChild(argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "first")
+      return bench::firstSearchChild(argv[3], argv[4]);
     if (argc == 7 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "statement")
       return bench::statementChild(argv[3], argv[4], argv[5], std::stoll(argv[6]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

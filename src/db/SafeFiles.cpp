@@ -69,9 +69,12 @@ std::optional<FileOutcome> openPlace(const std::string& path, Place& place) {
   if (place.name.empty() || place.name == "." || place.name == "..")
     return refused(FileRefusal::NotAFile, "The name " + path + " is not the name of a file");
   place.folder.take(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!place.folder.valid()) return refused(FileRefusal::Failed, "The folder " + folder + " cannot be opened: " + reason(errno));
+  if (!place.folder.valid())
+    return refused(FileRefusal::Failed, "The file " + path + " could not be written: its folder cannot be opened: " + reason(errno));
   return std::nullopt;
 }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // What has a name in a folder: nothing, or a file that may be replaced (with its identity and
 // mode), or the refusal.
@@ -81,10 +84,30 @@ struct Found {
   struct stat info {};
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// Whether `name` in `folder` is where an open database's journal goes, whether it is there now
+// or not: a file put there would be taken for the journal, or keep the next commit from
+// making one.
+bool isJournalName(int folder, const std::string& name) {
+  struct stat here {};
+  if (::fstat(folder, &here) != 0) return false;
+  for (const std::string& journal : pagestore::openJournalPaths()) {
+    const size_t slash = journal.rfind('/');
+    const std::string journalFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : journal.substr(0, slash);
+    struct stat there {};
+    if (journal.substr(slash == std::string::npos ? 0 : slash + 1) == name && ::stat(journalFolder.c_str(), &there) == 0 &&
+        sameFile(here, there))
+      return true;
+  }
+  return false;
+}
 
 Found examine(int folder, const std::string& name, const std::string& path) {
   Found found;
+  if (isJournalName(folder, name)) {
+    found.exists = ::fstatat(folder, name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) == 0;
+    found.outcome = refused(FileRefusal::OpenDatabase, "The file " + path + " is an open database or its journal; it is not written over");
+    return found;
+  }
   if (::fstatat(folder, name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) found.outcome = failed(path, "cannot be looked at", errno);
     return found;
@@ -132,10 +155,12 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 // what may be replaced. A name free at the check takes the file only while it stays free; a
 // file there is exchanged with the temporary one, and exchanged back when it turns out not to
 // be the file that was checked. File systems that can do neither rename after the check.
-FileOutcome putInPlace(int folder, const std::string& temporary, const std::string& name, const std::string& path) {
+FileOutcome putInPlace(int folder, const std::string& temporary, const std::string& name, const std::string& path,
+                       bool newName) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const Found now = examine(folder, name, path);
     if (!now.outcome) return now.outcome;
+    if (newName && now.exists) return refused(FileRefusal::Exists, "The name " + path + " is taken");
     const unsigned how = now.exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
     if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), how) != 0) {
       if (errno == EEXIST || errno == ENOENT) continue;  // the name was taken or freed meanwhile
@@ -202,12 +227,15 @@ FileOutcome checkFileTarget(const std::string& path) {
   return examine(place.folder.get(), place.name, path).outcome;
 }
 
-FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
+namespace {
+
+FileOutcome writeByName(const std::string& path, const FileFiller& fill, bool newName) {
   Place place;
   if (auto refusal = openPlace(path, place)) return *refusal;
   const int folder = place.folder.get();
   const Found before = examine(folder, place.name, path);
   if (!before.outcome) return before.outcome;
+  if (newName && before.exists) return refused(FileRefusal::Exists, "The name " + path + " is taken");
   std::string temporary;
   Descriptor file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
@@ -225,7 +253,7 @@ FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
   if (before.exists) ::fchmod(file.get(), before.info.st_mode & 07777);  // the replaced file's permissions stay
   if (!flushFile(file.get())) return giveUp("could not be flushed to the disk", errno);
   if (!file.close()) return giveUp("could not be written", errno);
-  FileOutcome placed = putInPlace(folder, temporary, place.name, path);
+  FileOutcome placed = putInPlace(folder, temporary, place.name, path, newName);
   if (!placed) {
     ::unlinkat(folder, temporary.c_str(), 0);
     return placed;
@@ -234,13 +262,20 @@ FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
   return {};
 }
 
+}  // namespace
+
+FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) { return writeByName(path, fill, false); }
+
+FileOutcome writeNewFileByName(const std::string& path, const FileFiller& fill) { return writeByName(path, fill, true); }
+
 FileOutcome makeFolderByName(const std::string& path, const std::function<bool(int folder)>& fill) {
   Place place;
   if (auto refusal = openPlace(path, place)) return *refusal;
   const int parent = place.folder.get();
   const Found before = examine(parent, place.name, path);
-  if (before.exists) {
-    if (!before.outcome) return before.outcome;
+  if (before.exists) {  // a link or an open database is told as such; anything else is in the way
+    const FileRefusal refusal = before.outcome.refusal;
+    if (refusal == FileRefusal::Link || refusal == FileRefusal::OpenDatabase) return before.outcome;
     return refused(FileRefusal::Exists, "The folder " + path + " exists already");
   }
   if (!before.outcome) return before.outcome;
@@ -273,11 +308,14 @@ FileOutcome makeFolderByName(const std::string& path, const std::function<bool(i
   return {};
 }
 
-FileOutcome removeFileByName(const std::string& path) {
+FileOutcome removeFileByName(const std::string& path, bool heldOnPurpose) {
   Place place;
   if (auto refusal = openPlace(path, place)) return *refusal;
   const Found found = examine(place.folder.get(), place.name, path);
-  if (!found.exists || (!found.outcome && found.outcome.refusal != FileRefusal::ReadOnly)) return found.outcome;
+  const FileRefusal refusal = found.outcome.refusal;
+  const bool removable = refusal == FileRefusal::None || refusal == FileRefusal::ReadOnly ||
+                         (refusal == FileRefusal::OpenDatabase && heldOnPurpose && !isJournalName(place.folder.get(), place.name));
+  if (!found.exists || !removable) return found.outcome;
   if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0 && errno != ENOENT)
     return failed(path, "cannot be removed", errno);
   if (!flushFolder(place.folder.get())) return failed(path, "was removed, but its folder could not be flushed to the disk", errno);

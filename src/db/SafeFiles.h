@@ -48,6 +48,10 @@ FileOutcome checkFileTarget(const std::string& path);
 // Writes the file `path` whole, as the top of this file says.
 FileOutcome writeFileByName(const std::string& path, const FileFiller& fill);
 
+// As writeFileByName, for a name that must be free: whatever has it, or takes it while the
+// file is written, is refused (FileRefusal::Exists, or the refusal of its kind) and stays.
+FileOutcome writeNewFileByName(const std::string& path, const FileFiller& fill);
+
 // Makes the folder `path`, whose name must be free: `fill` gets a descriptor of the new folder
 // (under a temporary name until it is complete) and writes its files with writeFileIn.
 FileOutcome makeFolderByName(const std::string& path, const std::function<bool(int folder)>& fill);
@@ -60,8 +64,10 @@ bool writeFileIn(int folder, const std::string& name, std::string_view bytes);
 bool writeAll(int descriptor, std::string_view bytes);
 
 // Removes the file `path`, under the rules of a write: a link, a folder or special file, or an
-// open database or journal is refused. A name that is free is no error.
-FileOutcome removeFileByName(const std::string& path);
+// open database or journal is refused. A name that is free is no error. With `heldOnPurpose`
+// the file may be one the caller holds open itself, to remove it (a checked backup copy kept
+// open so that nobody opens it meanwhile); a journal's name is refused all the same.
+FileOutcome removeFileByName(const std::string& path, bool heldOnPurpose = false);
 
 // For tests of the failure paths: every file written by name from now on is flushed by
 // `flush` (a stand-in for fdatasync: 0, or -1 with errno set); nullptr puts fdatasync back.

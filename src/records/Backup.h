@@ -1,5 +1,5 @@
 // Backup copies of the open database file: the copy into the data folder (its name is
-// records::backupName, recordmodel/BackupName.h).
+// recordmodel::backupName, recordmodel/BackupName.h).
 //
 // Invariants: the copy is written by name (db/SafeFiles.h), so it never replaces the file it
 // copies or any open database or journal (the name of an earlier backup that was opened can
@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "ui/FileCopy.h"
 
 namespace ui {
 class FolderItem;
@@ -22,8 +23,9 @@ namespace records {
 
 // Copies source onto destination, replacing a regular file there. Of a database that is
 // open, `savedLength` gives the bytes its last commit saved: the zero pages the open file is
-// grown by ahead of their use stay behind.
+// grown by ahead of their use stay behind. progress is told the bytes copied as the copy
+// goes on.
 db::FileOutcome copyDatabaseFile(const ui::FolderItem& source, const ui::FolderItem& destination,
-                                 std::optional<qint64> savedLength);
+                                 std::optional<qint64> savedLength, const ui::CopyProgress& progress = {});
 
 }  // namespace records

@@ -15,7 +15,7 @@ namespace ui {
 namespace {
 
 // Reads and writes, for file systems that offer neither of the others.
-bool copyByReading(int from, int to, off_t at, off_t end) {
+bool copyByReading(int from, int to, off_t at, off_t end, const CopyProgress& progress) {
   std::vector<char> buffer(1 << 20);
   while (at < end) {
     const ssize_t got = ::pread(from, buffer.data(), size_t(std::min<off_t>(off_t(buffer.size()), end - at)), at);
@@ -29,32 +29,39 @@ bool copyByReading(int from, int to, off_t at, off_t end) {
       written += put;
     }
     at += got;
+    if (progress) progress(at, end);
   }
   return true;
 }
 
+constexpr off_t pieceBytes = off_t(64) << 20;
+
 // Copies the bytes from `at` to `end` to the same places of the other file.
-bool copyRange(int from, int to, off_t at, off_t end) {
+bool copyRange(int from, int to, off_t at, off_t end, const CopyProgress& progress) {
   off_t in = at, out = at;
   while (in < end) {
-    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(end - in), 0);
+    const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(std::min(end - in, pieceBytes)), 0);
     if (copied < 0 && errno == EINTR) continue;
     if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-      return copyByReading(from, to, in, end);  // the kernel cannot copy between these files
+      return copyByReading(from, to, in, end, progress);  // the kernel cannot copy between these files
     if (copied < 0) return false;
-    if (copied == 0) return copyByReading(from, to, in, end);  // the source ends earlier than it said
+    if (copied == 0) return copyByReading(from, to, in, end, progress);  // the source ends earlier than it said
+    if (progress) progress(in, end);
   }
   return true;
 }
 
 }  // namespace
 
-bool copyFileBytes(int from, int to, off_t length) {
+bool copyFileBytes(int from, int to, off_t length, const CopyProgress& progress) {
   struct stat source {};
   if (::fstat(from, &source) != 0) return false;
   const off_t end = std::min(source.st_size, length);
   // The blocks are shared, and the clone is cut where the copy ends.
-  if (::ioctl(to, FICLONE, from) == 0) return end == source.st_size || ::ftruncate(to, end) == 0;
+  if (::ioctl(to, FICLONE, from) == 0) {
+    if (progress) progress(end, end);
+    return end == source.st_size || ::ftruncate(to, end) == 0;
+  }
   // Only the extents that hold data are copied: the holes of a sparse file stay holes, and
   // the copy gets its length last.
   for (off_t at = 0; at < end;) {
@@ -68,7 +75,7 @@ bool copyFileBytes(int from, int to, off_t length) {
       hole = std::min(end, next);
     }
     if (data >= end) break;
-    if (!copyRange(from, to, data, hole)) return false;
+    if (!copyRange(from, to, data, hole, progress)) return false;
     at = hole;
   }
   return ::ftruncate(to, end) == 0;

@@ -7,10 +7,16 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace ui {
 
+// Told the bytes copied so far and the bytes to copy, after each piece of a copy.
+using CopyProgress = std::function<void(off_t copied, off_t total)>;
+
 // Copies the first `length` bytes (all of them when the file is shorter) from the file open
-// as `from` into the empty file open as `to`; true when every one was copied.
-bool copyFileBytes(int from, int to, off_t length);
+// as `from` into the empty file open as `to`; true when every one was copied. A copy that is
+// not a clone goes in pieces of at most 64 MB, each told to progress.
+bool copyFileBytes(int from, int to, off_t length, const CopyProgress& progress = {});
 
 }  // namespace ui

@@ -111,7 +111,9 @@ void Window::closeEvent(QCloseEvent* event) {
   }
   // The window system's close box (a spontaneous close) exists only on document windows;
   // a handler or quitting can close any window.
-  if (event->spontaneous() && frame_ != Frame::Document) {
+  // Nor while a handler runs (a long step keeps its windows answering): the close box
+  // waits for it.
+  if (event->spontaneous() && (frame_ != Frame::Document || insideHandler())) {
     event->ignore();
     return;
   }

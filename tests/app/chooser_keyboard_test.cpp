@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 #include <QWindow>
@@ -61,7 +62,7 @@ TEST_F(ChooserKeyboardTest, AKeyThatMovesTheFocusFrameSelectsItsRow) {
   startWith({"a.rdb", "b.rdb", "c.rdb"});
   auto& launchbox = chooser().control<ui::ListBox>("launchbox");
   for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown}) {
-    SCOPED_TRACE(QTest::toString(key));
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
     launchbox.SetListIndex(-1);
     press(Qt::Key_Backtab);
     press(Qt::Key_Tab);  // into the list with no row selected

@@ -2,6 +2,9 @@
 // and line ends, "Export Record!", "Backup Database!" and the backup made when the window
 // closes, and "New DB" back to the chooser.
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +27,7 @@
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
+#include "ui/Progress.h"
 
 namespace {
 
@@ -217,7 +221,7 @@ TEST(BackupName, TakesTwoCharactersOfTheNameAndTheMomentUnpadded) {
       {grin + grin + ".rdb", {QDate(2024, 8, 1), QTime(2, 3, 4)}, grin + grin + "2481234.rdb"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(records::backupName(c.database, c.moment).toStdString(),
+    EXPECT_EQ(recordmodel::backupName(c.database, c.moment).toStdString(),
               c.name.toStdString());
 }
 
@@ -372,4 +376,29 @@ TEST_F(FilesTest, QuitFromTheRecordWindowBacksUpFirst) {
   EXPECT_EQ(messages, QStringList{backedUp});
   EXPECT_TRUE(ui::Window::openWindows().isEmpty());
   EXPECT_EQ(fileRows(backupPath()).size(), 4u);
+}
+
+TEST_F(FilesTest, ABackupThatTakesLongShowsItsProgressAndKeepsTheWindowsAnswering) {
+  ui::Progress::setShowAfter(0);  // every backup takes long here
+  QString caption, count;
+  bool recordWindowOpen = false;
+  // A timer is the window system's kind of event: it is answered while the copy goes on.
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "progress" && window->isVisible()) {
+        caption = window->findChild<QLabel*>("progresscaption")->text();
+        count = window->findChild<QLabel*>("progresscount")->text();
+      }
+    clickCloseBox(*recordWindow);  // waits for the backup's end
+    recordWindowOpen = recordWindow->isVisible();
+  });
+  click("backup");
+  ui::Progress::setShowAfter(1000);
+  EXPECT_EQ(caption, "Clipnest is backing up Notes.rdb!");
+  EXPECT_TRUE(count.endsWith(" MB copied")) << count.toStdString();
+  EXPECT_TRUE(recordWindowOpen);
+  EXPECT_TRUE(recordWindow->isVisible());
+  EXPECT_EQ(messages, QStringList({backedUp}));
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_NE(window->objectName(), "progress");
 }

@@ -122,7 +122,8 @@ TEST(PagestoreFile, OneOpenerPerFile) {
     EXPECT_FALSE(second);
     EXPECT_EQ(error.code, 100);
     EXPECT_EQ(error.reason, db::OpenFailure::InUse);
-    EXPECT_EQ(error.detail, "The file is in use by another program or window.");
+    EXPECT_EQ(error.detail, create ? "The file " + path + " is in use by another program or window."
+                                   : "The file is in use by another program or window.");
   }
   EXPECT_FALSE(DatabaseFile::openForInspection(path, error));
   ASSERT_TRUE(first->close());

@@ -83,7 +83,10 @@ TEST(SafeFiles, EveryHostileNameIsRefusedByEveryWriterAndLeftAsItWas) {
         continue;
       }
       EXPECT_FALSE(outcome);
-      if (std::string(writer) != "Database::Create") EXPECT_EQ(outcome.refusal, kRefusals.at(hostile.kind)) << outcome.message;
+      FileRefusal expected = kRefusals.at(hostile.kind);
+      if (std::string(writer) == "makeFolderByName" && expected != FileRefusal::Link && expected != FileRefusal::OpenDatabase)
+        expected = FileRefusal::Exists;  // whatever else has the name is in the way of a new folder
+      if (std::string(writer) != "Database::Create") EXPECT_EQ(outcome.refusal, expected) << outcome.message;
       EXPECT_NE(outcome.message.find(target), std::string::npos) << outcome.message;
       EXPECT_EQ(testsupport::folderSnapshot(scene.folder.path()), folderBefore);
       EXPECT_EQ(testsupport::snapshotOf(scene.names.outside), outsideBefore);
@@ -105,6 +108,14 @@ TEST(SafeFiles, AFreeNameOrARegularFileGetsTheWholeFile) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(testsupport::folderSnapshot(folder.path()), "out.txt: " + testsupport::snapshotOf(path) + "\n");
+
+  // A name that must be free: taken, it is refused and stays as it is.
+  const db::FileOutcome taken = db::writeNewFileByName(path, text("third\n"));
+  EXPECT_EQ(taken.refusal, FileRefusal::Exists) << taken.message;
+  EXPECT_EQ(readFile(path), "second\n");
+  ASSERT_TRUE(db::writeNewFileByName(folder.file("fresh.txt"), text("fresh\n")));
+  EXPECT_EQ(readFile(folder.file("fresh.txt")), "fresh\n");
+  ::unlink(folder.file("fresh.txt").c_str());
 
   const std::string made = folder.file("pages");
   ASSERT_TRUE(db::makeFolderByName(made, [](int fd) { return db::writeFileIn(fd, "1.txt", "one"); }));

@@ -12,6 +12,7 @@
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/PageLayout.h"
+#include "db/sql/ScanThreads.h"
 #include "db/tree/Tree.h"
 #include "support/CountingFileSystem.h"
 #include "support/DatabaseHelpers.h"
@@ -58,6 +59,9 @@ std::string body(int n) { return std::string(2500 + n % 7, char('a' + n % 26)); 
 
 class ParallelScanTest : public db::testing::DatabaseTest {
  protected:
+  // Threads whatever the machine's load: the scans below must take the threaded path.
+  ParallelScanTest() { db::sql::fixFreeCores(4); }
+  ~ParallelScanTest() override { db::sql::fixFreeCores(0); }
   void insertRows(int from, int to) {
     for (int n = from; n < to; ++n) {
       db::DatabaseRecord record;

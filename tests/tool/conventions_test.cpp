@@ -34,7 +34,7 @@ TEST(ToolConventions, CommandLines) {
   const std::string help = runTool({"--help"}).out;
   const std::string version = runTool({"--version"}).out;
   ASSERT_EQ(version.rfind(std::string("clipnest-db ") + CLIPNEST_VERSION + " (database format 1; ", 0), 0u) << version;
-  const std::string usage = "Usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
+  const std::string usage = "Usage: clipnest-db [--create | --new] [--json] [--] FILE [STATEMENT ...]\n"
                             "  or:  clipnest-db --help | --version\n";
   const Case cases[] = {
       {{"--help"}, 0, has("\nExit status: 0 when every statement ran"), nothing},

@@ -96,8 +96,8 @@ std::vector<Sibling> siblingsOf(const std::string& folder, const std::string& da
     if (!entry) break;
     const std::string name = entry->d_name;
     const QString decoded = QFile::decodeName(name.c_str());
-    if (name == databaseName || !decoded.endsWith(QStringLiteral(".rdb")) || records::isBackupName(ours, decoded) ||
-        records::backupName(decoded, probe) != records::backupName(ours, probe))
+    if (name == databaseName || !decoded.endsWith(QStringLiteral(".rdb")) || recordmodel::isBackupName(ours, decoded) ||
+        recordmodel::backupName(decoded, probe) != recordmodel::backupName(ours, probe))
       continue;
     // Looked at read only; one in use (or not a database) cannot be told and is passed over.
     auto other = db::Database::Open(folder + "/" + name, nullptr, db::Links::Refuse, db::Access::ReadOnly);
@@ -194,7 +194,7 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
   }
   while (dirent* entry = ::readdir(entries)) {
     std::string name = entry->d_name;
-    if (name == databaseName || !records::isBackupName(QFile::decodeName(databaseName.c_str()), QFile::decodeName(name.c_str())))
+    if (name == databaseName || !recordmodel::isBackupName(QFile::decodeName(databaseName.c_str()), QFile::decodeName(name.c_str())))
       continue;
     struct stat file {};
     if (::lstat((folder + "/" + name).c_str(), &file) != 0) continue;  // gone meanwhile
@@ -221,11 +221,13 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
   Ours ours{recordOne(database), {}, std::nullopt};
   ours.siblings = siblingsOf(folder, databaseName, ours.recordOne);
   uint64_t soundSeen = 0;
+  // By name under the writer's rules: a name swapped for a link, a folder or the open
+  // database since the listing is not removed.
   const auto remove = [&](Backup& backup) {
-    if (::unlink((folder + "/" + backup.name).c_str()) == 0) {
+    if (const db::FileOutcome removed = db::removeFileByName(folder + "/" + backup.name, true); removed) {
       backup.removed = true;
     } else if (list.error.empty()) {
-      list.error = "The backup " + backup.name + " cannot be removed: " + std::strerror(errno);
+      list.error = "The backup " + backup.name + " cannot be removed: " + removed.message;
     }
   };
   for (size_t i = 0; i < list.backups.size(); ++i) {

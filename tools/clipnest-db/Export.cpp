@@ -1,17 +1,11 @@
 // Writing exports; see Export.h.
 #include "Export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "JsonText.h"
+#include "db/Database.h"
 #include "recordmodel/Chains.h"
 
 namespace clipnest_db {
@@ -22,7 +16,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The page's record numbers as a file name: "12", "12-13-14", "13-broken". A record whose id is
 // not a plain number (only a statement can make one) is named by its place in the export.
-QString fileStem(const records::StoredPage& page, size_t place) {
+QString fileStem(const recordmodel::StoredPage& page, size_t place) {
   QStringList parts;
   for (const QString& id : page.ids) {
     const bool number = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
@@ -38,10 +32,10 @@ std::string numberOrString(const QString& id) {
   return number ? utf8(id) : jsonString(utf8(id));
 }
 
-std::string jsonText(const std::vector<records::StoredPage>& pages) {
+std::string jsonText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "[";
   for (size_t i = 0; i < pages.size(); ++i) {
-    const records::StoredPage& page = pages[i];
+    const recordmodel::StoredPage& page = pages[i];
     out += i == 0 ? "\n" : ",\n";
     out += "{\"id\":" + numberOrString(page.ids.front()) + ",\"text\":" + jsonString(utf8(page.text)) +
            ",\"keywords\":" + jsonString(utf8(page.keywords)) + ",\"date\":" + jsonString(utf8(page.date));
@@ -64,9 +58,9 @@ std::string csvField(const QString& text) {
   return quoted + "\"";
 }
 
-std::string csvText(const std::vector<records::StoredPage>& pages) {
+std::string csvText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "id,text,keywords,date,segments,broken\r\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList segments;
     if (page.isChain()) segments = QStringList(page.ids.begin(), page.ids.end());
     for (const QString& field : {page.ids.front(), page.text, page.keywords, page.date, segments.join(' ')})
@@ -93,9 +87,9 @@ QString fenceFor(const QString& text) {
   return QString(std::max(3, longest + 1), '`');
 }
 
-std::string markdownText(const std::vector<records::StoredPage>& pages, const std::string& title) {
+std::string markdownText(const std::vector<recordmodel::StoredPage>& pages, const std::string& title) {
   QString out = "# " + markdownLine(QString::fromStdString(title)) + "\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList ids(page.ids.begin(), page.ids.end());
     out += "\n## " + QString::fromLatin1(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";
     if (page.isChain()) out += QStringLiteral("One page saved as %1 segments.\n\n").arg(page.ids.size());
@@ -108,78 +102,27 @@ std::string markdownText(const std::vector<records::StoredPage>& pages, const st
   return utf8(out);
 }
 
-// The mode a new file gets (as open(2) with 0666 gives it under the umask), or the one the file
-// it replaces has.
-mode_t modeFor(const std::string& path) {
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::optional<std::string> failureOf(const db::FileOutcome& outcome) {
+  if (outcome) return std::nullopt;
+  return outcome.message;
 }
 
-bool writeAll(int descriptor, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += size_t(written);
-  }
-  return true;
-}
-
-// Writes the bytes, flushes them to the disk and closes the descriptor: 0, or the error number
-// of the step that failed.
-int writeWhole(int descriptor, const std::string& bytes) {
-  int failure = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0 ? 0 : errno;
-  if (::close(descriptor) != 0 && failure == 0) failure = errno;
-  return failure;
-}
-
-// Writes the file under a temporary name beside it and renames it into place: the path is the
-// file system's bytes, whatever they decode to.
 std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) {
-  std::string partial = path + ".partial-XXXXXX";
-  const int descriptor = ::mkstemp(partial.data());
-  if (descriptor < 0) return "The file " + path + " could not be written: " + std::strerror(errno);
-  int failure = ::fchmod(descriptor, modeFor(path)) == 0 ? 0 : errno;
-  const int written = writeWhole(descriptor, bytes);
-  if (failure == 0) failure = written;
-  if (failure == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure == 0) return std::nullopt;
-  ::unlink(partial.c_str());
-  return "The file " + path + " could not be written: " + std::strerror(failure);
+  return failureOf(db::writeFileByName(path, [&](int fd) { return db::writeAll(fd, bytes); }));
 }
 
-std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const std::string& path) {
-  struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0) return "The folder " + path + " exists already";
-  std::string partial = path + ".partial-XXXXXX";
-  if (!::mkdtemp(partial.data())) return "A folder beside " + path + " could not be made: " + std::strerror(errno);
-  std::vector<std::string> written;
-  const auto removePartial = [&] {
-    for (const std::string& name : written) ::unlink((partial + "/" + name).c_str());
-    ::rmdir(partial.c_str());
-  };
-  QSet<QString> used;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    QString name = fileStem(pages[i], i) + ".txt";
-    for (int k = 2; used.contains(name); ++k) name = fileStem(pages[i], i) + QStringLiteral("-%1.txt").arg(k);  // a number twice
-    used.insert(name);
-    const std::string file = partial + "/" + utf8(name);
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int failure = descriptor < 0 ? errno : writeWhole(descriptor, utf8(pages[i].text));
-    if (descriptor >= 0) written.push_back(utf8(name));
-    if (failure != 0) {
-      removePartial();
-      return "The file " + file + " could not be written: " + std::strerror(failure);
+// One file per page in a new folder, made under a partial name and given its own once whole.
+std::optional<std::string> writeFolder(const std::vector<recordmodel::StoredPage>& pages, const std::string& path) {
+  return failureOf(db::makeFolderByName(path, [&](int folder) {
+    QSet<QString> used;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      QString name = fileStem(pages[i], i) + ".txt";
+      for (int k = 2; used.contains(name); ++k) name = fileStem(pages[i], i) + QStringLiteral("-%1.txt").arg(k);  // a number twice
+      used.insert(name);
+      if (!db::writeFileIn(folder, utf8(name), utf8(pages[i].text))) return false;
     }
-  }
-  if (::rename(partial.c_str(), path.c_str()) != 0) {
-    removePartial();
-    return "The folder " + path + " could not be made";
-  }
-  return std::nullopt;
+    return true;
+  }));
 }
 
 }  // namespace
@@ -192,7 +135,7 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
   return std::nullopt;
 }
 
-std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title) {
+std::string exportText(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format, const std::string& title) {
   switch (format) {
     case ExportFormat::Md: return markdownText(pages, title);
     case ExportFormat::Json: return jsonText(pages);
@@ -202,7 +145,7 @@ std::string exportText(const std::vector<records::StoredPage>& pages, ExportForm
   return {};
 }
 
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
   if (format == ExportFormat::Txt) return writeFolder(pages, path);
   return writeFile(path, exportText(pages, format, title));

@@ -7,16 +7,18 @@
 //   json  one array of objects {"id", "text", "keywords", "date"} (numbers as JSON numbers), with
 //         "segments" for a chain and "broken" (its note) for a broken chain's segment
 //   csv   RFC 4180: a header line, then id, text, keywords, date, segments, broken per page
-// Everything is written under a temporary name beside PATH and renamed into place at the end,
-// so a failed export leaves PATH as it was. (The command sends md, json and csv to standard
-// output itself when PATH is "-" or names it.)
+// Everything is written by name (db/SafeFiles.h): under a partial name beside PATH, flushed, and
+// renamed into place at the end, so a failed export leaves PATH as it was. PATH is never
+// followed when it is a link, and a link, a folder, FIFO or device, a read-only file, or the
+// database or its journal (by identity, whatever the name) is refused and left as it was.
+// (The command sends md, json and csv to standard output itself when PATH is "-" or names it.)
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace records {
+namespace recordmodel {
 struct StoredPage;
 }
 
@@ -27,11 +29,11 @@ enum class ExportFormat { Txt, Md, Json, Csv };
 std::optional<ExportFormat> exportFormat(const std::string& name);
 
 // The pages as one file of the format (md, json or csv; a txt export is a folder, not a text).
-std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title);
+std::string exportText(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format, const std::string& title);
 
 // Writes the pages; the error in words when that failed (and nothing was put in place). PATH
 // is taken as the file system's bytes.
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title);
 
 }  // namespace clipnest_db

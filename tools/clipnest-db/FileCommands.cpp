@@ -33,13 +33,6 @@ std::optional<uint64_t> countOf(const std::string& text) {
   return std::stoull(text);
 }
 
-// Whether path names the database's own file: an export there would replace the database.
-bool isFileOf(const std::string& path, const std::string& databasePath) {
-  struct stat target {}, database {};
-  return ::stat(path.c_str(), &target) == 0 && ::stat(databasePath.c_str(), &database) == 0 &&
-         target.st_dev == database.st_dev && target.st_ino == database.st_ino;
-}
-
 // Whether an export to path goes to the tool's standard output: "-", or a name of the file
 // standard output is (/dev/stdout, or the file it was sent to), which is written as the stream
 // it is, never replaced.
@@ -78,10 +71,12 @@ void Shell::runExport(const std::string& arguments) {
   const std::string& target = words->back();
   const bool toOutput = isStandardOutput(target);
   if (toOutput && *format == ExportFormat::Txt) return writeError(kCommandError, "A txt export is a folder: give its PATH");
-  if (!toOutput && isFileOf(target, path_)) return writeError(kCommandError, "The file " + target + " is the database itself");
-  const auto rows = records::readAllRecords(recordState());
+  // Looked at before the records are read, so a refusal costs nothing; the writer looks again.
+  if (const db::FileOutcome checked = db::checkFileTarget(target); !toOutput && !checked && *format != ExportFormat::Txt)
+    return writeError(kCommandError, checked.message);
+  const auto rows = recordmodel::readAllRecords(recordState());
   if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
-  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::vector<recordmodel::StoredPage> pages = recordmodel::pagesOf(rows.value);
   const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
   if (toOutput) {
     out_ << exportText(pages, *format, title) << std::flush;

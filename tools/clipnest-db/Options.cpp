@@ -12,14 +12,20 @@ namespace {
 // "Usage:", "  or:" and the blank lines between the parts are what help2man reads a synopsis,
 // options and sections from.
 constexpr const char* kUsageLines =
-    "Usage: clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]\n"
+    "Usage: clipnest-db [--create | --new] [--json] [--] FILE [STATEMENT ...]\n"
     "  or:  clipnest-db --help | --version\n";
 
 constexpr const char* kDescription =
     "Runs each STATEMENT on the database FILE or, without statements, one statement per\n"
     "line of standard input.\n"
     "\n"
-    "  --create       make FILE a new empty database, replacing any file there\n"
+    "Rows are printed as they are read. A table's column widths are those of its first\n"
+    "10,000 rows; a later cell that is wider is printed whole.\n"
+    "\n"
+    "  --create       make FILE a new empty database; a file there is replaced only\n"
+    "                 when it is a database of this format that nobody has open\n"
+    "  --new          as --create, and give it the record table and welcome record\n"
+    "                 the window's New! gives a new database (so .import works on it)\n"
     "  --json         answer every statement with one line of JSON\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -47,11 +53,12 @@ constexpr const char* kEnd =
     "statement failed, .check found a problem, .import skipped a file, or the file could\n"
     "not be opened or saved; 2 when the command line is wrong.\n";
 
-enum LongOnly { kCreate = 256, kJson };
+enum LongOnly { kCreate = 256, kJson, kNew };
 
 const option kLongOptions[] = {
     {"create", no_argument, nullptr, kCreate},
     {"json", no_argument, nullptr, kJson},
+    {"new", no_argument, nullptr, kNew},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -89,6 +96,7 @@ Options parseOptions(int argc, char** argv) {
   while ((option = getopt_long(argc, argv, "+hV", kLongOptions, nullptr)) != -1) {
     switch (option) {
       case kCreate: options.create = true; break;
+      case kNew: options.create = options.recordTable = true; break;
       case kJson: options.json = true; break;
       case 'h': options.action = Options::Action::Help; return options;
       case 'V': options.action = Options::Action::Version; return options;

@@ -16,7 +16,8 @@ inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 struct Options {
   enum class Action { Run, Help, Version, UsageError };
   Action action = Action::Run;
-  bool create = false;
+  bool create = false;       // --create or --new
+  bool recordTable = false;  // --new: the new database gets the record table and welcome record
   bool json = false;
   std::string file;
   std::vector<std::string> statements;

@@ -1,6 +1,6 @@
-// clipnest-db [--create] [--json] [--] FILE [STATEMENT ...]
+// clipnest-db [--create | --new] [--json] [--] FILE [STATEMENT ...]
 //
-// Opens (or with --create makes anew) a database file and runs the statements given after it,
+// Opens (or with --create or --new makes anew) a database file and runs the statements given after it,
 // or else those of standard input (see Statements.h), with a prompt on a terminal.
 // Exit statuses: see Options.h and the help text.
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "Interrupt.h"
 #include "JsonText.h"
 #include "LineInput.h"
+#include "NewDatabase.h"
 #include "Options.h"
 #include "Shell.h"
 #include "Statements.h"
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
       break;
   }
   db::OpenError error;
-  auto database = options.create ? db::Database::Create(options.file, &error) : db::Database::Open(options.file, &error);
+  auto database = options.recordTable ? clipnest_db::createRecordDatabase(options.file, &error)
+                 : options.create    ? db::Database::Create(options.file, &error)
+                                     : db::Database::Open(options.file, &error);
   if (!database) {
     const std::string message = error.message + (error.detail.empty() ? "" : ": " + error.detail);
     if (options.json) {

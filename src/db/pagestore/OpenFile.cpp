@@ -185,7 +185,7 @@ Status vetReplaced(FileSystem& fs, const std::string& path, OpenFailure* why) {
   DB_RETURN_IF_ERROR(old->tryLock(&locked));
   if (!locked) {
     *why = OpenFailure::InUse;
-    return Status::error(code::kOpen, kInUse);
+    return Status::error(code::kOpen, "The file " + path + " is in use by another program or window.");
   }
   old->close();
   return Status::ok();

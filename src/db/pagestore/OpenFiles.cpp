@@ -56,4 +56,11 @@ std::vector<FileIdentity> openFileIdentities() {
   return identities;
 }
 
+std::vector<std::string> openJournalPaths() {
+  std::lock_guard lock(guard);
+  std::vector<std::string> paths;
+  for (const auto& [owner, file] : held()) paths.push_back(journalPathFor(file.path));
+  return paths;
+}
+
 }  // namespace db::pagestore

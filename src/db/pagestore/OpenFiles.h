@@ -21,5 +21,7 @@ void noteClosedFile(const void* owner);
 
 // The identities of every file held open and of the journal beside each, as they are now.
 std::vector<FileIdentity> openFileIdentities();
+// The paths of the journals of the files held open, there or not: the names are the engine's.
+std::vector<std::string> openJournalPaths();
 
 }  // namespace db::pagestore

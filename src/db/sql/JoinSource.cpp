@@ -8,9 +8,16 @@
 
 namespace db::sql {
 
+namespace {
+
+constexpr size_t kSeeksBeforeHash = 32;
+
+}  // namespace
+
 struct JoinSource::Level {
   std::unique_ptr<TableScan> scan;
   bool seeks = false;  // an equality with an earlier level bounds the scan's key range
+  size_t restarts = 0;
   // The rows come from a hash grouped by `groupBy`, found by the literal of predicate
   // `lookupPredicate` of level `lookupLevel`'s filter.
   std::optional<JoinHash::GroupBy> groupBy;
@@ -49,9 +56,8 @@ void JoinSource::planHashes() {
   for (const LiteralBinding& binding : bindings_) {
     if (!impliedEquality(binding)) continue;
     Level& level = levels_[binding.target];
-    if (boundsEquality(level.scan->table(), column(binding))) {
-      level.seeks = true;
-    } else if (!level.groupBy) {
+    if (boundsEquality(level.scan->table(), column(binding))) level.seeks = true;
+    if (!level.groupBy) {
       level.groupBy = JoinHash::GroupBy{column(binding), std::nullopt};
       level.lookupLevel = binding.target;
       level.lookupPredicate = binding.predicate;
@@ -91,6 +97,8 @@ Status JoinSource::restart(size_t index) {
   level.inHash = false;
   level.current = nullptr;
   DB_RETURN_IF_ERROR(level.scan->restart());
+  // A few seeks cost less than reading the table; many cost more than one read of it.
+  if (level.seeks && level.restarts++ < kSeeksBeforeHash) return Status::ok();
   if (!level.groupBy || level.hashRefused) return Status::ok();
   if (!level.hash || level.hash->changes() != file_.rowChangeCount()) {
     level.hash.reset();

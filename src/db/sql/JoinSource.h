@@ -5,8 +5,9 @@
 //
 // A level begun again for every row of the levels before it uses what it can, and gives
 // exactly the rows, in their order, its scan would: an equality it must satisfy with a column
-// of an earlier table seeks in its tree when the column leads its key (the scan's key range),
-// or else finds its rows in a JoinHash of the table built once; a level that a later one
+// of an earlier table seeks in its tree when the column leads its key (the scan's key range)
+// for its first few passes, and finds its rows in a JoinHash of the table, built once, for
+// the passes after them or when the column leads no key; a level that a later one
 // compares, by two equalities on one column, with it and with an earlier level is grouped
 // the same way by the text the later one reads of it. A hash holds while the file's change
 // count stands: a level begun after a change builds it again, and one that meets a change

@@ -11,13 +11,13 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "db/pagestore/Format.h"
 #include "db/pagestore/Limits.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
+#include "db/sql/ScanThreads.h"
 #include "db/PeriodicTask.h"
 #include "db/tree/Keys.h"
 #include "db/tree/LeafPages.h"
@@ -92,11 +92,12 @@ struct Part {
   std::exception_ptr thrown;
 };
 
-// What one thread reads with: a buffer for runs of pages and the columns of the row at hand.
+// What one thread reads with: its buffer for runs of pages (kept by the thread from one scan
+// to the next) and the columns of the row at hand. Made on the thread that uses it.
 struct Scratch {
   Scratch(size_t wanted, size_t fields, size_t runPages)
-      : buffer(runPages * kPageSize), values(wanted), seen(wanted), texts(fields) {}
-  std::vector<uint8_t> buffer;
+      : buffer(scanBuffer(runPages * kPageSize)), values(wanted), seen(wanted), texts(fields) {}
+  uint8_t* buffer;
   std::vector<tree::ColumnView> values;
   std::vector<bool> seen;
   FieldTexts texts;
@@ -182,12 +183,13 @@ class Scan {
   bool ending_ = false;          // guarded by mutex_
   Part* awaited_ = nullptr;      // guarded by mutex_: the part the calling thread waits for
   std::atomic<bool> stopping_{false};
-  std::vector<std::thread> workers_;
+  ScanTasks workers_;
+  bool working_ = false;  // the calling thread's: workers_ were started and not yet stopped
 };
 
 unsigned Scan::threadCount() const {
   if (options_.threads > 0) return options_.threads;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(1u, limits().scanThreads));
+  return freeCores(limits().scanThreads);
 }
 
 // Parts per thread read ahead: as many as the options ask for while the summaries of their
@@ -275,7 +277,7 @@ void Scan::fill(size_t limit) {
     }
     if (!collectPart(*part)) break;
     ahead_.push_back(std::move(part));
-    if (!workers_.empty()) {
+    if (working_) {
       {
         std::lock_guard lock(mutex_);
         unclaimed_.push_back(ahead_.back().get());
@@ -291,7 +293,8 @@ void Scan::startWorkers(unsigned count) {
     for (const auto& part : ahead_)
       if (part->outcome == Outcome::Pending) unclaimed_.push_back(part.get());
   }
-  for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < count; ++i) workers_.run([this] { work(); });
+  working_ = true;
 }
 
 void Scan::stopWorkers() {
@@ -302,8 +305,8 @@ void Scan::stopWorkers() {
     unclaimed_.clear();
   }
   work_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  workers_.wait();
+  working_ = false;
 }
 
 void Scan::work() {
@@ -347,7 +350,7 @@ void Scan::waitFor(Part& part) {
 }
 
 Outcome Scan::readPart(Part& part, Scratch& scratch) {
-  uint8_t* buffer = scratch.buffer.data();
+  uint8_t* buffer = scratch.buffer;
   for (size_t i = 0; i < part.leaves.size();) {
     if (stopping_) return Outcome::Stopped;  // the scan ends without looking at this part
     if (summaryServes(part.summaries[i])) {

@@ -50,7 +50,7 @@
 namespace db::sql {
 
 struct ScanOptions {
-  unsigned threads = 0;  // 0: as many as the machine has cores, at most Limits::scanThreads
+  unsigned threads = 0;  // 0: as many as the machine has free cores now, at most Limits::scanThreads
   size_t leavesPerPart = 64;
   size_t partsAhead = 4;            // per thread, fewer where Limits::scanAheadBytes says so
   size_t fewestLeavesForThreads = 128;  // a smaller table is read by the calling thread alone

@@ -10,20 +10,21 @@ constexpr size_t kRowsPerPart = 256;
 // A row kept, as a scan hands it over.
 class KeptRow final : public ScannedRow {
  public:
-  KeptRow(const std::string& text, const std::vector<uint32_t>& ends, int fields)
-      : text_(text), ends_(ends), fields_(fields) {}
-  void moveTo(size_t row) { first_ = row * size_t(fields_); }
+  explicit KeptRow(int fields) : fields_(fields) {}
+  void moveTo(const RememberedRows::Chunk& chunk, size_t row) {
+    chunk_ = &chunk;
+    first_ = row * size_t(fields_);
+  }
   std::string_view Field(int index) const override {
     if (index < 1 || index > fields_) return {};
     const size_t at = first_ + size_t(index - 1);
-    const size_t start = at == 0 ? 0 : ends_[at - 1];
-    return std::string_view(text_).substr(start, ends_[at] - start);
+    const size_t start = at == 0 ? 0 : chunk_->ends[at - 1];
+    return std::string_view(chunk_->text).substr(start, chunk_->ends[at] - start);
   }
 
  private:
-  const std::string& text_;
-  const std::vector<uint32_t>& ends_;
   int fields_;
+  const RememberedRows::Chunk* chunk_ = nullptr;
   size_t first_ = 0;
 };
 
@@ -40,8 +41,7 @@ class RecordingPart final : public ScanPart {
     inner_->Add(row);
   }
   ScanPart& inner() { return *inner_; }
-  std::string text;
-  std::vector<uint32_t> ends;  // within this part's text
+  RememberedRows::Chunk recorded;
 
  private:
   void record(const ScannedRow& row) {
@@ -52,8 +52,8 @@ class RecordingPart final : public ScanPart {
       return;
     }
     for (int i = 1; i <= recording_.fields_; ++i) {
-      text.append(row.Field(i));
-      ends.push_back(uint32_t(text.size()));
+      recorded.text.append(row.Field(i));
+      recorded.ends.push_back(uint32_t(recorded.text.size()));
     }
   }
   RememberedRows::Recording& recording_;
@@ -66,42 +66,55 @@ std::unique_ptr<ScanPart> RememberedRows::Recording::wrap(std::unique_ptr<ScanPa
 
 ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
   auto& recorded = static_cast<RecordingPart&>(part);
-  if (!abandoned_) {
-    const uint32_t before = uint32_t(text_.size());
-    text_.append(recorded.text);
-    for (uint32_t end : recorded.ends) ends_.push_back(before + end);
+  if (!abandoned_ && !recorded.recorded.ends.empty()) {
+    bytes_ += recorded.recorded.bytes();
+    chunks_.push_back(std::move(recorded.recorded));
   }
-  recorded.text = {};
-  recorded.ends = {};
+  recorded.recorded = {};
   return recorded.inner();
 }
 
 void RememberedRows::Recording::finish(RememberedRows& into) {
   if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
+<<<<<<< HEAD
+  into.kept_ = Kept{std::move(statement_), version_, version_, fields_, std::move(origin_), std::move(text_), std::move(ends_)};
+}
+
+void RememberedRows::Recording::finishAfter(RememberedRows& into) {
+  Kept& kept = *into.kept_;  // replayBefore handed them over
+  if (abandoned_ || kept.text.size() + text_.size() + (kept.ends.size() + ends_.size()) * sizeof(uint32_t) > budget_) {
+    into.kept_.reset();  // the rows kept no longer are those of a whole scan
+    return;
+  }
+  const uint32_t before = uint32_t(kept.text.size());
+  kept.text.append(text_);
+  for (uint32_t end : ends_) kept.ends.push_back(before + end);
+  kept.version = kept.insertedVersion = version_;
+  kept.origin.unseenRowIds = origin_.unseenRowIds;
+=======
   into.statement_ = std::move(statement_);
   into.version_ = into.insertedVersion_ = version_;
   into.fields_ = fields_;
   into.origin_ = std::move(origin_);
-  into.text_ = std::move(text_);
-  into.ends_ = std::move(ends_);
+  into.chunks_ = std::move(chunks_);
+  into.bytes_ = bytes_;
 }
 
 void RememberedRows::Recording::finishAfter(RememberedRows& into) {
-  if (abandoned_ || into.text_.size() + text_.size() + (into.ends_.size() + ends_.size()) * sizeof(uint32_t) >
-                        budget_) {
+  if (abandoned_ || into.bytes_ + bytes_ > budget_) {
     into.fields_ = 0;  // the rows kept no longer are those of a whole scan
     return;
   }
-  const uint32_t before = uint32_t(into.text_.size());
-  into.text_.append(text_);
-  for (uint32_t end : ends_) into.ends_.push_back(before + end);
+  for (Chunk& chunk : chunks_) into.chunks_.push_back(std::move(chunk));
+  into.bytes_ += bytes_;
   into.version_ = into.insertedVersion_ = version_;
   into.origin_.unseenRowIds = origin_.unseenRowIds;
+>>>>>>> main
 }
 
 bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
                             const TakePart& take) const {
-  if (fields_ == 0 || version != version_ || statement != statement_) return false;
+  if (!kept_ || version != kept_->version || statement != kept_->statement) return false;
   handOver(newPart, take);
   return true;
 }
@@ -111,29 +124,43 @@ std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statemen
   // Only a table in row ID order is taken further: rows added to a table with key columns may
   // go anywhere in its order (rows added to another table are in no scan of this one). A file
   // whose counter reads 0 (damaged) is read whole.
-  if (fields_ == 0 || version == version_ || version != insertedVersion_ || statement != statement_ ||
-      !origin_.inRowIdOrder || origin_.unseenRowIds == 0)
+  if (!kept_ || version == kept_->version || version != kept_->insertedVersion || statement != kept_->statement ||
+      !kept_->origin.inRowIdOrder || kept_->origin.unseenRowIds == 0)
     return std::nullopt;
   handOver(newPart, take);
-  return origin_.unseenRowIds;
+  return kept_->origin.unseenRowIds;
 }
 
 void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
-  if (fields_ != 0 && before == insertedVersion_) insertedVersion_ = after;
+  if (kept_ && before == kept_->insertedVersion) kept_->insertedVersion = after;
 }
 
 void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {
-  KeptRow row(text_, ends_, fields_);
-  const size_t rows = ends_.size() / size_t(fields_);
+<<<<<<< HEAD
+  KeptRow row(kept_->text, kept_->ends, kept_->fields);
+  const size_t rows = kept_->ends.size() / size_t(kept_->fields);
   for (size_t first = 0; first < rows || first == 0; first += kRowsPerPart) {
     std::unique_ptr<ScanPart> part = newPart();
     for (size_t at = first; at < rows && at < first + kRowsPerPart; ++at) {
       row.moveTo(at);
+=======
+  KeptRow row(fields_);
+  std::unique_ptr<ScanPart> part = newPart();
+  size_t inPart = 0;
+  for (const Chunk& chunk : chunks_) {
+    for (size_t at = 0, rows = chunk.ends.size() / size_t(fields_); at < rows; ++at) {
+      if (inPart == kRowsPerPart) {
+        take(*part);
+        part = newPart();
+        inPart = 0;
+      }
+      row.moveTo(chunk, at);
+>>>>>>> main
       part->Add(row);
+      ++inPart;
     }
-    take(*part);
-    if (rows == 0) break;
   }
+  take(*part);  // at least one part, empty when no rows are kept
 }
 
 }  // namespace db::sql

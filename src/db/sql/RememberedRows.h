@@ -50,10 +50,18 @@ class RememberedRows {
   // An insertion succeeded, moving the change count from `before` to `after`.
   void noteInsertion(uint64_t before, uint64_t after);
 
+  // Rows kept, as one part of a scan recorded them: kept as they were made, never copied
+  // into one text (which would touch twice their bytes in fresh memory as it grows).
+  struct Chunk {
+    std::string text;            // every field's text, row after row
+    std::vector<uint32_t> ends;  // where each field's text ends
+    size_t bytes() const { return text.size() + ends.size() * sizeof(uint32_t); }
+  };
+
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
-    Recording(std::string statement, uint64_t version, int fields, Origin origin)
+    Recording(std::string statement, uint64_t version, int fields, Origin origin)  // fields: at least 1
         : statement_(std::move(statement)), version_(version), fields_(fields), origin_(std::move(origin)) {}
     // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
     std::unique_ptr<ScanPart> wrap(std::unique_ptr<ScanPart> inner);
@@ -74,20 +82,33 @@ class RememberedRows {
     const size_t budget_ = limits().keptRowBytes;
     std::atomic<size_t> recorded_{0};  // bytes the parts took, all threads together
     std::atomic<bool> abandoned_{false};
-    std::string text_;
-    std::vector<uint32_t> ends_;
+    std::vector<Chunk> chunks_;
+    size_t bytes_ = 0;  // of chunks_
   };
 
  private:
+  struct Kept {
+    std::string statement;
+    uint64_t version = 0;
+    uint64_t insertedVersion = 0;  // the count after the insertions since version (see above)
+    int fields = 0;
+    Origin origin;
+    std::string text;            // every field's text, row after row
+    std::vector<uint32_t> ends;  // where each field's text ends
+  };
   void handOver(const NewPart& newPart, const TakePart& take) const;
 
+<<<<<<< HEAD
+  std::optional<Kept> kept_;  // none until a whole scan fits, and after one no longer does
+=======
   std::string statement_;
   uint64_t version_ = 0;
   uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
   int fields_ = 0;
   Origin origin_;
-  std::string text_;            // every field's text, row after row
-  std::vector<uint32_t> ends_;  // where each field's text ends
+  std::vector<Chunk> chunks_;  // the rows in order
+  size_t bytes_ = 0;           // of chunks_
+>>>>>>> main
 };
 
 }  // namespace db::sql

@@ -14,12 +14,15 @@ TableScan::~TableScan() {
   ignoreStatus(close(), "owners close the scan to hear the outcome; only a scan an error already ended is left");
 }
 
-Status TableScan::openCursor() {
-  DB_RETURN_IF_ERROR(tree::TreeCursor::open(file_, table_->treeName(), table_->key, std::nullopt, cursor_));
+Status TableScan::beginPass() {
   if (!cursor_) {
-    ended_ = true;
-    return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
+    DB_RETURN_IF_ERROR(tree::TreeCursor::open(file_, table_->treeName(), table_->key, std::nullopt, cursor_));
+    if (!cursor_) {
+      ended_ = true;
+      return Status::error(db::code::kDamaged, "The tree of table " + table_->name + " is missing");
+    }
   }
+  begun_ = true;
   if (refuseEqualKeys_) cursor_->refuseEqualKeys();
   pass_.changes = file_.rowChangeCount();
   // The literals as they stand now (a join binds them before it starts the scan again).
@@ -30,14 +33,16 @@ Status TableScan::openCursor() {
 Status TableScan::endPass() {
   ended_ = true;
   whole_ = true;
-  return cursor_->close();  // writes the rows it held back, as the end of a walk does
+  // Writes the rows it held back, as the end of a walk does; the cursor stays for a pass begun again.
+  Status written;
+  return cursor_->rewind(&written) ? written : Status::ok();
 }
 
 Status TableScan::next(bool* found) {
   *found = false;
   if (ended_) return Status::ok();
-  if (!cursor_) {
-    DB_RETURN_IF_ERROR(openCursor());
+  if (!begun_) {
+    DB_RETURN_IF_ERROR(beginPass());
     if (range_ && range_->none) return endPass();
     if (range_ && !range_->low.empty() && !following_) DB_RETURN_IF_ERROR(cursor_->seek(range_->low, nullptr));
   }
@@ -83,7 +88,7 @@ void TableScan::currentKey(std::string& key, size_t enough) const {
 Status TableScan::resumeAfter(std::string key, uint32_t rowId) {
   Status closed = restart();
   if (!closed) return closed;
-  DB_RETURN_IF_ERROR(openCursor());
+  DB_RETURN_IF_ERROR(beginPass());
   cursor_->resumeAfter(std::move(key), rowId);
   return Status::ok();
 }
@@ -144,8 +149,13 @@ Status TableScan::close() {
 }
 
 Status TableScan::restart() {
-  Status closed = close();
-  cursor_.reset();
+  // The tree cursor is kept for the next pass: a join level begins again for every outer row.
+  Status closed;
+  if (!cursor_ || !cursor_->rewind(&closed)) {
+    closed = close();
+    cursor_.reset();
+  }
+  begun_ = false;
   ended_ = false;
   pass_ = {};
   remembering_ = true;

@@ -84,7 +84,8 @@ class TableScan final : public RowSource {
   std::optional<Pass> following_;
   size_t followed_ = 0;
   Status nextFollowed(bool* found);
-  Status openCursor();
+  Status beginPass();  // opens the tree cursor when there is none yet
+  bool begun_ = false;
   Status endPass();
   std::optional<KeyRange> range_;  // where in the key order the accepted rows lie
   std::string scratchKey_;

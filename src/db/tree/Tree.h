@@ -86,6 +86,9 @@ class TreeCursor {
   // cursor or statement) stays deleted: nothing is written and *replaced says so.
   Status replaceCurrent(std::string newImage, bool* replaced = nullptr);
   Status close();                               // writes deferred rows, releases pages
+  // Writes deferred rows and goes back before the first entry, as the cursor stood when it
+  // was opened (*written tells how the writing went); false when it is closed.
+  bool rewind(Status* written);
   // From now on a row written with a changed key is refused when a live row has its key
   // (code 2003, "Insert failed: primary key violation"), when it is written at the scan's end.
   void refuseEqualKeys();

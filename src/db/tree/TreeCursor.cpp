@@ -284,7 +284,8 @@ Status TreeCursor::next(bool* found) {
     }
     // A row is read whole or reported: its items read to its end (a summary is made only of
     // pages whose rows do).
-    if (!s.walker.inSummary() && !itemsSound(s.walker.entry())) return damagedRow(s.walker.entry());
+    if (!s.walker.inSummary() && s.walker.leafKind() == kTableLeaf && !itemsSound(s.walker.entry()))
+      return damagedRow(s.walker.entry());
     *found = true;
     return Status::ok();
   }
@@ -377,6 +378,17 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
   // on from some other row — perhaps one it met before, again and again.
   if (!exact) return Status::error(code::kDamaged, "The cursor's current row could not be found again");
   return Status::ok();
+}
+
+bool TreeCursor::rewind(Status* written) {
+  State& s = *state_;
+  *written = Status::ok();
+  if (!s.file) return false;
+  *written = s.finishScan();
+  s.where = State::Where::Start;
+  s.justPositioned = true;
+  s.detached = false;
+  return true;
 }
 
 void TreeCursor::refuseEqualKeys() { state_->uniqueKeys = true; }

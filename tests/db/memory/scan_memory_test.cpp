@@ -11,6 +11,7 @@
 #include <new>
 
 #include "db/pagestore/Limits.h"
+#include "db/sql/ScanThreads.h"
 #include "support/DatabaseHelpers.h"
 #include "support/TemporaryFiles.h"
 
@@ -104,6 +105,7 @@ TEST_F(ScanMemoryTest, ATableFarLargerThanTheBudgetsIsReadWithinThem) {
   small.scanAheadBytes = 1 << 20;
   small.scanThreads = 4;
   dbtest::ScopedLimits lowered(small);
+  sql::fixFreeCores(4);  // the scan's threads, whatever the machine's load
   const size_t budget = small.processBytes();
   db_ = Database::Open(path());
   ASSERT_TRUE(db_);
@@ -141,6 +143,7 @@ TEST_F(ScanMemoryTest, ATableFarLargerThanTheBudgetsIsReadWithinThem) {
     EXPECT_GT(scanned, size_t(kRows) * 1000) << c.name;  // every row was read
     EXPECT_LE(taken, budget) << c.name << ": " << taken << " bytes against budgets of " << budget;
   }
+  sql::fixFreeCores(0);
 }
 
 }  // namespace

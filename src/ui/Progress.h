@@ -1,0 +1,49 @@
+// The progress of a long step (copying a large file, say): after about a second, a small
+// modal window in the program's colours shows what is being done and how far it has got
+// ("1,204 of 6,301 MB copied"); while it shows, the windows keep being painted and answer
+// the window system (the user's input waits for the step's end, and no handler starts
+// meanwhile: a window's close box waits too). It goes when the step ends. A step that ends
+// sooner shows nothing.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace ui {
+
+class Progress {
+ public:
+  // caption: what is being done ("Clipnest is backing up window.rdb!").
+  explicit Progress(QString caption);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // Bytes done of total so far; shows the window once the step has run a second.
+  void bytesDone(qint64 done, qint64 total);
+  // The window while it shows, else nil.
+  QWidget* window() const { return window_; }
+
+  // How long a step runs before its progress shows; tests shorten it.
+  static void setShowAfter(qint64 milliseconds);
+
+ private:
+  void show();
+  QString caption_;
+  QElapsedTimer clock_;
+  QElapsedTimer answered_;  // since the windows last answered
+  QPointer<QWidget> window_;
+  QLabel* count_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+};
+
+// "1,204 of 6,301 MB copied" (megabytes of 1,000,000 bytes, in the user's locale).
+QString bytesCopiedText(qint64 done, qint64 total);
+
+}  // namespace ui
