@@ -28,9 +28,9 @@ Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& 
 
 Shell::~Shell() = default;
 
-records::RecordState& Shell::recordState() {
+recordmodel::RecordState& Shell::recordState() {
   if (!recordState_) {
-    recordState_ = std::make_unique<records::RecordState>();
+    recordState_ = std::make_unique<recordmodel::RecordState>();
     recordState_->currentDatabase = database_.shared_from_this();
   }
   return *recordState_;

@@ -22,7 +22,7 @@
 #include "db/Database.h"
 #include "db/ErrorWatch.h"
 
-namespace records {
+namespace recordmodel {
 struct RecordState;
 }
 
@@ -54,7 +54,7 @@ class Shell {
   void runExport(const std::string& arguments);
   void runImport(const std::string& arguments);
   // The record model's state over this database, made when first needed.
-  records::RecordState& recordState();
+  recordmodel::RecordState& recordState();
   // Reads the cursor to its end and writes its fields and rows.
   void writeCursor(db::DatabaseCursor& cursor);
   // Writes a result: an aligned table, or with --json one line of fields and rows.
@@ -75,7 +75,7 @@ class Shell {
   bool ended_ = false;
   bool progress_ = false;
   bool fileClosed_ = false;  // a commit closed the file (it could not be put back)
-  std::unique_ptr<records::RecordState> recordState_;
+  std::unique_ptr<recordmodel::RecordState> recordState_;
 };
 
 }  // namespace clipnest_db
