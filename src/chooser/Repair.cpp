@@ -1,16 +1,20 @@
 // The repair offered for a database file left in the middle of a change (see Repair.h).
 #include "chooser/Repair.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include "db/Database.h"
 #include "db/Repair.h"
+#include "ui/FileCopy.h"
 #include "ui/FolderItem.h"
 #include "ui/Services.h"
 
@@ -28,33 +32,26 @@ QString repairCopyName(const QString& databaseName, int attempt) {
   return databaseName + QStringLiteral(" (before repair %1)").arg(attempt);
 }
 
-// Copies the file into a new entry beside it, flushed to the disk; never replaces an entry.
-// The copy's item, or nil with the reason.
+// Copies the file into a new entry beside it, written by name (db/SafeFiles.h): flushed to the
+// disk with its folder, its holes kept; never replaces an entry. The copy's item, or nil with
+// the reason.
 std::shared_ptr<ui::FolderItem> copyAside(const ui::FolderItem& file, QString* reason) {
-  QFile source;
-  if (!file.OpenToRead(source)) return *reason = QString::fromLocal8Bit(std::strerror(errno)), nullptr;
+  const int source = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return *reason = QString::fromLocal8Bit(std::strerror(errno)), nullptr;
   const auto folder = file.Parent();
-  for (int attempt = 1; attempt <= kMostCopies; ++attempt) {
+  std::shared_ptr<ui::FolderItem> made;
+  for (int attempt = 1; attempt <= kMostCopies && !made && reason->isEmpty(); ++attempt) {
     const auto copy = folder->Child(repairCopyName(file.Name(), attempt));
-    if (copy->Exists()) continue;
-    QFile target(copy->AbsolutePath());
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      if (copy->Exists()) continue;  // made by someone else just now
-      return *reason = target.errorString(), nullptr;
-    }
-    bool written = true;
-    while (written && !source.atEnd()) {
-      const QByteArray bytes = source.read(1 << 16);
-      written = !bytes.isEmpty() && target.write(bytes) == bytes.size();
-    }
-    written = written && source.error() == QFileDevice::NoError && target.flush() &&
-              ::fsync(target.handle()) == 0;
-    if (written) return copy;
-    *reason = target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
-    target.remove();
-    return nullptr;
+    const db::FileOutcome copied = db::writeNewFileByName(copy->NativePath(), [&](int to) {
+      return ui::copyFileBytes(source, to, std::numeric_limits<off_t>::max());
+    });
+    if (copied) made = copy;
+    else if (copied.refusal == db::FileRefusal::Failed) *reason = QString::fromStdString(copied.message);
+    // any other refusal: the name is taken (made by someone else just now, perhaps); the next one
   }
-  return *reason = QStringLiteral("every name for it is taken"), nullptr;
+  ::close(source);
+  if (!made && reason->isEmpty()) *reason = QStringLiteral("every name for it is taken");
+  return made;
 }
 
 QString problemList(const std::vector<std::string>& problems) {

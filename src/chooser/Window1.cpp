@@ -233,14 +233,23 @@ void Window1::new1_Action() {
 
 QString Window1::createDatabase(const records::Stamp& stamp) {
   if (!canWriteIn(*globals_.workItem)) return unwritableFolderReason;
+  // The record table and record one are made before the file takes its name: a failure or a
+  // kill on the way leaves no database of the name.
   db::OpenError error;
-  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error);
-  if (!globals_.currentDatabase) return records::openReason(error);
-  if (const records::Outcome made = records::createRecordTable(globals_); !made)
-    return made.reason();
-  // The refused record is told first, with the engine's reason.
-  if (!shell::tell(records::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite))))
-    return QStringLiteral("Its first record could not be written.");
+  QString notFilled;
+  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error, [&](db::Database& made) {
+    globals_.currentDatabase = made.shared_from_this();
+    if (const records::Outcome table = records::createRecordTable(globals_); !table) {
+      notFilled = table.reason();
+    } else if (!shell::tell(records::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite)))) {
+      notFilled = QStringLiteral("Its first record could not be written.");  // the refused record was told first
+    }
+    return notFilled.isEmpty();
+  });
+  if (!globals_.currentDatabase) {
+    globals_.currentCursor.reset();
+    return notFilled.isEmpty() ? records::openReason(error) : notFilled;
+  }
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/SafeFiles.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/pagestore/Journal.h"
 #include "db/sql/Catalog.h"
@@ -22,8 +23,13 @@ Status setJournalAside(const std::string& path, const std::string& keptCopy) {
   bool found = false;
   DB_RETURN_IF_ERROR(fs.exists(journal, &found));
   if (!found) return Status::ok();
-  if (!keptCopy.empty() && std::rename(journal.c_str(), pagestore::journalPathFor(keptCopy).c_str()) != 0)
-    return Status::error(code::kWrite, "The journal beside the file could not be set aside: " + std::string(std::strerror(errno)));
+  if (!keptCopy.empty()) {
+    // The copy's journal name is written by name: a link or anything but a file there stays.
+    const std::string aside = pagestore::journalPathFor(keptCopy);
+    if (const FileOutcome target = checkFileTarget(aside); !target)
+      return Status::error(code::kWrite, "The journal beside the file could not be set aside: " + target.message);
+    DB_RETURN_IF_ERROR(fs.rename(journal, aside));
+  }
   if (keptCopy.empty()) DB_RETURN_IF_ERROR(fs.remove(journal));
   return fs.syncDirectoryOf(journal);
 }

@@ -155,10 +155,12 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 // what may be replaced. A name free at the check takes the file only while it stays free; a
 // file there is exchanged with the temporary one, and exchanged back when it turns out not to
 // be the file that was checked. File systems that can do neither rename after the check.
-FileOutcome putInPlace(int folder, const std::string& temporary, const std::string& name, const std::string& path) {
+FileOutcome putInPlace(int folder, const std::string& temporary, const std::string& name, const std::string& path,
+                       bool newName) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const Found now = examine(folder, name, path);
     if (!now.outcome) return now.outcome;
+    if (newName && now.exists) return refused(FileRefusal::Exists, "The name " + path + " is taken");
     const unsigned how = now.exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
     if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), how) != 0) {
       if (errno == EEXIST || errno == ENOENT) continue;  // the name was taken or freed meanwhile
@@ -225,12 +227,15 @@ FileOutcome checkFileTarget(const std::string& path) {
   return examine(place.folder.get(), place.name, path).outcome;
 }
 
-FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
+namespace {
+
+FileOutcome writeByName(const std::string& path, const FileFiller& fill, bool newName) {
   Place place;
   if (auto refusal = openPlace(path, place)) return *refusal;
   const int folder = place.folder.get();
   const Found before = examine(folder, place.name, path);
   if (!before.outcome) return before.outcome;
+  if (newName && before.exists) return refused(FileRefusal::Exists, "The name " + path + " is taken");
   std::string temporary;
   Descriptor file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
@@ -248,7 +253,7 @@ FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
   if (before.exists) ::fchmod(file.get(), before.info.st_mode & 07777);  // the replaced file's permissions stay
   if (!flushFile(file.get())) return giveUp("could not be flushed to the disk", errno);
   if (!file.close()) return giveUp("could not be written", errno);
-  FileOutcome placed = putInPlace(folder, temporary, place.name, path);
+  FileOutcome placed = putInPlace(folder, temporary, place.name, path, newName);
   if (!placed) {
     ::unlinkat(folder, temporary.c_str(), 0);
     return placed;
@@ -256,6 +261,12 @@ FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) {
   if (!flushFolder(folder)) return failed(path, "was written, but its folder could not be flushed to the disk", errno);
   return {};
 }
+
+}  // namespace
+
+FileOutcome writeFileByName(const std::string& path, const FileFiller& fill) { return writeByName(path, fill, false); }
+
+FileOutcome writeNewFileByName(const std::string& path, const FileFiller& fill) { return writeByName(path, fill, true); }
 
 FileOutcome makeFolderByName(const std::string& path, const std::function<bool(int folder)>& fill) {
   Place place;

@@ -48,6 +48,10 @@ FileOutcome checkFileTarget(const std::string& path);
 // Writes the file `path` whole, as the top of this file says.
 FileOutcome writeFileByName(const std::string& path, const FileFiller& fill);
 
+// As writeFileByName, for a name that must be free: whatever has it, or takes it while the
+// file is written, is refused (FileRefusal::Exists, or the refusal of its kind) and stays.
+FileOutcome writeNewFileByName(const std::string& path, const FileFiller& fill);
+
 // Makes the folder `path`, whose name must be free: `fill` gets a descriptor of the new folder
 // (under a temporary name until it is complete) and writes its files with writeFileIn.
 FileOutcome makeFolderByName(const std::string& path, const std::function<bool(int folder)>& fill);

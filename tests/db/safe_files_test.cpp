@@ -109,6 +109,14 @@ TEST(SafeFiles, AFreeNameOrARegularFileGetsTheWholeFile) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(testsupport::folderSnapshot(folder.path()), "out.txt: " + testsupport::snapshotOf(path) + "\n");
 
+  // A name that must be free: taken, it is refused and stays as it is.
+  const db::FileOutcome taken = db::writeNewFileByName(path, text("third\n"));
+  EXPECT_EQ(taken.refusal, FileRefusal::Exists) << taken.message;
+  EXPECT_EQ(readFile(path), "second\n");
+  ASSERT_TRUE(db::writeNewFileByName(folder.file("fresh.txt"), text("fresh\n")));
+  EXPECT_EQ(readFile(folder.file("fresh.txt")), "fresh\n");
+  ::unlink(folder.file("fresh.txt").c_str());
+
   const std::string made = folder.file("pages");
   ASSERT_TRUE(db::makeFolderByName(made, [](int fd) { return db::writeFileIn(fd, "1.txt", "one"); }));
   EXPECT_EQ(readFile(made + "/1.txt"), "one");
