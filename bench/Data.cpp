@@ -94,7 +94,7 @@ Record DataSet::record(int64_t number) const {
   record.id = std::to_string(number);
   record.date = stampText(random);
   if (number == 1) {
-    record.text = records::welcomeText;
+    record.text = recordmodel::welcomeText;
     record.keywords = shell::makerWebSite;
     return record;
   }

@@ -73,19 +73,19 @@ FilePair recordFiles(Context& context, int64_t count) {
   const DataSet& data = context.data;
   FilePair files;
   files.ours = made(name + ".rdb", [&](const std::string& path) {
-    writeOurs(path, records::createTableStatement, count, [&](db::Database& database, int64_t n) {
+    writeOurs(path, recordmodel::createTableStatement, count, [&](db::Database& database, int64_t n) {
       const Record record = data.record(n + 1);
       db::DatabaseRecord row;  // filled as the program fills it
-      row.Column(records::idColumn, record.id);
-      row.Column(records::textColumn, record.text);
-      row.Column(records::keywordsColumn, record.keywords);
-      row.Column(records::dateColumn, record.date);
-      database.InsertRecord(records::tableName, row);
+      row.Column(recordmodel::idColumn, record.id);
+      row.Column(recordmodel::textColumn, record.text);
+      row.Column(recordmodel::keywordsColumn, record.keywords);
+      row.Column(recordmodel::dateColumn, record.date);
+      database.InsertRecord(recordmodel::tableName, row);
     });
   });
   files.sqlite = made(name + ".sqlite", [&](const std::string& path) {
     Record record;
-    writeSqlite(path, records::createTableStatement, "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)",
+    writeSqlite(path, recordmodel::createTableStatement, "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)",
                 count, [&](SqliteStatement& insert, int64_t n) {
                   record = data.record(n + 1);
                   insert.bindText(1, record.id);

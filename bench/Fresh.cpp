@@ -82,8 +82,8 @@ Medians listFromDiskAgainstCat(Context& context, const FilePair& files, int64_t 
 
 Medians firstSearchFresh(Context& context, const FilePair& files) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
-  std::vector<records::SearchHit> ours;
-  std::vector<records::SearchHit> theirs;
+  std::vector<recordmodel::SearchHit> ours;
+  std::vector<recordmodel::SearchHit> theirs;
   NextNumber ourNext, theirNext;
   const Medians medians = alternate(
       context.options.rounds,
@@ -103,7 +103,7 @@ Medians firstSearchFresh(Context& context, const FilePair& files) {
           theirs = sqliteSearch(file, DataSet::searchWord());
         });
       });
-  const std::vector<records::SearchHit>& expected = theirs;
+  const std::vector<recordmodel::SearchHit>& expected = theirs;
   require(ourNext == theirNext && !expected.empty() && ours == expected,
           "first search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   return medians;
@@ -116,7 +116,7 @@ namespace {
 void openListAndSearch(const std::string& side, const std::string& path, bool matchCache) {
   const QString words = QString::fromLatin1(DataSet::searchWord());
   NextNumber next;
-  std::vector<records::SearchHit> hits;
+  std::vector<recordmodel::SearchHit> hits;
   if (side == "ours") {
     auto database = db::Database::Open(path);
     require(database != nullptr, "cannot open " + path);

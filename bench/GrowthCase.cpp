@@ -50,9 +50,9 @@ Medians saveOneMore(Context& context, const FilePair& files, int64_t count) {
         context.options.rounds,
         [&] {
           const Record record = context.data.record(ourNext++);
-          const records::RecordRow row{QString::fromStdString(record.id), QString::fromStdString(record.text),
+          const recordmodel::RecordRow row{QString::fromStdString(record.id), QString::fromStdString(record.text),
                                        QString::fromStdString(record.keywords), QString::fromStdString(record.date)};
-          return seconds([&] { require(records::insertRecord(globals, row).done(), "save " + record.id); });
+          return seconds([&] { require(recordmodel::insertRecord(globals, row).done(), "save " + record.id); });
         },
         [&] {
           const Record record = context.data.record(theirNext++);

@@ -25,7 +25,7 @@ void removeDatabase(const std::string& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
-records::RecordRow rowOf(const Record& record) {
+recordmodel::RecordRow rowOf(const Record& record) {
   return {QString::fromStdString(record.id), QString::fromStdString(record.text),
           QString::fromStdString(record.keywords), QString::fromStdString(record.date)};
 }
@@ -36,16 +36,16 @@ class OurSaves {
   OurSaves(const std::string& path, const std::vector<Record>& data) {
     removeDatabase(path);
     globals_.currentDatabase = db::Database::Create(path);
-    require(globals_.currentDatabase && records::createRecordTable(globals_).done(), "cannot make " + path);
+    require(globals_.currentDatabase && recordmodel::createRecordTable(globals_).done(), "cannot make " + path);
     for (const Record& record : data) rows_.push_back(rowOf(record));
     save(0);
   }
   ~OurSaves() { globals_.currentDatabase->Close(); }
-  void save(size_t index) { require(records::insertRecord(globals_, rows_[index]).done(), "save " + rows_[index].id.toStdString()); }
+  void save(size_t index) { require(recordmodel::insertRecord(globals_, rows_[index]).done(), "save " + rows_[index].id.toStdString()); }
 
  private:
   shell::AppGlobals globals_;
-  std::vector<records::RecordRow> rows_;
+  std::vector<recordmodel::RecordRow> rows_;
 };
 
 // SQLite's side: one INSERT in autocommit mode per record.
@@ -53,7 +53,7 @@ class SqliteSaves {
  public:
   SqliteSaves(const std::string& path, const char* journalMode, const std::vector<Record>& data)
       : data_(data), file_(opened(path), journalMode) {
-    file_.exec(records::createTableStatement);
+    file_.exec(recordmodel::createTableStatement);
     insert_ = std::make_unique<SqliteStatement>(file_.handle(),
                                                 "insert into allpagestore(id, TEXT, URL, DATE) values (?, ?, ?, ?)");
     save(0);

@@ -24,12 +24,12 @@ void searchCase(Context& context) {
   SqliteFile file(files.sqlite);
   matchOurCache(file);
   const QString words = QString::fromLatin1(DataSet::searchWord());
-  std::vector<records::SearchHit> ours;
-  std::vector<records::SearchHit> theirs;
+  std::vector<recordmodel::SearchHit> ours;
+  std::vector<recordmodel::SearchHit> theirs;
   const Medians medians = alternate(
       context.options.rounds, [&] { return seconds([&] { ours = ourSearch(*database, words); }); },
       [&] { return seconds([&] { theirs = sqliteSearch(file, DataSet::searchWord()); }); });
-  const std::vector<records::SearchHit>& expected = theirs;
+  const std::vector<recordmodel::SearchHit>& expected = theirs;
   require(!expected.empty() && ours == expected,
           "search: ours found " + digest(ours) + ", SQLite's rows give " + digest(expected));
   context.results.add(ratioFigure("search", medians, 1.0));

@@ -122,16 +122,16 @@ void windowOpen(Context& context, shell::Application& app, WindowServices& servi
 }
 
 // Every record of the file holding the words, as the search list shows it.
-std::vector<records::SearchHit> expectedHits(db::Database& database, const QString& words) {
-  const records::CaseFreeFinder finder(words);
+std::vector<recordmodel::SearchHit> expectedHits(db::Database& database, const QString& words) {
+  const recordmodel::CaseFreeFinder finder(words);
   std::vector<Record> found;
   for (Record& row : ourRecords(database))
     if (finder.positionIn(text(row.text)) > 0) found.push_back(std::move(row));
   return hitsOf(found, words);
 }
 
-std::vector<records::SearchHit> shownHits(const ui::ListBox& list) {
-  std::vector<records::SearchHit> hits;
+std::vector<recordmodel::SearchHit> shownHits(const ui::ListBox& list) {
+  std::vector<recordmodel::SearchHit> hits;
   for (int row = 0; row < list.ListCount(); ++row)
     hits.push_back({list.Cell(row, 0).toInt(), list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)});
   return hits;
@@ -171,8 +171,8 @@ void windowCommands(Context& context, shell::Application& app, WindowServices& s
     searches.push_back(seconds([&] { window->reallydelete_Action(); }));
   }
   globals.currentDatabase->Commit();
-  const std::vector<records::SearchHit> expected = expectedHits(*globals.currentDatabase, words);
-  const std::vector<records::SearchHit> shown = shownHits(window->control<ui::ListBox>("idlist"));
+  const std::vector<recordmodel::SearchHit> expected = expectedHits(*globals.currentDatabase, words);
+  const std::vector<recordmodel::SearchHit> shown = shownHits(window->control<ui::ListBox>("idlist"));
   require(!expected.empty() && shown == expected,
           "window: the search list shows " + digest(shown) + ", the file holds " + digest(expected));
   services.requireOnly(QString(), "window");

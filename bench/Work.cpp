@@ -16,7 +16,7 @@ namespace bench {
 namespace {
 
 void takeId(NextNumber& result, std::string_view id) {
-  const int32_t candidate = records::truncated(records::numericValue(QString::fromUtf8(id.data(), qsizetype(id.size()))) + 1);
+  const int32_t candidate = recordmodel::truncated(recordmodel::numericValue(QString::fromUtf8(id.data(), qsizetype(id.size()))) + 1);
   if (result.next < candidate) result.next = candidate;
   ++result.rows;
 }
@@ -24,9 +24,9 @@ void takeId(NextNumber& result, std::string_view id) {
 }  // namespace
 
 NextNumber ourNextNumber(db::Database& database) {
-  records::RecordState state;
+  recordmodel::RecordState state;
   state.currentDatabase = database.shared_from_this();
-  const auto listing = records::findNextRecordNumber(state);
+  const auto listing = recordmodel::findNextRecordNumber(state);
   require(listing.outcome.done(), "our next record number: " + listing.outcome.reason().toStdString());
   return {state.nextRecordNumber, listing.value.rowCount()};
 }
@@ -42,19 +42,19 @@ void matchOurCache(SqliteFile& file) {
   file.exec("PRAGMA cache_size=-" + std::to_string(db::limits().pageCacheBytes / 1024));
 }
 
-std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words) {
+std::vector<recordmodel::SearchHit> ourSearch(db::Database& database, const QString& words) {
   std::vector<int32_t> numbers = {0};  // the header row "id"
   {
     // The window reads the numbers from its list; the listing itself is not kept.
-    records::RecordState state;
+    recordmodel::RecordState state;
     state.currentDatabase = database.shared_from_this();
-    const auto listing = records::listRecordNumbers(state);
+    const auto listing = recordmodel::listRecordNumbers(state);
     require(listing.outcome.done(), "our listing: " + listing.outcome.reason().toStdString());
     numbers.reserve(size_t(listing.value.rowCount()) + 1);
     for (int row = 0; row < listing.value.rowCount(); ++row)
-      numbers.push_back(records::truncated(records::numericValue(listing.value.cell(row, 0))));
+      numbers.push_back(recordmodel::truncated(recordmodel::numericValue(listing.value.cell(row, 0))));
   }
-  auto hits = records::findRecords(database, numbers, words, records::SearchColumn::Text);
+  auto hits = recordmodel::findRecords(database, numbers, words, recordmodel::SearchColumn::Text);
   require(hits.outcome.done(), "our search: " + hits.outcome.reason().toStdString());
   return std::move(hits.value);
 }
@@ -65,39 +65,39 @@ QString decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(),
 
 // The row the record window shows for a record found: extracts cut as the window cuts them,
 // and as list index the record number (the benchmark files list record n at row n).
-records::SearchHit hitOf(std::string_view id, std::string_view text, std::string_view keywords, std::string_view date,
-                         const records::CaseFreeFinder& finder) {
+recordmodel::SearchHit hitOf(std::string_view id, std::string_view text, std::string_view keywords, std::string_view date,
+                         const recordmodel::CaseFreeFinder& finder) {
   const QString page = decoded(text);
-  return {std::stoi(std::string(id)), records::firstCharacters(decoded(date), 15), decoded(id),
-          records::charactersFrom(page, finder.positionIn(page), 30), records::firstCharacters(decoded(keywords), 15)};
+  return {std::stoi(std::string(id)), recordmodel::firstCharacters(decoded(date), 15), decoded(id),
+          recordmodel::charactersFrom(page, finder.positionIn(page), 30), recordmodel::firstCharacters(decoded(keywords), 15)};
 }
 
 }  // namespace
 
-std::vector<records::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words) {
+std::vector<recordmodel::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words) {
   SqliteStatement select(file.handle(), "select DATE, id, TEXT, URL from allpagestore where TEXT like ?");
   const std::string pattern = "%" + words + "%";
   select.bindText(1, pattern);
-  const records::CaseFreeFinder finder(QString::fromStdString(words));
-  std::vector<records::SearchHit> hits;
+  const recordmodel::CaseFreeFinder finder(QString::fromStdString(words));
+  std::vector<recordmodel::SearchHit> hits;
   while (select.step()) hits.push_back(hitOf(select.text(1), select.text(2), select.text(3), select.text(0), finder));
   return hits;
 }
 
-std::vector<records::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words) {
-  const records::CaseFreeFinder finder(words);
-  std::vector<records::SearchHit> hits;
+std::vector<recordmodel::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words) {
+  const recordmodel::CaseFreeFinder finder(words);
+  std::vector<recordmodel::SearchHit> hits;
   for (const Record& row : rows) hits.push_back(hitOf(row.id, row.text, row.keywords, row.date, finder));
   return hits;
 }
 
-std::string digest(const std::vector<records::SearchHit>& hits) {
+std::string digest(const std::vector<recordmodel::SearchHit>& hits) {
   uint64_t hash = 14695981039346656037ull;
   const auto mix = [&hash](const QString& text) {
     for (const QChar c : text) hash = (hash ^ c.unicode()) * 1099511628211ull;
     hash = (hash ^ 0xFFFF) * 1099511628211ull;
   };
-  for (const records::SearchHit& hit : hits) {
+  for (const recordmodel::SearchHit& hit : hits) {
     mix(QString::number(hit.listIndex));
     mix(hit.date);
     mix(hit.id);

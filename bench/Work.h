@@ -37,16 +37,16 @@ void matchOurCache(SqliteFile& file);
 
 // The search of "Continue!": the program's record number listing (the header row "id" as
 // number 0, then every id in engine order), then the record model's search.
-std::vector<records::SearchHit> ourSearch(db::Database& database, const QString& words);
+std::vector<recordmodel::SearchHit> ourSearch(db::Database& database, const QString& words);
 // SQLite: "TEXT like '%words%'", every column of each row found read, and the hit the record
 // window shows for it made at once (the extracts cut as the window cuts them, and as list
 // index the record number: the benchmark files list record n at row n).
-std::vector<records::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words);
+std::vector<recordmodel::SearchHit> sqliteSearch(SqliteFile& file, const std::string& words);
 
 // The hits the record window shows for rows holding the words, made as sqliteSearch makes them.
-std::vector<records::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words);
+std::vector<recordmodel::SearchHit> hitsOf(const std::vector<Record>& rows, const QString& words);
 
 // A short text that tells two results apart: the count and a digest of every hit's cells.
-std::string digest(const std::vector<records::SearchHit>& hits);
+std::string digest(const std::vector<recordmodel::SearchHit>& hits);
 
 }  // namespace bench

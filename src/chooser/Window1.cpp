@@ -99,7 +99,7 @@ QString settleCutShortChange(const ui::FolderItem& entry) {
     default:
       break;
   }
-  return QLatin1Char(' ') + records::openReason(error);
+  return QLatin1Char(' ') + recordmodel::openReason(error);
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void Window1::new1_Action() {
     return;
   }
   globals_.databaseName += QLatin1String(".rdb");
-  const records::Stamp stamp = shell::takeStamp(globals_);
+  const recordmodel::Stamp stamp = shell::takeStamp(globals_);
   globals_.databaseFile = globals_.workItem->Child(globals_.databaseName);
   // A creation that fails part-way can leave the file behind; unlisted, it would take the name.
   const bool nameWasFree = !globals_.databaseFile->Exists();
@@ -231,25 +231,35 @@ void Window1::new1_Action() {
                  QStringLiteral("The database \"%1\" could not be created! %2"), nameWasFree);
 }
 
-QString Window1::createDatabase(const records::Stamp& stamp) {
+QString Window1::createDatabase(const recordmodel::Stamp& stamp) {
   if (!canWriteIn(*globals_.workItem)) return unwritableFolderReason;
   // The record table and record one are made before the file takes its name: a failure or a
   // kill on the way leaves no database of the name.
   db::OpenError error;
+<<<<<<< HEAD
+  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error);
+  if (!globals_.currentDatabase) return recordmodel::openReason(error);
+  if (const recordmodel::Outcome made = recordmodel::createRecordTable(globals_); !made)
+    return made.reason();
+  // The refused record is told first, with the engine's reason.
+  if (!shell::tell(recordmodel::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite))))
+    return QStringLiteral("Its first record could not be written.");
+=======
   QString notFilled;
   globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error, [&](db::Database& made) {
     globals_.currentDatabase = made.shared_from_this();
-    if (const records::Outcome table = records::createRecordTable(globals_); !table) {
+    if (const recordmodel::Outcome table = recordmodel::createRecordTable(globals_); !table) {
       notFilled = table.reason();
-    } else if (!shell::tell(records::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite)))) {
+    } else if (!shell::tell(recordmodel::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite)))) {
       notFilled = QStringLiteral("Its first record could not be written.");  // the refused record was told first
     }
     return notFilled.isEmpty();
   });
   if (!globals_.currentDatabase) {
     globals_.currentCursor.reset();
-    return notFilled.isEmpty() ? records::openReason(error) : notFilled;
+    return notFilled.isEmpty() ? recordmodel::openReason(error) : notFilled;
   }
+>>>>>>> main
   return {};
 }
 
@@ -353,7 +363,7 @@ void Window1::launchbox_DoubleClick() {
     globals_.currentDatabase =
         db::Database::Open(globals_.databaseFile->NativePath(), &error, db::Links::Refuse);
   }
-  finishChoosing(before, globals_.currentDatabase ? QString() : records::openReason(error),
+  finishChoosing(before, globals_.currentDatabase ? QString() : recordmodel::openReason(error),
                  openFailureMessage, false);
   if (repairOffered && isVisible()) refillListIfChanged();
 }
@@ -365,7 +375,7 @@ void Window1::refillListIfChanged() {
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
   if (failure.isEmpty()) {
-    const records::Result<records::RecordListing> numbers = records::findNextRecordNumber(globals_);
+    const recordmodel::Result<recordmodel::RecordListing> numbers = recordmodel::findNextRecordNumber(globals_);
     shell::showListing(control<ui::ListBox>("idlist1"), numbers.value);
     if (!numbers.outcome) failure = numbers.outcome.reason();
   }

@@ -21,7 +21,7 @@ class Application;
 namespace ui {
 class FolderItem;
 }
-namespace records {
+namespace recordmodel {
 class Stamp;
 }
 
@@ -77,7 +77,7 @@ class Window1 : public ui::Window {
   std::shared_ptr<ui::FolderItem> selectedEntry();
   // Makes databaseFile a new database (currentDatabase) with the record table and record
   // one; empty on success, otherwise why not.
-  QString createDatabase(const records::Stamp& stamp);
+  QString createDatabase(const recordmodel::Stamp& stamp);
   // The names of launchbox's rows as the file system gives them, row by row: a name that
   // is not valid in the encoding of names is shown decoded, which need not give its bytes back.
   QList<QByteArray> listedNames_;

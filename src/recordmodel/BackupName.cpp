@@ -3,7 +3,7 @@
 
 #include "recordmodel/Characters.h"
 
-namespace records {
+namespace recordmodel {
 
 QString backupName(const QString& databaseName, const QDateTime& moment) {
   // Characters, not UTF-16 units: a name never keeps half of a character.
@@ -43,4 +43,4 @@ bool isBackupName(const QString& databaseName, const QString& name) {
   return splitsIntoMoment(digits.sliced(2));  // after the year's two digits
 }
 
-}  // namespace records
+}  // namespace recordmodel

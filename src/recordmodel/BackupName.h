@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace records {
+namespace recordmodel {
 
 // The first two characters of the database name, the last two digits of the year, then the
 // month, day, hour (0 to 23), minute and second without leading zeros, and ".rdb":
@@ -17,4 +17,4 @@ QString backupName(const QString& databaseName, const QDateTime& moment);
 // second (each without leading zeros and within its range), and ".rdb".
 bool isBackupName(const QString& databaseName, const QString& name);
 
-}  // namespace records
+}  // namespace recordmodel

@@ -10,7 +10,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Stamp.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::vector<StoredPage> pagesOf(const std::vector<RecordRow>& rows) {
   return sorted;
 }
 
-}  // namespace records
+}  // namespace recordmodel

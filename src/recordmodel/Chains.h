@@ -15,7 +15,7 @@
 
 #include "recordmodel/Segments.h"
 
-namespace records {
+namespace recordmodel {
 
 // One page as the user saved it, made of one record or of the segments of a chain.
 struct StoredPage {
@@ -33,4 +33,4 @@ struct StoredPage {
 // in the order of their first record's number (rows without a number last, as they came).
 std::vector<StoredPage> pagesOf(const std::vector<RecordRow>& rows);
 
-}  // namespace records
+}  // namespace recordmodel

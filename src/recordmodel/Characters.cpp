@@ -13,7 +13,7 @@
 
 #include "recordmodel/Numbers.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -215,4 +215,4 @@ QString charactersFrom(const QString& text, qsizetype start, int count) {
   return text.mid(from, advanceCharacters(text, from, count) - from);
 }
 
-}  // namespace records
+}  // namespace recordmodel

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace recordmodel {
 
 // Finds one text of words in many texts.
 class CaseFreeFinder {
@@ -58,4 +58,4 @@ QString firstCharacters(const QString& text, int count);
 // as 1); shorter when the text ends earlier, empty when it ends before start.
 QString charactersFrom(const QString& text, qsizetype start, int count);
 
-}  // namespace records
+}  // namespace recordmodel

@@ -5,7 +5,7 @@
 
 #include "db/Database.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -27,4 +27,4 @@ QString openReason(const db::OpenError& error) {
   return QString::fromStdString(error.detail.empty() ? error.message : error.detail);
 }
 
-}  // namespace records
+}  // namespace recordmodel

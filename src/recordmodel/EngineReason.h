@@ -9,7 +9,7 @@ class DatabaseCursor;
 struct OpenError;
 }  // namespace db
 
-namespace records {
+namespace recordmodel {
 
 // The database's last error.
 QString engineReason(const db::Database& database);
@@ -18,4 +18,4 @@ QString engineReason(const db::DatabaseCursor& cursor);
 // Why a database file could not be created or opened: the engine's sentence for the user.
 QString openReason(const db::OpenError& error);
 
-}  // namespace records
+}  // namespace recordmodel

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -75,4 +75,4 @@ QString withoutCarriageReturns(const QString& text) {
   return result;
 }
 
-}  // namespace records
+}  // namespace recordmodel

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace records {
+namespace recordmodel {
 
 // The decimal number at the start of text: leading blanks (spaces and tabs) are skipped, then
 // an optional sign, digits and an optional fraction are read. 0 when no digit starts the
@@ -33,4 +33,4 @@ qsizetype advanceCharacters(const QString& text, qsizetype from, int count);
 // text without any carriage return (character 13): what the record table stores.
 QString withoutCarriageReturns(const QString& text);
 
-}  // namespace records
+}  // namespace recordmodel

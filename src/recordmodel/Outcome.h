@@ -8,7 +8,7 @@
 #include <QString>
 #include <utility>
 
-namespace records {
+namespace recordmodel {
 
 class [[nodiscard]] Outcome {
  public:
@@ -36,4 +36,4 @@ struct [[nodiscard]] Result {
   Outcome outcome;
 };
 
-}  // namespace records
+}  // namespace recordmodel

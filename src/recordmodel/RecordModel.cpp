@@ -9,7 +9,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"
 
-namespace records {
+namespace recordmodel {
 
 db::Database& database(RecordState& state) {
   if (!state.currentDatabase) throw NilObjectException("no database is open");
@@ -336,4 +336,4 @@ Result<std::vector<RecordRow>> readAllRecords(RecordState& state) {
   return {std::move(rows), {}};
 }
 
-}  // namespace records
+}  // namespace recordmodel

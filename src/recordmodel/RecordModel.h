@@ -34,7 +34,7 @@
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
 
-namespace records {
+namespace recordmodel {
 
 // An operation that needs the open database found RecordState::currentDatabase nil.
 class NilObjectException : public std::runtime_error {
@@ -161,4 +161,4 @@ Outcome putCursorAway(RecordState& state);
 // written; empty, with the reason, when the table cannot be read completely.
 Result<std::vector<RecordRow>> readAllRecords(RecordState& state);
 
-}  // namespace records
+}  // namespace recordmodel

@@ -13,7 +13,7 @@
 
 #include "db/Database.h"
 
-namespace records {
+namespace recordmodel {
 
 struct RecordState {
   // The cursor of the last SELECT run on the open database.
@@ -35,4 +35,4 @@ struct RecordState {
   QString pageText;
 };
 
-}  // namespace records
+}  // namespace recordmodel

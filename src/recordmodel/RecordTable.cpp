@@ -3,10 +3,10 @@
 
 #include "recordmodel/Numbers.h"
 
-namespace records {
+namespace recordmodel {
 
 QString recordStatement(int32_t number) {
   return QStringLiteral("Select * from allpagestore where id =") + decimalText(number);
 }
 
-}  // namespace records
+}  // namespace recordmodel

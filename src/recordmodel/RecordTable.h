@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace records {
+namespace recordmodel {
 
 inline constexpr char tableName[] = "allpagestore";
 
@@ -35,4 +35,4 @@ QString recordStatement(int32_t number);
 inline constexpr char welcomeText[] =
     "Welcome to Clipnest! Visit our web site below for the latest info!";
 
-}  // namespace records
+}  // namespace recordmodel

@@ -21,7 +21,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -150,31 +150,22 @@ bool scan(db::Database& database, const Search& search, Count count, Keep keep) 
       });
 }
 
-}  // namespace
+// A list in another order, or with a number twice, is searched for its numbers sorted once.
+void sortNumbers(Search& search) {
+  if (std::adjacent_find(search.numbers.begin(), search.numbers.end(), std::greater_equal<int32_t>()) ==
+      search.numbers.end())
+    return;
+  search.sorted.assign(search.numbers.begin(), search.numbers.end());
+  std::sort(search.sorted.begin(), search.sorted.end());
+  search.sorted.erase(std::unique(search.sorted.begin(), search.sorted.end()), search.sorted.end());
+  search.numbers = search.sorted;
+}
 
-Result<std::vector<SearchHit>> findRecords(db::Database& database,
-                                           const std::vector<int32_t>& numbers,
-                                           const QString& words, SearchColumn column) {
-  if (words.isEmpty()) return {};  // an empty text never occurs
-  Search search{numbers, {}, CaseFreeFinder(words), column, {}};
-  if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int32_t>()) != numbers.end()) {
-    search.sorted = numbers;  // a list in another order, or with a number twice
-    std::sort(search.sorted.begin(), search.sorted.end());
-    search.sorted.erase(std::unique(search.sorted.begin(), search.sorted.end()), search.sorted.end());
-    search.numbers = search.sorted;
-  }
-
-  // The first pass counts the rows of every number (a byte each: only the first seven rows
-  // matter) and keeps rows only for the numbers that have a row that may be their hit.
-  std::vector<uint8_t> counts(search.numbers.size());
-  std::unordered_map<uint32_t, Kept> kept;
-  const auto cutShort = [&database] {
-    return Result<std::vector<SearchHit>>{
-        {}, Outcome::failure(QStringLiteral("The search could not read every record, so no hits are shown! "
-                                            "Nothing stored was changed. ") +
-                             engineReason(database))};
-  };
-  const bool read = scan(
+// The first pass counts the rows of every number (a byte each: only the first seven rows
+// matter) and keeps rows only for the numbers that have a row that may be their hit.
+bool countAndKeep(db::Database& database, const Search& search, std::vector<uint8_t>& counts,
+                  std::unordered_map<uint32_t, Kept>& kept) {
+  return scan(
       database, search,
       [&counts](uint32_t slot) {
         const int count = counts[slot];
@@ -189,10 +180,12 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
         }
         if (index < kReachable) at->second.keep(index, share);
       });
-  if (!read) return cutShort();
+}
 
-  // A hit whose date or key extract lies in a row before the first one kept (a number held by
-  // several rows, the words only in a later one) has those rows fetched by a second pass.
+// Drops the numbers whose tested row is not a hit. A hit whose date or key extract lies in a
+// row before the first one kept (a number held by several rows, the words only in a later one)
+// has its number wanted by the second pass, which fetches those rows.
+void keepHitsOnly(Search& search, const std::vector<uint8_t>& counts, std::unordered_map<uint32_t, Kept>& kept) {
   for (auto at = kept.begin(); at != kept.end();) {
     const int count = counts[at->first];
     const int tested = rowAfter(4, count);
@@ -205,19 +198,22 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
     if (rows.first > 0 || (keys != count && keys < rows.first)) search.wanted.insert(at->first);
     ++at;
   }
-  if (!search.wanted.empty()) {
-    std::unordered_map<uint32_t, int> counted;
-    const bool again = scan(
-        database, search, [&counted](uint32_t slot) { return counted[slot]++; },
-        [&kept](uint32_t slot, int index, RowShare& share) {
-          Kept& rows = kept.at(slot);
-          if (index < rows.first) rows.keep(index, share);
-        });
-    if (!again) return cutShort();
-  }
+}
 
-  // The cells of every hit, made once per number (a number listed twice gives two hits that
-  // share their texts); each number's kept rows go as its cells are made.
+bool fetchEarlierRows(db::Database& database, const Search& search, std::unordered_map<uint32_t, Kept>& kept) {
+  std::unordered_map<uint32_t, int> counted;
+  return scan(
+      database, search, [&counted](uint32_t slot) { return counted[slot]++; },
+      [&kept](uint32_t slot, int index, RowShare& share) {
+        Kept& rows = kept.at(slot);
+        if (index < rows.first) rows.keep(index, share);
+      });
+}
+
+// The cells of every hit, made once per number (a number listed twice gives two hits that
+// share their texts); each number's kept rows go as its cells are made.
+std::unordered_map<uint32_t, SearchHit> cellsOfHits(const Search& search, const std::vector<uint8_t>& counts,
+                                                    std::unordered_map<uint32_t, Kept>& kept) {
   std::unordered_map<uint32_t, SearchHit> cells;
   for (auto at = kept.begin(); at != kept.end(); at = kept.erase(at)) {
     const int count = counts[at->first];
@@ -231,7 +227,12 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
                                        rowAfter(2, count) == count ? QString() : decimalText(search.numbers[at->first]),
                                        cell(4, &RowShare::textExtract), cell(6, &RowShare::keyExtract)});
   }
-  // In list order; a number's cells move into its last hit.
+  return cells;
+}
+
+// The hits in list order; a number's cells move into its last hit.
+std::vector<SearchHit> inListOrder(const std::vector<int32_t>& numbers, const Search& search,
+                                   std::unordered_map<uint32_t, SearchHit> cells) {
   std::unordered_map<uint32_t, int> uses;
   for (int32_t number : numbers)
     if (const uint32_t slot = *search.slotOf(number); cells.count(slot)) ++uses[slot];
@@ -249,7 +250,30 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
     }
     hits.back().listIndex = index;
   }
-  return {std::move(hits), {}};
+  return hits;
 }
 
-}  // namespace records
+Result<std::vector<SearchHit>> cutShort(db::Database& database) {
+  return {{},
+          Outcome::failure(QStringLiteral("The search could not read every record, so no hits are shown! "
+                                          "Nothing stored was changed. ") +
+                           engineReason(database))};
+}
+
+}  // namespace
+
+Result<std::vector<SearchHit>> findRecords(db::Database& database,
+                                           const std::vector<int32_t>& numbers,
+                                           const QString& words, SearchColumn column) {
+  if (words.isEmpty()) return {};  // an empty text never occurs
+  Search search{numbers, {}, CaseFreeFinder(words), column, {}};
+  sortNumbers(search);
+  std::vector<uint8_t> counts(search.numbers.size());
+  std::unordered_map<uint32_t, Kept> kept;
+  if (!countAndKeep(database, search, counts, kept)) return cutShort(database);
+  keepHitsOnly(search, counts, kept);
+  if (!search.wanted.empty() && !fetchEarlierRows(database, search, kept)) return cutShort(database);
+  return {inListOrder(numbers, search, cellsOfHits(search, counts, kept)), {}};
+}
+
+}  // namespace recordmodel

@@ -24,7 +24,7 @@ namespace db {
 class Database;
 }
 
-namespace records {
+namespace recordmodel {
 
 enum class SearchColumn { Text, Keys };
 
@@ -47,4 +47,4 @@ Result<std::vector<SearchHit>> findRecords(db::Database& database,
                                            const std::vector<int32_t>& numbers,
                                            const QString& words, SearchColumn column);
 
-}  // namespace records
+}  // namespace recordmodel

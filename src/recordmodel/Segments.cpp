@@ -6,7 +6,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/Stamp.h"
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::vector<PageRecord> splitPage(const QString& page, int32_t firstNumber,
   }
 }
 
-}  // namespace records
+}  // namespace recordmodel

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace records {
+namespace recordmodel {
 
 class Stamp;
 
@@ -61,4 +61,4 @@ QString splitNote(int nextOrdinal, int32_t nextNumber);
 // The note of the last segment: "This is the last record! The first segment is on record # 12".
 QString lastSegmentNote(int32_t firstNumber);
 
-}  // namespace records
+}  // namespace recordmodel

@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-namespace records {
+namespace recordmodel {
 
 namespace {
 
@@ -47,4 +47,4 @@ QString Stamp::longTime(const QDateTime& moment) {
   return locale.toString(moment.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
-}  // namespace records
+}  // namespace recordmodel

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace records {
+namespace recordmodel {
 
 class Stamp {
  public:
@@ -31,4 +31,4 @@ class Stamp {
   QString text_;
 };
 
-}  // namespace records
+}  // namespace recordmodel

@@ -7,7 +7,7 @@
 
 #include "recordmodel/Numbers.h"
 
-namespace records {
+namespace recordmodel {
 
 QString decodeText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -36,4 +36,4 @@ Result<QString> loadedPage(const QString& fileText) {
   return {withLineFeeds(fileText), {}};
 }
 
-}  // namespace records
+}  // namespace recordmodel

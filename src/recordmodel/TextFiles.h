@@ -11,7 +11,7 @@
 #include "recordmodel/Outcome.h"
 #include "recordmodel/Segments.h"
 
-namespace records {
+namespace recordmodel {
 
 // A text of more characters than a page takes has more bytes than this (a character takes at
 // most four, a byte order mark three), and so does any start of it that is this long.
@@ -31,4 +31,4 @@ QString withLineFeeds(QString text);
 // has more than 55,000 characters, the reason it is refused.
 Result<QString> loadedPage(const QString& fileText);
 
-}  // namespace records
+}  // namespace recordmodel

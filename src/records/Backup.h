@@ -1,5 +1,5 @@
 // Backup copies of the open database file: the copy into the data folder (its name is
-// records::backupName, recordmodel/BackupName.h).
+// recordmodel::backupName, recordmodel/BackupName.h).
 //
 // Invariants: the copy is written by name (db/SafeFiles.h), so it never replaces the file it
 // copies or any open database or journal (the name of an earlier backup that was opened can

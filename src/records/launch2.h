@@ -86,10 +86,10 @@ class launch2 : public ui::Window {
   void giveKeywordsBack();
   // Tells why a record could not be read (if so), then puts its id, TEXT and URL into
   // idfield, page and urlfield.
-  void showRecord(const Result<RecordFields>& record) const;
+  void showRecord(const recordmodel::Result<recordmodel::RecordFields>& record) const;
   // Stores a planned page as "Save Record!" and "Update Record!" do: a refused plan is told, a
   // chain is announced before it is stored, and a failure to store is told. True when stored.
-  bool storePlanned(const Result<PagePlan>& plan);
+  bool storePlanned(const recordmodel::Result<recordmodel::PagePlan>& plan);
   // Opens the record of that number as the two lists do: shown, pageText holding its text,
   // the editing state, the focus on the page.
   void openRecord(int32_t number);
@@ -109,7 +109,7 @@ class launch2 : public ui::Window {
   static QString numberText(double value);
   // Copies the database file into the data folder under the backup name and tells the user
   // whether it was copied; nothing is copied when the commit before it failed.
-  void backUpDatabase(const Outcome& committed);
+  void backUpDatabase(const recordmodel::Outcome& committed);
 
   shell::Application& app_;
   shell::AppGlobals& globals_;

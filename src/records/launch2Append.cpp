@@ -14,8 +14,8 @@ namespace records {
 void launch2::appendToPage(const QString& addition) {
   ui::EditField& page = field("page");
   const QString before = page.Text();
-  if (characterCount(before) + characterCount(addition) <= pageCharacters) {
-    globals_.pageText = withLineFeeds(addition);
+  if (recordmodel::characterCount(before) + recordmodel::characterCount(addition) <= recordmodel::pageCharacters) {
+    globals_.pageText = recordmodel::withLineFeeds(addition);
     page.SetText(before + globals_.pageText);
   } else {
     ui::Message(QStringLiteral("The additional text will make the current record too large! "

@@ -12,7 +12,7 @@
 
 namespace records {
 
-void launch2::showRecord(const Result<RecordFields>& record) const {
+void launch2::showRecord(const recordmodel::Result<recordmodel::RecordFields>& record) const {
   shell::tell(record.outcome);
   field("idfield").SetText(record.value.id);
   field("page").SetText(record.value.text);
@@ -20,8 +20,8 @@ void launch2::showRecord(const Result<RecordFields>& record) const {
 }
 
 void launch2::openRecord(int32_t number) {
-  Result<RecordFields> record = readRecord(globals_, number);
-  record.value.text = withLineFeeds(record.value.text);
+  recordmodel::Result<recordmodel::RecordFields> record = recordmodel::readRecord(globals_, number);
+  record.value.text = recordmodel::withLineFeeds(record.value.text);
   globals_.pageText = record.value.text;
   showRecord(record);
   keywordsBeforeSearch_.reset();
@@ -30,33 +30,33 @@ void launch2::openRecord(int32_t number) {
 }
 
 void launch2::listRecordNumbers() {
-  const Result<RecordListing> listing = records::listRecordNumbers(globals_);
+  const recordmodel::Result<recordmodel::RecordListing> listing = recordmodel::listRecordNumbers(globals_);
   shell::showListing(list("idlist2"), listing.value);
   sortedAscending_ = false;  // engine order again
   shell::tell(listing.outcome);
 }
 
 void launch2::idlist2_DoubleClick() {
-  openRecord(truncated(numericValue(list("idlist2").Text())));
+  openRecord(recordmodel::truncated(recordmodel::numericValue(list("idlist2").Text())));
 }
 
 void launch2::idlist_DoubleClick() {
   const ui::ListBox& found = list("idlist");
   const int row = found.ListIndex();
   if (row < 0) return;  // a double-click beside the rows opens nothing
-  openRecord(truncated(numericValue(found.Cell(row, 2))));
+  openRecord(recordmodel::truncated(recordmodel::numericValue(found.Cell(row, 2))));
 }
 
 void launch2::idlist2_Change() {
-  const double value = numericValue(list("idlist2").Text());
+  const double value = recordmodel::numericValue(list("idlist2").Text());
   button("appendrec")
       .SetCaption(QStringLiteral("Append record # ") +
                   (value >= 1 ? numberText(value) : QStringLiteral("0")));
 }
 
 void launch2::appendrec_Action() {
-  const Result<RecordFields> record =
-      readRecord(globals_, truncated(numericValue(list("idlist2").Text())));
+  const recordmodel::Result<recordmodel::RecordFields> record =
+      recordmodel::readRecord(globals_, recordmodel::truncated(recordmodel::numericValue(list("idlist2").Text())));
   shell::tell(record.outcome);
   appendToPage(record.value.text);
   field("page").setFocus();

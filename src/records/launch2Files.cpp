@@ -38,7 +38,7 @@ QString notBackedUp(const QString& reason) {
 std::optional<QString> launch2::chooseTextFile() {
   globals_.workItem = ui::GetOpenFolderItem({QStringLiteral("text"), {QStringLiteral("*.txt")}});
   if (!globals_.workItem) return std::nullopt;
-  if (auto text = readTextFile(globals_.workItem->AbsolutePath())) return text;
+  if (auto text = recordmodel::readTextFile(globals_.workItem->AbsolutePath())) return text;
   ui::Message(QStringLiteral("The file %1 could not be read! The page has not been changed.")
                   .arg(globals_.workItem->Name()));
   return std::nullopt;
@@ -47,10 +47,10 @@ std::optional<QString> launch2::chooseTextFile() {
 // A backup follows a commit, which writes every changed page and clears the file's
 // open-transaction flag, so the copy is a whole database. After a failed commit the file may
 // not be one: no copy is made then.
-void launch2::backUpDatabase(const Outcome& committed) {
+void launch2::backUpDatabase(const recordmodel::Outcome& committed) {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   globals_.timeStamp = ui::Date::Now();
-  const QString name = backupName(globals_.databaseName, globals_.timeStamp->moment());
+  const QString name = recordmodel::backupName(globals_.databaseName, globals_.timeStamp->moment());
   const auto destination = globals_.workItem->Child(name);
   const auto& source = globals_.databaseFile;  // the file by its bytes, whatever its name holds
   if (!committed) {
@@ -95,7 +95,7 @@ void launch2::backUpDatabase(const Outcome& committed) {
 }
 
 void launch2::Close() {
-  backUpDatabase(putCursorAway(globals_));
+  backUpDatabase(recordmodel::putCursorAway(globals_));
   // The scratch database takes the place of the record file, which nothing refers to then.
   QDir().mkpath(ui::PreferencesFolder());
   globals_.scratchDatabaseFile =
@@ -111,7 +111,7 @@ void launch2::Close() {
   if (!globals_.currentDatabase)
     ui::Message(QStringLiteral("The scratch database %1 could not be made! %2 The database %3 has "
                                "been closed all the same; nothing was lost.")
-                    .arg(scratchPath, openReason(error), globals_.databaseName));
+                    .arg(scratchPath, recordmodel::openReason(error), globals_.databaseName));
   globals_.pageText = field("page").Text();
 }
 
@@ -133,11 +133,11 @@ void launch2::export_Action() {
   field("page").setFocus();
 }
 
-void launch2::backup_Action() { backUpDatabase(putCursorAway(globals_)); }
+void launch2::backup_Action() { backUpDatabase(recordmodel::putCursorAway(globals_)); }
 
 void launch2::launch_Action() {
   if (const auto text = chooseTextFile()) {
-    const Result<QString> page = loadedPage(*text);
+    const recordmodel::Result<QString> page = recordmodel::loadedPage(*text);
     if (shell::tell(page.outcome)) {
       globals_.pageText = page.value;
       field("page").SetText(globals_.pageText);
@@ -152,7 +152,7 @@ void launch2::launch_Action() {
 }
 
 void launch2::newdb_Action() {
-  shell::tell(putCursorAway(globals_));
+  shell::tell(recordmodel::putCursorAway(globals_));
   close();
   app_.sharedWindow1();
 }

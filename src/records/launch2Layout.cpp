@@ -103,7 +103,7 @@ void buildLaunch2Layout(ui::Window& window) {
                          "window and may then be edited, updated, or resaved!",
                  .spokenName = "Page"},
        .multiLine = true,
-       .limitText = pageCharacters});
+       .limitText = recordmodel::pageCharacters});
 }
 
 }  // namespace records

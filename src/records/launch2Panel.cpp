@@ -28,7 +28,7 @@ void launch2::delrec_Action() {
   globals_.confirmMode = deleteMode;
   enterDeleteConfirmationState();
   setPanelCaption(QStringLiteral("Delete record # ") +
-                  numberText(numericValue(field("idfield").Text())) +
+                  numberText(recordmodel::numericValue(field("idfield").Text())) +
                   QStringLiteral("?\rIt cannot be recovered!"));
   button("reallydelete").setFocus();
 }
@@ -62,9 +62,9 @@ void launch2::giveKeywordsBack() {
 // The window ends in the search state whether or not a record was removed.
 void launch2::deleteRecord() {
   keywordsBeforeSearch_.reset();  // the record and its keywords are gone
-  globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
+  globals_.targetRecordNumber = recordmodel::truncated(recordmodel::numericValue(field("idfield").Text()));
   if (globals_.targetRecordNumber > 1)
-    shell::tell(removeRecord(globals_, globals_.targetRecordNumber));
+    shell::tell(recordmodel::removeRecord(globals_, globals_.targetRecordNumber));
   else
     ui::Message(QStringLiteral("You may not delete record one!"));
   listRecordNumbers();
@@ -84,27 +84,27 @@ void launch2::deleteRecord() {
 // the search list gets one row per hit, in list order.
 void launch2::searchRecords() {
   for (const char* name : {"radiogroup", "textradio", "urlradio"}) showControl(name, true);
-  const SearchColumn column = control<ui::RadioButton>("textradio").Value() ? SearchColumn::Text
-                                                                            : SearchColumn::Keys;
+  const recordmodel::SearchColumn column =
+      control<ui::RadioButton>("textradio").Value() ? recordmodel::SearchColumn::Text : recordmodel::SearchColumn::Keys;
   listRecordNumbers();
   ui::ListBox& found = list("idlist");
   found.DeleteAllRows();
   const ui::ListBox& numbers = list("idlist2");
   std::vector<int32_t> listed;
   for (int row = 0; row < numbers.ListCount(); ++row)
-    listed.push_back(truncated(numericValue(numbers.Cell(row, 0))));
-  const Result<std::vector<SearchHit>> hits =
-      findRecords(database(globals_), listed, field("urlfield").Text(), column);
+    listed.push_back(recordmodel::truncated(recordmodel::numericValue(numbers.Cell(row, 0))));
+  const recordmodel::Result<std::vector<recordmodel::SearchHit>> hits =
+      recordmodel::findRecords(recordmodel::database(globals_), listed, field("urlfield").Text(), column);
   shell::tell(hits.outcome);
-  for (const SearchHit& hit : hits.value) {
-    found.AddRow(decimalText(hit.listIndex));
+  for (const recordmodel::SearchHit& hit : hits.value) {
+    found.AddRow(recordmodel::decimalText(hit.listIndex));
     const int row = found.LastIndex();
     found.SetCell(row, 1, hit.date);
     found.SetCell(row, 2, hit.id);
     found.SetCell(row, 3, hit.textExtract);
     found.SetCell(row, 4, hit.keyExtract);
   }
-  shell::tell(putCursorAway(globals_));
+  shell::tell(recordmodel::putCursorAway(globals_));
   setPanelCaption(QStringLiteral("Doubleclick in the box above to load the record!"));
   // The keys go on to the hits, the first chosen, or back to the words when none was found.
   if (found.ListCount() > 0) {

@@ -12,11 +12,11 @@
 
 namespace records {
 
-bool launch2::storePlanned(const Result<PagePlan>& plan) {
+bool launch2::storePlanned(const recordmodel::Result<recordmodel::PagePlan>& plan) {
   if (!shell::tell(plan.outcome)) return false;
   if (plan.value.chain)
     ui::Message(QStringLiteral("This page is too large it will now be split into several records!"));
-  return shell::tell(storePage(globals_, plan.value));
+  return shell::tell(recordmodel::storePage(globals_, plan.value));
 }
 
 void launch2::savrec_Action() {
@@ -25,13 +25,13 @@ void launch2::savrec_Action() {
   if (globals_.pageText.isEmpty()) {
     ui::Message(QStringLiteral("You may not save an empty record!"));
   } else {
-    const Stamp stamp = shell::takeStamp(globals_);
+    const recordmodel::Stamp stamp = shell::takeStamp(globals_);
     globals_.keywordText = field("urlfield").Text();
-    stored = storePlanned(planSave(globals_, field("page").Text(), globals_.keywordText, stamp));
+    stored = storePlanned(recordmodel::planSave(globals_, field("page").Text(), globals_.keywordText, stamp));
   }
   // The record just written (the last segment of a chain), or after a refused empty page
   // the record numbered one below the next number.
-  if (stored) showRecord(readRecord(globals_, globals_.nextRecordNumber - 1));
+  if (stored) showRecord(recordmodel::readRecord(globals_, globals_.nextRecordNumber - 1));
   enableControl("delrec", true);
   listRecordNumbers();
   field("page").setFocus();
@@ -39,9 +39,9 @@ void launch2::savrec_Action() {
 
 void launch2::updaterecord_Action() {
   globals_.pageText = field("page").Text();
-  const Stamp stamp = shell::takeStamp(globals_);
+  const recordmodel::Stamp stamp = shell::takeStamp(globals_);
   globals_.keywordText = field("urlfield").Text();
-  globals_.targetRecordNumber = truncated(numericValue(field("idfield").Text()));
+  globals_.targetRecordNumber = recordmodel::truncated(recordmodel::numericValue(field("idfield").Text()));
   if (globals_.targetRecordNumber == globals_.nextRecordNumber) {
     ui::Message(QStringLiteral("You must save this record before you can update it!"));
     globals_.targetRecordNumber = 0;
@@ -49,10 +49,10 @@ void launch2::updaterecord_Action() {
   if (globals_.targetRecordNumber > 1) {
     // A page that needs splitting becomes a chain under new numbers; the record stays.
     const int32_t numberBefore = globals_.nextRecordNumber;
-    if (storePlanned(planUpdate(globals_, globals_.targetRecordNumber, field("page").Text(),
+    if (storePlanned(recordmodel::planUpdate(globals_, globals_.targetRecordNumber, field("page").Text(),
                                 globals_.keywordText, stamp))) {
       const bool chained = globals_.nextRecordNumber != numberBefore;
-      showRecord(readRecord(globals_, chained ? globals_.nextRecordNumber - 1
+      showRecord(recordmodel::readRecord(globals_, chained ? globals_.nextRecordNumber - 1
                                               : globals_.targetRecordNumber));
     }
   }

@@ -3,7 +3,7 @@
 // window, kept until the program ends, never reset as a whole. No other application-wide
 // state exists. The members the record operations work on (currentCursor, currentDatabase,
 // nextRecordNumber, candidateNumber, idText, sqlText, newRecord, pageText) come from
-// records::RecordState, so the record model is handed the property set itself.
+// recordmodel::RecordState, so the record model is handed the property set itself.
 #pragma once
 
 #include <QString>
@@ -16,7 +16,7 @@
 
 namespace shell {
 
-struct AppGlobals : records::RecordState {
+struct AppGlobals : recordmodel::RecordState {
   AppGlobals() = default;
   AppGlobals(const AppGlobals&) = delete;
   AppGlobals& operator=(const AppGlobals&) = delete;

@@ -6,7 +6,7 @@
 
 namespace shell {
 
-void showListing(ui::ListBox& list, const records::RecordListing& listing) {
+void showListing(ui::ListBox& list, const recordmodel::RecordListing& listing) {
   list.DeleteAllRows();
   const int fields = int(listing.fieldNames.size());
   if (fields == 0) return;  // nothing could be listed

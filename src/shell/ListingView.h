@@ -8,12 +8,12 @@ namespace ui {
 class ListBox;
 }
 
-namespace records {
+namespace recordmodel {
 struct RecordListing;
 }
 
 namespace shell {
 
-void showListing(ui::ListBox& list, const records::RecordListing& listing);
+void showListing(ui::ListBox& list, const recordmodel::RecordListing& listing);
 
 }  // namespace shell

@@ -5,7 +5,7 @@
 
 namespace shell {
 
-bool tell(const records::Outcome& outcome) {
+bool tell(const recordmodel::Outcome& outcome) {
   if (!outcome) ui::Message(outcome.reason());
   return outcome.done();
 }

@@ -6,6 +6,6 @@
 namespace shell {
 
 // Shows the reason of an outcome that is not done ("Message"); true when it is done.
-bool tell(const records::Outcome& outcome);
+bool tell(const recordmodel::Outcome& outcome);
 
 }  // namespace shell

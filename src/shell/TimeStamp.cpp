@@ -5,9 +5,9 @@
 
 namespace shell {
 
-records::Stamp takeStamp(AppGlobals& globals) {
+recordmodel::Stamp takeStamp(AppGlobals& globals) {
   globals.timeStamp = ui::Date::Now();
-  return records::Stamp(globals.timeStamp->moment());
+  return recordmodel::Stamp(globals.timeStamp->moment());
 }
 
 }  // namespace shell

@@ -8,6 +8,6 @@ namespace shell {
 struct AppGlobals;
 
 // Sets timeStamp to a new Date ("now") and returns its stamp.
-records::Stamp takeStamp(AppGlobals& globals);
+recordmodel::Stamp takeStamp(AppGlobals& globals);
 
 }  // namespace shell

@@ -13,7 +13,7 @@ namespace ui {
 class Window;
 
 struct GroupBoxOptions {
-  Looks looks;
+  Looks looks{};
   int textColour = 0;  // RGB
 };
 
@@ -26,7 +26,7 @@ class GroupBox : public QGroupBox {
 };
 
 struct RadioButtonOptions {
-  Looks looks;
+  Looks looks{};
   bool value = false;
   int textColour = 0;  // RGB
 };

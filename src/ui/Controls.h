@@ -23,11 +23,13 @@ struct Placement {
   QRect geometry;  // Left, Top, Width, Height within the content area
 };
 
+// Every member of the option structs has a default, so that a layout names only the options
+// it sets (designated initializers) and the compiler has nothing to warn about.
 struct Looks {
   int textSize = 12;
-  QString help;
+  QString help{};
   bool visible = true;
-  QString spokenName;  // empty: the caption is the name
+  QString spokenName{};  // empty: the caption is the name
 };
 
 void place(QWidget& control, const Placement& at, const Looks& looks);

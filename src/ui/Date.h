@@ -20,7 +20,7 @@ class Date {
   int Minute() const { return moment_.time().minute(); }
   int Second() const { return moment_.time().second(); }
 
-  // The moment itself (its texts in the user's locale are the record stamp's, records::Stamp).
+  // The moment itself (its texts in the user's locale are the record stamp's, recordmodel::Stamp).
   const QDateTime& moment() const { return moment_; }
 
  private:

@@ -23,7 +23,7 @@ class LimitedTextEdit;
 class Window;
 
 struct EditFieldOptions {
-  Looks looks;
+  Looks looks{};
   bool multiLine = false;
   bool border = true;
   bool readOnly = false;

@@ -25,10 +25,10 @@ class OutOfBoundsException : public std::out_of_range {
 };
 
 struct ListBoxOptions {
-  Looks looks;
+  Looks looks{};
   int columnCount = 1;
   bool hasHeading = false;
-  QString columnWidths;
+  QString columnWidths{};
 };
 
 class ListBox : public QTreeView {

@@ -11,7 +11,7 @@ namespace ui {
 class Window;
 
 struct PushButtonOptions {
-  Looks looks;
+  Looks looks{};
   bool isDefault = false;
   bool pressedByEscape = false;
 };

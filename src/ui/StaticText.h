@@ -16,11 +16,11 @@ namespace ui {
 class Window;
 
 struct StaticTextOptions {
-  Looks looks;
+  Looks looks{};
   int colour = 0;  // RGB
   Qt::Alignment alignment = Qt::AlignLeft;  // at the top of the box unless it says otherwise
   bool multiLine = false;
-  QRect roomToGrow;  // in the content area; empty: the caption stays in its box
+  QRect roomToGrow{};  // in the content area; empty: the caption stays in its box
 };
 
 class StaticText : public QLabel {

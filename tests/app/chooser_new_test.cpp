@@ -28,7 +28,7 @@ TEST_F(ChooserCommandTest, NewDatabaseHoldsRecordOneAndOpensWithNextNumberTwo) {
   const std::vector<FileRow> rows = fileRows(dataPath("Notes and .rdb"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, "1");
-  EXPECT_EQ(rows[0].text, records::welcomeText);
+  EXPECT_EQ(rows[0].text, recordmodel::welcomeText);
   EXPECT_EQ(rows[0].keywords, shell::makerWebSite);
   EXPECT_EQ(rows[0].date, "09.03.24 14:05:06");
   EXPECT_EQ(dataFolderEntries(), QStringList({"Notes and .rdb", "Notes.txt"}));
@@ -82,14 +82,19 @@ TEST_F(ChooserCommandTest, NewWithoutTheDataFolderCreatesNothing) {
   EXPECT_FALSE(QFile::exists(dataPath("fresh.rdb")));
 }
 
-TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
+// Each change of the creation fails once, or from there on (as when the program is killed
+// there): no file of the name is left, or the whole database.
+class NewFailingPartWay : public ChooserCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NewFailingPartWay, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName) {
+  const bool sticky = GetParam();
   start();
   testsupport::FaultyFileSystem faulty;
   testsupport::ScopedFileSystem installed(faulty);
   for (uint64_t k = 1;; ++k) {
     SCOPED_TRACE(k);
     messages.clear();
-    faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/false);
+    faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, sticky);
     typeName("fresh");
     click("new1");
     const bool failed = faulty.hasFailed();
@@ -116,3 +121,5 @@ TEST_F(ChooserCommandTest, ANewDatabaseThatFailsPartWayLeavesNoFileToTakeItsName
   releaseDatabase();
   EXPECT_EQ(fileIds(dataPath("fresh.rdb")), std::vector<std::string>({"1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnceOrFromThereOn, NewFailingPartWay, ::testing::Bool());

@@ -201,7 +201,7 @@ bool cutCommitShort(const QString& path, uint64_t k) {
     record.Column("TEXT", std::string(500, 'x'));
     record.Column("URL", "");
     record.Column("DATE", "");
-    database->InsertRecord(records::tableName, record);
+    database->InsertRecord(recordmodel::tableName, record);
   }
   faulty.reset();
   faulty.failAt(testsupport::FaultyFileSystem::kAnyChange, k, /*sticky=*/true, /*tornWrite=*/true);

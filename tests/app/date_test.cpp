@@ -43,8 +43,8 @@ TEST_F(DateTest, ShortDateAndLongTimeFollowTheLocaleWithSecondsAndNoTimeZone) {
     QLocale::setDefault(QLocale(c.locale));
     const auto now = ui::Date::Now();
     // Some locales put a narrow no-break space before AM/PM; compare with plain blanks.
-    EXPECT_EQ(records::Stamp::shortDate(now->moment()), QString(c.shortDate)) << c.locale;
-    EXPECT_EQ(records::Stamp::longTime(now->moment()).replace(QChar(0x202f), ' '),
+    EXPECT_EQ(recordmodel::Stamp::shortDate(now->moment()), QString(c.shortDate)) << c.locale;
+    EXPECT_EQ(recordmodel::Stamp::longTime(now->moment()).replace(QChar(0x202f), ' '),
               QString(c.longTime).replace(QChar(0x202f), ' '))
         << c.locale;
   }

@@ -131,11 +131,11 @@ TEST_F(FolderItemTest, ACopyOfASparseFileKeepsItsHoles) {
 TEST_F(FolderItemTest, TextFilesReadAsUtf8OrWindows1252) {
   writeFile(dataPath("utf8.txt"), "gr\xc3\xbc\xc3\x9f\r\nline");
   writeFile(dataPath("old.txt"), "\x93quoted\x94 caf\xe9");
-  EXPECT_EQ(records::readTextFile(dataPath("utf8.txt")), QString::fromUtf8("gr\xc3\xbc\xc3\x9f\r\nline"));
-  EXPECT_EQ(records::readTextFile(dataPath("old.txt")),
+  EXPECT_EQ(recordmodel::readTextFile(dataPath("utf8.txt")), QString::fromUtf8("gr\xc3\xbc\xc3\x9f\r\nline"));
+  EXPECT_EQ(recordmodel::readTextFile(dataPath("old.txt")),
             QString::fromUtf8("\xe2\x80\x9cquoted\xe2\x80\x9d caf\xc3\xa9"));
-  EXPECT_EQ(records::readTextFile(dataPath("old.txt"), 7), QString::fromUtf8("\xe2\x80\x9cquoted"));
-  EXPECT_EQ(records::readTextFile(dataPath("missing.txt")), std::nullopt);
-  EXPECT_EQ(records::readTextFile(data->AbsolutePath()), std::nullopt);  // a folder is no text file
+  EXPECT_EQ(recordmodel::readTextFile(dataPath("old.txt"), 7), QString::fromUtf8("\xe2\x80\x9cquoted"));
+  EXPECT_EQ(recordmodel::readTextFile(dataPath("missing.txt")), std::nullopt);
+  EXPECT_EQ(recordmodel::readTextFile(data->AbsolutePath()), std::nullopt);  // a folder is no text file
 
 }

@@ -23,7 +23,7 @@ class CharactersTest : public RecordWindowTest {
     openWindow();
     activate(*recordWindow);
   }
-  records::Stamp stamp() const { return records::Stamp(clock); }
+  recordmodel::Stamp stamp() const { return recordmodel::Stamp(clock); }
   // Pastes text into a field in place of what it holds, as the Edit menu's Paste does.
   void pasteInto(const char* name, const QString& text) {
     ui::EditField& target = field(name);

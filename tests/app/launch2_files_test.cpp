@@ -221,7 +221,7 @@ TEST(BackupName, TakesTwoCharactersOfTheNameAndTheMomentUnpadded) {
       {grin + grin + ".rdb", {QDate(2024, 8, 1), QTime(2, 3, 4)}, grin + grin + "2481234.rdb"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(records::backupName(c.database, c.moment).toStdString(),
+    EXPECT_EQ(recordmodel::backupName(c.database, c.moment).toStdString(),
               c.name.toStdString());
 }
 

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "support/Layout.h"
 #include "support/RecordWindow.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
@@ -18,14 +19,6 @@
 #include "ui/StaticText.h"
 
 namespace {
-
-struct ControlLayout {
-  const char* name;
-  QRect geometry;
-  const char* caption;  // nullptr where the control has none
-  int textSize;
-  const char* help;
-};
 
 const ControlLayout recordWindowLayout[] = {
     {"explain2", {190, 201, 198, 38}, "test", 15, ""},
@@ -95,20 +88,7 @@ class RecordWindowOpenTest : public RecordWindowTest {
 }  // namespace
 
 TEST_F(RecordWindowOpenTest, ControlsFollowTheLayoutInCreationOrder) {
-  const QObjectList children = recordWindow->content()->children();
-  ASSERT_EQ(children.size(), int(std::size(recordWindowLayout)));
-  for (size_t i = 0; i < std::size(recordWindowLayout); ++i) {
-    const ControlLayout& expected = recordWindowLayout[i];
-    SCOPED_TRACE(expected.name);
-    auto& control = recordWindow->control<QWidget>(expected.name);
-    EXPECT_EQ(children.at(int(i)), &control);  // creation order is drawing order
-    EXPECT_EQ(control.geometry(), expected.geometry);
-    EXPECT_EQ(control.toolTip(), QString(expected.help));
-    EXPECT_EQ(control.font().pixelSize(), expected.textSize);
-    if (expected.caption != nullptr) {
-      EXPECT_EQ(caption(expected.name), expected.caption);
-    }
-  }
+  expectLayout(*recordWindow, recordWindowLayout);
   EXPECT_EQ(recordWindow->control<QGroupBox>("radiogroup").title(), "Select search type!");
   EXPECT_EQ(recordWindow->control<ui::RadioButton>("urlradio").text(), "Search Keys!");
   EXPECT_EQ(recordWindow->control<ui::RadioButton>("textradio").text(), "Search Text!");

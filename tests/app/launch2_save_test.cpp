@@ -18,7 +18,7 @@ class SaveTest : public RecordWindowTest {
     if (!HasFatalFailure()) openWindow(numberedRows(11));
   }
   std::string savedLine() const {
-    return records::Stamp(clock).savedLine().toStdString();
+    return recordmodel::Stamp(clock).savedLine().toStdString();
   }
 };
 

@@ -17,7 +17,7 @@ class UpdateTest : public RecordWindowTest {
     doubleClickRow("idlist2", row);
     ASSERT_EQ(field("idfield").Text(), QString::number(number));
   }
-  records::Stamp stamp() const { return records::Stamp(clock); }
+  recordmodel::Stamp stamp() const { return recordmodel::Stamp(clock); }
   std::string updatedLine() const { return stamp().updatedLine().toStdString(); }
 };
 

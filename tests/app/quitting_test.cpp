@@ -44,7 +44,7 @@ void openRecordDatabase(shell::AppGlobals& globals, const QString& path) {
   globals.databaseFile = ui::FolderItem::forPath(path);
   globals.currentDatabase = db::Database::Create(path.toStdString());
   ASSERT_TRUE(globals.currentDatabase);
-  ASSERT_TRUE(records::createRecordTable(globals));
+  ASSERT_TRUE(recordmodel::createRecordTable(globals));
 }
 
 class QuittingTest : public AppTest, public ::testing::WithParamInterface<WayToQuit> {};

@@ -13,9 +13,9 @@
 
 namespace {
 
-using records::RecordRow;
+using recordmodel::RecordRow;
 
-const records::Stamp stamp(QDateTime(QDate(2024, 12, 26), QTime(9, 30, 5)));
+const recordmodel::Stamp stamp(QDateTime(QDate(2024, 12, 26), QTime(9, 30, 5)));
 
 // A page of `length` characters with carriage-return line ends here and there.
 QString pageOf(int length) {
@@ -26,7 +26,7 @@ QString pageOf(int length) {
 
 std::vector<RecordRow> chainRows(const QString& page, int32_t first) {
   std::vector<RecordRow> rows;
-  for (const records::PageRecord& segment : records::splitPage(page, first, "keys", stamp)) rows.push_back(segment.row);
+  for (const recordmodel::PageRecord& segment : recordmodel::splitPage(page, first, "keys", stamp)) rows.push_back(segment.row);
   return rows;
 }
 
@@ -37,21 +37,21 @@ TEST(RecordChains, WholeChainsAreJoinedIntoThePageAsSaved) {
   std::vector<RecordRow> rows = chainRows(long1, 12);
   std::vector<RecordRow> second = chainRows(exact, 20);  // its last segment holds no page text
   rows.insert(rows.begin(), second.begin(), second.end());
-  rows.push_back({"1", records::welcomeText, "https://example.org/", stamp.text()});
+  rows.push_back({"1", recordmodel::welcomeText, "https://example.org/", stamp.text()});
   rows.push_back({"5", "short\npage" + stamp.savedLine(), "k", stamp.text()});
   rows.push_back({"6", "older" + stamp.savedLine() + stamp.updatedLine(), "k", stamp.text()});
-  const auto pages = records::pagesOf(rows);
+  const auto pages = recordmodel::pagesOf(rows);
   ASSERT_EQ(pages.size(), 5u);
   EXPECT_EQ(pages[0].ids, ids({"1"}));
-  EXPECT_EQ(pages[0].text, records::welcomeText);
+  EXPECT_EQ(pages[0].text, recordmodel::welcomeText);
   EXPECT_EQ(pages[1].text, "short\npage");
   EXPECT_EQ(pages[2].text, "older" + stamp.savedLine());  // only the stamp line of its last save goes
   EXPECT_EQ(pages[3].ids, ids({"12", "13", "14"}));
-  EXPECT_EQ(pages[3].text, records::withoutCarriageReturns(long1));
+  EXPECT_EQ(pages[3].text, recordmodel::withoutCarriageReturns(long1));
   EXPECT_EQ(pages[3].keywords, "keys");
   EXPECT_EQ(pages[3].date, stamp.text());
   EXPECT_EQ(pages[4].ids, ids({"20", "21", "22"}));
-  EXPECT_EQ(pages[4].text, records::withoutCarriageReturns(exact));
+  EXPECT_EQ(pages[4].text, recordmodel::withoutCarriageReturns(exact));
   for (const auto& page : pages) EXPECT_FALSE(page.isBroken());
 }
 
@@ -77,7 +77,7 @@ TEST(RecordChains, BrokenChainsLeaveEverySegmentMarked) {
   } cases[] = {{"first deleted", without(0), 4}, {"middle deleted", without(2), 4}, {"last deleted", without(4), 4},
                {"one updated", updated, 4},      {"last replaced", replaced, 4},     {"keywords differ", otherKeys, 5}};
   for (const auto& c : cases) {
-    const auto pages = records::pagesOf(c.rows);
+    const auto pages = recordmodel::pagesOf(c.rows);
     ASSERT_EQ(pages.size(), c.rows.size()) << c.what;  // nothing dropped, nothing joined
     size_t broken = 0;
     for (const auto& p : pages) {
@@ -86,10 +86,10 @@ TEST(RecordChains, BrokenChainsLeaveEverySegmentMarked) {
     }
     EXPECT_EQ(broken, c.brokenPages) << c.what;
   }
-  const auto pages = records::pagesOf(without(2));
+  const auto pages = recordmodel::pagesOf(without(2));
   EXPECT_EQ(pages[1].ids, ids({"31"}));
-  EXPECT_EQ(pages[1].brokenNote, records::splitNote(3, 32));
-  EXPECT_EQ(pages[1].text, records::withoutCarriageReturns(page.mid(7500, 7500)));
+  EXPECT_EQ(pages[1].brokenNote, recordmodel::splitNote(3, 32));
+  EXPECT_EQ(pages[1].text, recordmodel::withoutCarriageReturns(page.mid(7500, 7500)));
 }
 
 }  // namespace

@@ -37,18 +37,18 @@ class IoErrorTest : public UiTest {
 
   struct Step {
     const char* what;
-    std::function<records::Outcome(shell::AppGlobals&)> run;
+    std::function<recordmodel::Outcome(shell::AppGlobals&)> run;
   };
   // Saves, updates and deletes as the record window's commands make them.
   static std::vector<Step> workload() {
-    const records::Stamp stamp(QDateTime(QDate(2024, 8, 1), QTime(2, 3, 4)));
+    const recordmodel::Stamp stamp(QDateTime(QDate(2024, 8, 1), QTime(2, 3, 4)));
     auto save = [stamp](QString page) {
-      return [stamp, page](shell::AppGlobals& g) { return records::savePage(g, page, "keys", stamp); };
+      return [stamp, page](shell::AppGlobals& g) { return recordmodel::savePage(g, page, "keys", stamp); };
     };
     auto update = [stamp](int32_t number, QString page) {
-      return [=](shell::AppGlobals& g) { return records::updateRecord(g, number, page, "new keys", stamp); };
+      return [=](shell::AppGlobals& g) { return recordmodel::updateRecord(g, number, page, "new keys", stamp); };
     };
-    auto remove = [](int32_t number) { return [=](shell::AppGlobals& g) { return records::removeRecord(g, number); }; };
+    auto remove = [](int32_t number) { return [=](shell::AppGlobals& g) { return recordmodel::removeRecord(g, number); }; };
     return {{"save 5", save("a short page")},
             {"update 3", update(3, "record three, edited")},
             {"save the chain 6, 7", save(QString(9000, QLatin1Char('x')))},
@@ -75,7 +75,7 @@ class IoErrorTest : public UiTest {
     for (size_t i = 0; i < steps.size() && failed < 0; ++i) {
       stateBefore.push_back(sorted(fileRows(*globals.currentDatabase)));
       const int32_t numberBefore = globals.nextRecordNumber;
-      if (const records::Outcome outcome = steps[i].run(globals); !outcome) {
+      if (const recordmodel::Outcome outcome = steps[i].run(globals); !outcome) {
         failed = int(i);
         told << outcome.reason();
       }

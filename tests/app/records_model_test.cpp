@@ -28,10 +28,10 @@ class RecordModelTest : public UiTest {
     path = programPath("records.rdb");
     globals.currentDatabase = db::Database::Create(QFile::encodeName(path).toStdString());
     ASSERT_TRUE(globals.currentDatabase);
-    ASSERT_TRUE(records::createRecordTable(globals));
-    ASSERT_TRUE(records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
+    ASSERT_TRUE(recordmodel::createRecordTable(globals));
+    ASSERT_TRUE(recordmodel::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
     globals.nextRecordNumber = 2;
-    stamp = std::make_unique<records::Stamp>(shell::takeStamp(globals));
+    stamp = std::make_unique<recordmodel::Stamp>(shell::takeStamp(globals));
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::system());
@@ -53,7 +53,7 @@ class RecordModelTest : public UiTest {
 
   shell::AppGlobals globals;
   QString path;
-  std::unique_ptr<records::Stamp> stamp;
+  std::unique_ptr<recordmodel::Stamp> stamp;
   ui::Window window{"list", {200, 200}, Qt::blue, ui::Frame::Document};
   ui::ListBox& list = *new ui::ListBox(window, {"idlist2", {0, 0, 100, 100}}, {.hasHeading = true});
 };
@@ -75,8 +75,8 @@ TEST_F(RecordModelTest, PagesAreSplitAsTheTableSaysAndReadBackFromTheFile) {
   for (const auto& c : cases) {
     globals.nextRecordNumber = c.firstNumber;
     const QString page(c.length, 'x');
-    EXPECT_EQ(records::planSave(globals, page, "keys", *stamp).value.chain, c.shares.size() > 1);
-    ASSERT_TRUE(records::savePage(globals, page, "keys", *stamp));
+    EXPECT_EQ(recordmodel::planSave(globals, page, "keys", *stamp).value.chain, c.shares.size() > 1);
+    ASSERT_TRUE(recordmodel::savePage(globals, page, "keys", *stamp));
     EXPECT_EQ(globals.nextRecordNumber, c.firstNumber + int(c.shares.size()));
     EXPECT_EQ(globals.pageText, QString(c.shares.back(), 'x'));
   }
@@ -88,8 +88,8 @@ TEST_F(RecordModelTest, PagesAreSplitAsTheTableSaysAndReadBackFromTheFile) {
     const int n = int(c.shares.size()) - 1;
     for (int k = 0; k <= n; ++k) {
       const FileRow& row = rows.at(std::to_string(c.firstNumber + k));
-      const QString note = k < n ? records::splitNote(k + 2, c.firstNumber + k + 1)
-                                 : records::lastSegmentNote(c.firstNumber);
+      const QString note = k < n ? recordmodel::splitNote(k + 2, c.firstNumber + k + 1)
+                                 : recordmodel::lastSegmentNote(c.firstNumber);
       EXPECT_EQ(row.text, std::string(c.shares[k], 'x') + tailOf(note)) << row.id;
       EXPECT_EQ(row.keywords, "keys");
       EXPECT_EQ(row.date, "09.03.24 14:05:06");
@@ -101,8 +101,8 @@ TEST_F(RecordModelTest, PagesAreSplitAsTheTableSaysAndReadBackFromTheFile) {
 }
 
 TEST_F(RecordModelTest, CarriageReturnsNeverReachTheTable) {
-  ASSERT_TRUE(records::savePage(globals, "one\r\ntwo\r\n", "", *stamp));
-  ASSERT_TRUE(records::savePage(globals, "\r\r\r\r", "", *stamp));
+  ASSERT_TRUE(recordmodel::savePage(globals, "one\r\ntwo\r\n", "", *stamp));
+  ASSERT_TRUE(recordmodel::savePage(globals, "\r\r\r\r", "", *stamp));
   EXPECT_EQ(globals.pageText, "");
   const auto rows = rowsById();
   EXPECT_EQ(rows.at("2").text, "one\ntwo\n" + stamp->savedLine().toStdString());
@@ -112,8 +112,8 @@ TEST_F(RecordModelTest, CarriageReturnsNeverReachTheTable) {
 TEST_F(RecordModelTest, APageOfWideCharactersIsStoredWhole) {
   QString page;
   for (int i = 0; i < 7500; ++i) page += QString::fromUcs4(U"\U0001F600");
-  EXPECT_TRUE(records::planSave(globals, page, "wide", *stamp).value.chain);
-  ASSERT_TRUE(records::savePage(globals, page, "wide", *stamp));
+  EXPECT_TRUE(recordmodel::planSave(globals, page, "wide", *stamp).value.chain);
+  ASSERT_TRUE(recordmodel::savePage(globals, page, "wide", *stamp));
   const int32_t segments = globals.nextRecordNumber - 2;
   ASSERT_GE(segments, 4);
   const auto rows = rowsById();
@@ -126,7 +126,7 @@ TEST_F(RecordModelTest, APageOfWideCharactersIsStoredWhole) {
 }
 
 TEST_F(RecordModelTest, KeywordsTooLongAreRefusedBeforeAnythingIsWritten) {
-  const records::Outcome refused = records::savePage(globals, "short page", QString(8200, 'k'), *stamp);
+  const recordmodel::Outcome refused = recordmodel::savePage(globals, "short page", QString(8200, 'k'), *stamp);
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.reason(), "The keywords are too long to be stored with this page! "
                               "Please shorten them.");
@@ -135,10 +135,10 @@ TEST_F(RecordModelTest, KeywordsTooLongAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(RecordModelTest, AnInsertTheEngineRefusesIsToldAndStoresNothing) {
-  const records::Outcome refused = records::insertRecord(globals, {"7", QString(9000, 't'), "", stamp->text()});
+  const recordmodel::Outcome refused = recordmodel::insertRecord(globals, {"7", QString(9000, 't'), "", stamp->text()});
   EXPECT_FALSE(refused);
   EXPECT_TRUE(refused.reason().startsWith("Record 7 could not be stored! ")) << refused.reason().toStdString();
-  EXPECT_TRUE(records::insertRecord(globals, {"8", "fits", "", stamp->text()}));
+  EXPECT_TRUE(recordmodel::insertRecord(globals, {"8", "fits", "", stamp->text()}));
   const auto rows = rowsById();
   EXPECT_EQ(rows.count("7"), 0u);
   EXPECT_EQ(rows.at("8").text, "fits");
@@ -146,20 +146,20 @@ TEST_F(RecordModelTest, AnInsertTheEngineRefusesIsToldAndStoresNothing) {
 
 TEST_F(RecordModelTest, ReadRemoveUpdateAndTheRecordNumberListing) {
   for (const char* page : {"two", "three", "four", "five"})
-    ASSERT_TRUE(records::savePage(globals, page, "kw", *stamp));
-  const records::RecordFields three = records::readRecord(globals, 3).value;
+    ASSERT_TRUE(recordmodel::savePage(globals, page, "kw", *stamp));
+  const recordmodel::RecordFields three = recordmodel::readRecord(globals, 3).value;
   EXPECT_EQ(three.id, "3");
   EXPECT_EQ(three.text, "three" + stamp->savedLine());
   EXPECT_EQ(three.keywords, "kw");
   EXPECT_EQ(globals.sqlText, "Select * from allpagestore where id =3");
-  const records::RecordFields missing = records::readRecord(globals, 99).value;
+  const recordmodel::RecordFields missing = recordmodel::readRecord(globals, 99).value;
   EXPECT_TRUE(missing.id.isEmpty() && missing.text.isEmpty() && missing.keywords.isEmpty());
 
-  ASSERT_TRUE(records::removeRecord(globals, 5));
-  ASSERT_TRUE(records::removeRecord(globals, 42));  // no such record: nothing changes
-  ASSERT_TRUE(records::updateRecord(globals, 2, "two again\r\n", "new", *stamp));
+  ASSERT_TRUE(recordmodel::removeRecord(globals, 5));
+  ASSERT_TRUE(recordmodel::removeRecord(globals, 42));  // no such record: nothing changes
+  ASSERT_TRUE(recordmodel::updateRecord(globals, 2, "two again\r\n", "new", *stamp));
   EXPECT_EQ(globals.pageText, "two again\n");
-  const auto listing = records::listRecordNumbers(globals);
+  const auto listing = recordmodel::listRecordNumbers(globals);
   ASSERT_TRUE(listing.outcome);
   shell::showListing(list, listing.value);
   QStringList rows;
@@ -167,10 +167,10 @@ TEST_F(RecordModelTest, ReadRemoveUpdateAndTheRecordNumberListing) {
   EXPECT_EQ(rows, QStringList({"id", "1", "3", "4", "2"}));  // the updated record comes last
   EXPECT_TRUE(list.CellBold(0, 0));
   EXPECT_FALSE(list.CellBold(1, 0));
-  EXPECT_EQ(records::numericValue(list.Cell(0, 0)), 0);
+  EXPECT_EQ(recordmodel::numericValue(list.Cell(0, 0)), 0);
   EXPECT_EQ(globals.currentCursor->eof(), true);  // closed by the listing
 
-  ASSERT_TRUE(records::findNextRecordNumber(globals).outcome);
+  ASSERT_TRUE(recordmodel::findNextRecordNumber(globals).outcome);
   EXPECT_EQ(globals.nextRecordNumber, 5);  // the deleted highest number comes back
   const auto stored = rowsById();
   EXPECT_EQ(stored.count("5"), 0u);

@@ -55,7 +55,7 @@ class ReadErrorTest : public UiTest {
 
   dbtest::CountingFileSystem counting;
   testsupport::ScopedFileSystem installed{counting};
-  records::RecordState state;
+  recordmodel::RecordState state;
   uint64_t opened = 0;
 };
 
@@ -71,33 +71,33 @@ TEST_F(ReadErrorTest, EveryScanCutShortIsReportedAndGivesNothing) {
   // What a scan gave: its outcome, and whether it handed back anything at all.
   struct Scan {
     const char* name;
-    std::function<std::pair<records::Outcome, bool>(records::RecordState&)> run;
+    std::function<std::pair<recordmodel::Outcome, bool>(recordmodel::RecordState&)> run;
   };
   const Scan scans[] = {
       {"record number listing",
-       [](records::RecordState& s) {
-         auto listing = records::listRecordNumbers(s);
+       [](recordmodel::RecordState& s) {
+         auto listing = recordmodel::listRecordNumbers(s);
          return std::pair(listing.outcome, !listing.value.fieldNames.isEmpty() || listing.value.rowCount() > 0);
        }},
       {"next record number",
-       [](records::RecordState& s) {
+       [](recordmodel::RecordState& s) {
          s.nextRecordNumber = 77;
-         auto listing = records::findNextRecordNumber(s);
+         auto listing = recordmodel::findNextRecordNumber(s);
          return std::pair(listing.outcome, listing.value.rowCount() > 0 || s.nextRecordNumber != 77);
        }},
       {"reading the last record",
-       [](records::RecordState& s) {
-         auto record = records::readRecord(s, kRecords);
+       [](recordmodel::RecordState& s) {
+         auto record = recordmodel::readRecord(s, kRecords);
          return std::pair(record.outcome, !record.value.id.isEmpty() || !record.value.text.isEmpty());
        }},
       {"search",
-       [](records::RecordState& s) {
-         auto hits = records::findRecords(*s.currentDatabase, allNumbers(), "page", records::SearchColumn::Text);
+       [](recordmodel::RecordState& s) {
+         auto hits = recordmodel::findRecords(*s.currentDatabase, allNumbers(), "page", recordmodel::SearchColumn::Text);
          return std::pair(hits.outcome, !hits.value.empty());
        }},
       {"every record",
-       [](records::RecordState& s) {
-         auto rows = records::readAllRecords(s);
+       [](recordmodel::RecordState& s) {
+         auto rows = recordmodel::readAllRecords(s);
          return std::pair(rows.outcome, !rows.value.empty());
        }},
   };

@@ -16,8 +16,8 @@
 
 namespace {
 
-using records::SearchColumn;
-using records::SearchHit;
+using recordmodel::SearchColumn;
+using recordmodel::SearchHit;
 
 const QString grin = QString::fromUcs4(U"\U0001F600");           // outside the basic plane
 const QString deseretUpper = QString::fromUcs4(U"\U00010400");   // has a lower-case form
@@ -36,7 +36,7 @@ class SearchTest : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     database = db::Database::Create(folder.filePath("search.rdb").toStdString());
     ASSERT_TRUE(database);
-    database->SQLExecute(records::createTableStatement);
+    database->SQLExecute(recordmodel::createTableStatement);
     ASSERT_FALSE(database->Error());
   }
 
@@ -64,11 +64,11 @@ class SearchTest : public ::testing::Test {
   // The record number list as the listing fills it: the header row "id", then every id the
   // listing statement gives; each row stands for its numeric value.
   std::vector<int32_t> listedNumbers() {
-    std::vector<int32_t> numbers{records::truncated(records::numericValue("id"))};
-    auto cursor = database->SQLSelect(records::allRecordNumbersStatement);
+    std::vector<int32_t> numbers{recordmodel::truncated(recordmodel::numericValue("id"))};
+    auto cursor = database->SQLSelect(recordmodel::allRecordNumbersStatement);
     for (; cursor && !cursor->eof(); cursor->MoveNext())
-      numbers.push_back(records::truncated(
-          records::numericValue(QString::fromStdString(cursor->Field("id")->StringValue()))));
+      numbers.push_back(recordmodel::truncated(
+          recordmodel::numericValue(QString::fromStdString(cursor->Field("id")->StringValue()))));
     return numbers;
   }
 
@@ -76,7 +76,7 @@ class SearchTest : public ::testing::Test {
   // SELECT read after zero, two, four and six moves for the cells.
   std::vector<SearchHit> searchByRow(const std::vector<int32_t>& numbers, const QString& words,
                                      SearchColumn column) {
-    const records::CaseFreeFinder finder(words);
+    const recordmodel::CaseFreeFinder finder(words);
     const auto moveAndRead = [](db::DatabaseCursor* cursor, int moves, const char* name) {
       if (cursor == nullptr) return QString();
       for (int i = 0; i < moves; ++i) cursor->MoveNext();
@@ -85,7 +85,7 @@ class SearchTest : public ::testing::Test {
     const char* searched = column == SearchColumn::Text ? "TEXT" : "URL";
     std::vector<SearchHit> hits;
     for (int index = 0; index < int(numbers.size()); ++index) {
-      const std::string statement = records::recordStatement(numbers[index]).toStdString();
+      const std::string statement = recordmodel::recordStatement(numbers[index]).toStdString();
       auto cursor = database->SQLSelect(statement);
       if (finder.positionIn(moveAndRead(cursor.get(), 4, searched)) == 0) continue;
       cursor = database->SQLSelect(statement);
@@ -93,13 +93,13 @@ class SearchTest : public ::testing::Test {
       const QString id = moveAndRead(cursor.get(), 2, "id");
       const QString text = moveAndRead(cursor.get(), 2, "TEXT");
       const QString keys = moveAndRead(cursor.get(), 2, "URL");
-      SearchHit hit{index, records::firstCharacters(date, 15), id, {}, {}};
+      SearchHit hit{index, recordmodel::firstCharacters(date, 15), id, {}, {}};
       if (column == SearchColumn::Text) {
-        hit.textExtract = records::charactersFrom(text, finder.positionIn(text), 30);
-        hit.keyExtract = records::firstCharacters(keys, 15);
+        hit.textExtract = recordmodel::charactersFrom(text, finder.positionIn(text), 30);
+        hit.keyExtract = recordmodel::firstCharacters(keys, 15);
       } else {
-        hit.textExtract = records::firstCharacters(text, 30);
-        hit.keyExtract = records::charactersFrom(keys, finder.positionIn(keys), 15);
+        hit.textExtract = recordmodel::firstCharacters(text, 30);
+        hit.keyExtract = recordmodel::charactersFrom(keys, finder.positionIn(keys), 15);
       }
       hits.push_back(hit);
     }
@@ -109,7 +109,7 @@ class SearchTest : public ::testing::Test {
   void expectSameHits(const QString& words, SearchColumn column) {
     SCOPED_TRACE(words.toStdString() + (column == SearchColumn::Text ? " in text" : " in keys"));
     const std::vector<int32_t> numbers = listedNumbers();
-    EXPECT_EQ(records::findRecords(*database, numbers, words, column).value,
+    EXPECT_EQ(recordmodel::findRecords(*database, numbers, words, column).value,
               searchByRow(numbers, words, column));
   }
 
@@ -119,7 +119,7 @@ class SearchTest : public ::testing::Test {
 
 }  // namespace
 
-namespace records {
+namespace recordmodel {
 
 void PrintTo(const SearchHit& hit, std::ostream* out) {
   *out << "{" << hit.listIndex << ", " << hit.date.toStdString() << ", " << hit.id.toStdString()
@@ -127,7 +127,7 @@ void PrintTo(const SearchHit& hit, std::ostream* out) {
        << "\"}";
 }
 
-}  // namespace records
+}  // namespace recordmodel
 
 TEST(CaseFreeFinder, MatchesCharacterByCharacterIgnoringCase) {
   const struct {
@@ -149,7 +149,7 @@ TEST(CaseFreeFinder, MatchesCharacterByCharacterIgnoringCase) {
       {"abc", "ab", 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(records::CaseFreeFinder(c.words).positionIn(c.text), c.position)
+    EXPECT_EQ(recordmodel::CaseFreeFinder(c.words).positionIn(c.text), c.position)
         << c.words.toStdString() << " in " << c.text.toStdString();
 }
 
@@ -177,7 +177,7 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
     for (int n = int(nextRandom() >> 16) % 24; n > 0; --n) bytes += pieces[(nextRandom() >> 16) % pieces.size()];
     const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     for (const QString& word : words) {
-      const records::CaseFreeFinder finder(word);
+      const recordmodel::CaseFreeFinder finder(word);
       ASSERT_EQ(finder.occursIn(bytes), finder.positionIn(text) > 0)
           << word.toStdString() << " in " << QByteArray::fromStdString(bytes).toHex().toStdString();
     }
@@ -186,11 +186,11 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
 
 TEST(CaseFreeFinder, ExtractsCountCharacters) {
   const QString text = "ab" + grin + "cdef";
-  EXPECT_EQ(records::firstCharacters(text, 3), "ab" + grin);
-  EXPECT_EQ(records::charactersFrom(text, 3, 2), grin + "c");
-  EXPECT_EQ(records::charactersFrom(text, 6, 30), "ef");
-  EXPECT_EQ(records::charactersFrom(text, 8, 30), "");
-  EXPECT_EQ(records::charactersFrom(text, 0, 2), "ab");  // a start below 1 counts as 1
+  EXPECT_EQ(recordmodel::firstCharacters(text, 3), "ab" + grin);
+  EXPECT_EQ(recordmodel::charactersFrom(text, 3, 2), grin + "c");
+  EXPECT_EQ(recordmodel::charactersFrom(text, 6, 30), "ef");
+  EXPECT_EQ(recordmodel::charactersFrom(text, 8, 30), "");
+  EXPECT_EQ(recordmodel::charactersFrom(text, 0, 2), "ab");  // a start below 1 counts as 1
 }
 
 TEST_F(SearchTest, FindsWhatTheSearchRecordByRecordFinds) {
@@ -268,12 +268,12 @@ TEST_F(SearchTest, HitsListTheirRowsDatesNumbersAndExtracts) {
           {"3", "no fruit here", "apple pie recipes for the winter", date},
           {"4", "the words begin at the 6th: red apples", "", date}});
   const std::vector<int32_t> numbers = listedNumbers();
-  EXPECT_EQ(records::findRecords(*database, numbers, "apple", SearchColumn::Text).value,
+  EXPECT_EQ(recordmodel::findRecords(*database, numbers, "apple", SearchColumn::Text).value,
             (std::vector<SearchHit>{
                 {2, "12/31/2024 11:5", "2", "APPLE a day keeps the doctor a", "fruit"},
                 {4, "12/31/2024 11:5", "4", "apples", ""}}));
-  EXPECT_EQ(records::findRecords(*database, numbers, "APPLE", SearchColumn::Keys).value,
+  EXPECT_EQ(recordmodel::findRecords(*database, numbers, "APPLE", SearchColumn::Keys).value,
             (std::vector<SearchHit>{{3, "12/31/2024 11:5", "3", "no fruit here",
                                      "apple pie recip"}}));
-  EXPECT_TRUE(records::findRecords(*database, numbers, "", SearchColumn::Text).value.empty());
+  EXPECT_TRUE(recordmodel::findRecords(*database, numbers, "", SearchColumn::Text).value.empty());
 }

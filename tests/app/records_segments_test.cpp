@@ -10,13 +10,13 @@
 
 namespace {
 
-using records::PageRecord;
+using recordmodel::PageRecord;
 
 const QString fourByte = QString::fromUcs4(U"\U0001F600");  // one character, two UTF-16 units
 
-records::Stamp fixedStamp() {
+recordmodel::Stamp fixedStamp() {
   QLocale::setDefault(QLocale("de_DE"));
-  const records::Stamp stamp(QDateTime(QDate(1999, 8, 12), QTime(15, 7, 5)));
+  const recordmodel::Stamp stamp(QDateTime(QDate(1999, 8, 12), QTime(15, 7, 5)));
   QLocale::setDefault(QLocale::system());
   return stamp;
 }
@@ -39,57 +39,57 @@ TEST(RecordNumbers, NumericValueReadsTheLeadingDecimalNumber) {
                {"007", 7},     {".5", 0.5},  {"12\xc3\xa9", 12}, {"\xef\xbc\x91", 0},  // 12é, a full-width 1
                {"3\xff""4", 3},  {"\xc0\xb1", 0}};  // a byte that is no character, an overlong "1"
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(records::numericValue(QString::fromUtf8(c.text)), c.value) << c.text;
-    EXPECT_DOUBLE_EQ(records::numericValueOfUtf8(c.text), c.value) << c.text;  // read from the bytes alike
+    EXPECT_DOUBLE_EQ(recordmodel::numericValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(recordmodel::numericValueOfUtf8(c.text), c.value) << c.text;  // read from the bytes alike
   }
 }
 
 TEST(RecordNumbers, TruncationHoldsTheIntegerRange) {
-  EXPECT_EQ(records::truncated(13.9), 13);
-  EXPECT_EQ(records::truncated(-2.5), -2);
-  EXPECT_EQ(records::truncated(records::numericValue("99999999999") + 1), INT32_MAX);
-  EXPECT_EQ(records::truncated(-1e12), INT32_MIN);
-  EXPECT_EQ(records::decimalText(12), "12");
+  EXPECT_EQ(recordmodel::truncated(13.9), 13);
+  EXPECT_EQ(recordmodel::truncated(-2.5), -2);
+  EXPECT_EQ(recordmodel::truncated(recordmodel::numericValue("99999999999") + 1), INT32_MAX);
+  EXPECT_EQ(recordmodel::truncated(-1e12), INT32_MIN);
+  EXPECT_EQ(recordmodel::decimalText(12), "12");
 }
 
 TEST(RecordNumbers, CharactersAreCodePoints) {
-  EXPECT_EQ(records::characterCount(fourByte + "ab" + fourByte), 4);
-  EXPECT_EQ(records::characterCount("a\r\nb"), 4);  // carriage returns count
+  EXPECT_EQ(recordmodel::characterCount(fourByte + "ab" + fourByte), 4);
+  EXPECT_EQ(recordmodel::characterCount("a\r\nb"), 4);  // carriage returns count
   const QString text = "a" + fourByte + "b";
-  EXPECT_EQ(records::advanceCharacters(text, 1, 1), 3);
-  EXPECT_EQ(records::advanceCharacters(text, 0, 10), text.size());
+  EXPECT_EQ(recordmodel::advanceCharacters(text, 1, 1), 3);
+  EXPECT_EQ(recordmodel::advanceCharacters(text, 0, 10), text.size());
 }
 
 TEST(RecordStamp, TextAndLinesComeFromOneMoment) {
-  const records::Stamp stamp = fixedStamp();
+  const recordmodel::Stamp stamp = fixedStamp();
   EXPECT_EQ(stamp.text(), "12.08.99 15:07:05");
   EXPECT_EQ(stamp.savedLine(), "\nSAVED: 12.08.99 15:07:05");
   EXPECT_EQ(stamp.updatedLine(), "\nUPDATED: 12.08.99 15:07:05");
 }
 
 TEST(RecordSegments, APageUpToAFullSegmentIsOneRecordWithoutCarriageReturns) {
-  const records::Stamp stamp = fixedStamp();
-  const auto full = records::singleRecord(QString(7500, 'x'), 2, "key", stamp,
-                                          records::StampWord::Saved);
+  const recordmodel::Stamp stamp = fixedStamp();
+  const auto full = recordmodel::singleRecord(QString(7500, 'x'), 2, "key", stamp,
+                                          recordmodel::StampWord::Saved);
   ASSERT_TRUE(full);
   EXPECT_EQ(full->row.id, "2");
   EXPECT_EQ(full->row.text, QString(7500, 'x') + stamp.savedLine());
   EXPECT_EQ(full->row.keywords, "key");
   EXPECT_EQ(full->row.date, stamp.text());
-  EXPECT_FALSE(records::singleRecord(QString(7501, 'x'), 2, "", stamp, records::StampWord::Saved));
+  EXPECT_FALSE(recordmodel::singleRecord(QString(7501, 'x'), 2, "", stamp, recordmodel::StampWord::Saved));
 
-  const auto lines = records::singleRecord("one\r\ntwo\r\n", 3, "", stamp,
-                                           records::StampWord::Updated);
+  const auto lines = recordmodel::singleRecord("one\r\ntwo\r\n", 3, "", stamp,
+                                           recordmodel::StampWord::Updated);
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->pageText, "one\ntwo\n");
   EXPECT_EQ(lines->row.text, "one\ntwo\n" + stamp.updatedLine());
-  const auto returns = records::singleRecord("\r\r\r", 4, "", stamp, records::StampWord::Saved);
+  const auto returns = recordmodel::singleRecord("\r\r\r", 4, "", stamp, recordmodel::StampWord::Saved);
   ASSERT_TRUE(returns);
   EXPECT_EQ(returns->row.text, stamp.savedLine());
 }
 
 TEST(RecordSegments, SingleBytePagesAreCutEvery7500Characters) {
-  const records::Stamp stamp = fixedStamp();
+  const recordmodel::Stamp stamp = fixedStamp();
   const struct {
     int length;
     std::vector<int> shares;
@@ -102,7 +102,7 @@ TEST(RecordSegments, SingleBytePagesAreCutEvery7500Characters) {
   for (const auto& c : cases) {
     QString page;
     for (int i = 0; i < c.length; ++i) page += QChar('a' + i % 26);
-    const auto chain = records::splitPage(page, 12, "some keywords", stamp);
+    const auto chain = recordmodel::splitPage(page, 12, "some keywords", stamp);
     std::vector<int> shares;
     for (const PageRecord& segment : chain) shares.push_back(segment.pageText.size());
     EXPECT_EQ(shares, c.shares) << c.length;
@@ -111,8 +111,8 @@ TEST(RecordSegments, SingleBytePagesAreCutEvery7500Characters) {
 }
 
 TEST(RecordSegments, NotesPointForwardAndTheLastBackToTheFirst) {
-  const records::Stamp stamp = fixedStamp();
-  const auto chain = records::splitPage(QString(16000, 'q'), 12, "k", stamp);
+  const recordmodel::Stamp stamp = fixedStamp();
+  const auto chain = recordmodel::splitPage(QString(16000, 'q'), 12, "k", stamp);
   ASSERT_EQ(chain.size(), 3u);
   const QString tail = stamp.savedLine() + "\n";
   EXPECT_EQ(chain[0].row.id, "12");
@@ -128,49 +128,49 @@ TEST(RecordSegments, NotesPointForwardAndTheLastBackToTheFirst) {
     EXPECT_EQ(segment.row.date, stamp.text());
   }
   // The exact multiple ends with a segment of only its stamp line and the last note.
-  const auto exact = records::splitPage(QString(15000, 'q'), 5, "", stamp);
+  const auto exact = recordmodel::splitPage(QString(15000, 'q'), 5, "", stamp);
   ASSERT_EQ(exact.size(), 3u);
   EXPECT_EQ(exact[2].row.text,
             tail + "This is the last record! The first segment is on record # 5");
 }
 
 TEST(RecordSegments, CarriageReturnsCountWhenCuttingAndAreNotStored) {
-  const records::Stamp stamp = fixedStamp();
+  const recordmodel::Stamp stamp = fixedStamp();
   QString page;
   while (page.size() < 8000) page += "line\r\n";  // 8,000 characters, 1,334 lines
-  const auto chain = records::splitPage(page, 2, "", stamp);
+  const auto chain = recordmodel::splitPage(page, 2, "", stamp);
   ASSERT_EQ(chain.size(), 2u);
-  EXPECT_EQ(chain[0].pageText, records::withoutCarriageReturns(page.left(7500)));
-  EXPECT_EQ(joined(chain), records::withoutCarriageReturns(page));
+  EXPECT_EQ(chain[0].pageText, recordmodel::withoutCarriageReturns(page.left(7500)));
+  EXPECT_EQ(joined(chain), recordmodel::withoutCarriageReturns(page));
 }
 
 TEST(RecordSegments, WideCharactersAreCutToFitARowAndNeverHalved) {
-  const records::Stamp stamp = fixedStamp();
+  const recordmodel::Stamp stamp = fixedStamp();
   QString page;
   for (int i = 0; i < 7500; ++i) page += fourByte;  // 7,500 characters, 30,000 bytes
-  EXPECT_FALSE(records::singleRecord(page, 2, "", stamp, records::StampWord::Saved));
-  const auto chain = records::splitPage(page, 2, "wide", stamp);
+  EXPECT_FALSE(recordmodel::singleRecord(page, 2, "", stamp, recordmodel::StampWord::Saved));
+  const auto chain = recordmodel::splitPage(page, 2, "wide", stamp);
   ASSERT_GE(chain.size(), 4u);
   for (const PageRecord& segment : chain) {
-    EXPECT_LE(records::rowBytes(segment.row), int(db::maxRowBytes()));
+    EXPECT_LE(recordmodel::rowBytes(segment.row), int(db::maxRowBytes()));
     EXPECT_EQ(segment.pageText.size() % 2, 0);  // whole surrogate pairs only
   }
   EXPECT_EQ(joined(chain), page);
   // The chain is as short as the row size allows: all but the last segment are full rows.
-  EXPECT_GT(records::rowBytes(chain[0].row), int(db::maxRowBytes()) - 4);
+  EXPECT_GT(recordmodel::rowBytes(chain[0].row), int(db::maxRowBytes()) - 4);
 }
 
 TEST(RecordSegments, LongKeywordsShortenSegmentsOrAreRefused) {
-  const records::Stamp stamp = fixedStamp();
+  const recordmodel::Stamp stamp = fixedStamp();
   const QString page(7400, 'p');
   const QString longKeywords(1000, 'k');
-  EXPECT_FALSE(records::singleRecord(page, 2, longKeywords, stamp, records::StampWord::Saved));
-  const auto chain = records::splitPage(page, 2, longKeywords, stamp);
+  EXPECT_FALSE(recordmodel::singleRecord(page, 2, longKeywords, stamp, recordmodel::StampWord::Saved));
+  const auto chain = recordmodel::splitPage(page, 2, longKeywords, stamp);
   ASSERT_EQ(chain.size(), 2u);
   for (const PageRecord& segment : chain)
-    EXPECT_LE(records::rowBytes(segment.row), int(db::maxRowBytes()));
+    EXPECT_LE(recordmodel::rowBytes(segment.row), int(db::maxRowBytes()));
   EXPECT_EQ(joined(chain), page);
 
-  EXPECT_TRUE(records::splitPage(page, 2, QString(8100, 'k'), stamp).empty());
-  EXPECT_TRUE(records::splitPage("", 2, QString(8200, 'k'), stamp).empty());
+  EXPECT_TRUE(recordmodel::splitPage(page, 2, QString(8100, 'k'), stamp).empty());
+  EXPECT_TRUE(recordmodel::splitPage("", 2, QString(8200, 'k'), stamp).empty());
 }

@@ -42,10 +42,10 @@ class Reporter {
   int fd_;
 };
 
-std::string announcement(const char* kind, const std::vector<records::PageRecord>& rows) {
+std::string announcement(const char* kind, const std::vector<recordmodel::PageRecord>& rows) {
   std::string lines = std::string(kind) + "\n";
-  for (const records::PageRecord& record : rows) {
-    const records::RecordRow& row = record.row;
+  for (const recordmodel::PageRecord& record : rows) {
+    const recordmodel::RecordRow& row = record.row;
     lines += "row " + row.id.toStdString() + " " +
              rowHash(row.id.toStdString(), row.text.toStdString(), row.keywords.toStdString(), row.date.toStdString()) +
              "\n";
@@ -63,9 +63,9 @@ class Workload {
   QString words(int characters);
   int32_t someRecord();  // an existing record other than record one; 0 when there is none
   // Reports an operation's outcome: done, or failed with its reason.
-  bool finished(const records::Outcome& outcome);
+  bool finished(const recordmodel::Outcome& outcome);
   // Reports a read that failed as the window would tell it; the driver stops at it.
-  void check(const records::Outcome& outcome);
+  void check(const recordmodel::Outcome& outcome);
   void listRecordNumbers();
   void save();
   void update();
@@ -91,18 +91,18 @@ int32_t Workload::someRecord() {
   return numbers_.empty() ? 0 : numbers_[random_() % numbers_.size()];
 }
 
-void Workload::check(const records::Outcome& outcome) {
+void Workload::check(const recordmodel::Outcome& outcome) {
   if (!outcome) report_.send("failed message: " + QString(outcome.reason()).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString() + "\n");
 }
 
-bool Workload::finished(const records::Outcome& outcome) {
+bool Workload::finished(const recordmodel::Outcome& outcome) {
   report_.send(outcome ? "done\n" : "failed\n");
   check(outcome);
   return outcome.done();
 }
 
 void Workload::listRecordNumbers() {
-  const auto listing = records::listRecordNumbers(globals_);
+  const auto listing = recordmodel::listRecordNumbers(globals_);
   shell::showListing(*idlist2_, listing.value);
   check(listing.outcome);
 }
@@ -112,19 +112,19 @@ void Workload::save() {
   const bool chain = random_() % 8 == 0;
   const QString page = words(chain ? 7600 + int(random_() % 9000) : 20 + int(random_() % 3000));
   const QString keywords = words(int(random_() % 40)).remove(QStringLiteral("\r\n"));
-  const records::Stamp stamp = shell::takeStamp(globals_);
+  const recordmodel::Stamp stamp = shell::takeStamp(globals_);
   const int32_t first = globals_.nextRecordNumber;
-  std::vector<records::PageRecord> rows;
-  if (auto one = records::singleRecord(page, first, keywords, stamp, records::StampWord::Saved))
+  std::vector<recordmodel::PageRecord> rows;
+  if (auto one = recordmodel::singleRecord(page, first, keywords, stamp, recordmodel::StampWord::Saved))
     rows.push_back(*one);
   else
-    rows = records::splitPage(page, first, keywords, stamp);
+    rows = recordmodel::splitPage(page, first, keywords, stamp);
   report_.send(announcement("save", rows));
   globals_.pageText = page;
   globals_.keywordText = keywords;
-  const bool stored = finished(records::savePage(globals_, page, keywords, stamp));
+  const bool stored = finished(recordmodel::savePage(globals_, page, keywords, stamp));
   for (int32_t number = first; number < globals_.nextRecordNumber; ++number) numbers_.push_back(number);
-  if (stored) check(records::readRecord(globals_, globals_.nextRecordNumber - 1).outcome);
+  if (stored) check(recordmodel::readRecord(globals_, globals_.nextRecordNumber - 1).outcome);
   listRecordNumbers();
 }
 
@@ -132,15 +132,15 @@ void Workload::save() {
 void Workload::update() {
   const int32_t number = someRecord();
   if (number == 0) return save();
-  check(records::readRecord(globals_, number).outcome);
+  check(recordmodel::readRecord(globals_, number).outcome);
   const QString page = words(10 + int(random_() % 3000));
   const QString keywords = words(int(random_() % 30)).remove(QStringLiteral("\r\n"));
-  const records::Stamp stamp = shell::takeStamp(globals_);
-  const auto record = records::singleRecord(page, number, keywords, stamp, records::StampWord::Updated);
+  const recordmodel::Stamp stamp = shell::takeStamp(globals_);
+  const auto record = recordmodel::singleRecord(page, number, keywords, stamp, recordmodel::StampWord::Updated);
   if (!record) return save();  // too many bytes for one row: the update would make a chain
   report_.send(announcement("update", {*record}));
-  const bool stored = finished(records::updateRecord(globals_, number, page, keywords, stamp));
-  if (stored) check(records::readRecord(globals_, number).outcome);
+  const bool stored = finished(recordmodel::updateRecord(globals_, number, page, keywords, stamp));
+  if (stored) check(recordmodel::readRecord(globals_, number).outcome);
   listRecordNumbers();
 }
 
@@ -149,7 +149,7 @@ void Workload::remove() {
   const int32_t number = someRecord();
   if (number == 0) return save();
   report_.send("delete\nrow " + std::to_string(number) + " " + std::string(kGone) + "\nend\n");
-  const bool removed = finished(records::removeRecord(globals_, number));
+  const bool removed = finished(recordmodel::removeRecord(globals_, number));
   if (removed) std::erase(numbers_, number);
   listRecordNumbers();
 }
@@ -164,7 +164,7 @@ int Workload::run(const std::string& path) {
     report_.send("failed the database does not open: " + error.detail + "\n");
     return 1;
   }
-  const auto found = records::findNextRecordNumber(globals_);
+  const auto found = recordmodel::findNextRecordNumber(globals_);
   shell::showListing(*idlist1_, found.value);
   if (!found.outcome) {
     report_.send("failed the record numbers cannot be found: " + found.outcome.reason().toStdString() + "\n");

@@ -95,8 +95,8 @@ bool makeDatabase(const std::string& path) {
   std::filesystem::remove(db::pagestore::journalPathFor(path));
   shell::AppGlobals globals;
   globals.currentDatabase = db::Database::Create(path);
-  return globals.currentDatabase && records::createRecordTable(globals).done() &&
-         records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite).done();
+  return globals.currentDatabase && recordmodel::createRecordTable(globals).done() &&
+         recordmodel::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite).done();
 }
 
 // Opens the file as the next run would and reads what it holds; false with the reason when

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "support/DatabaseHelpers.h"
+#include "support/TemporaryFiles.h"
 
 namespace db::testing {
 namespace {
@@ -142,6 +143,18 @@ TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
       EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n" + from + "y.n = 1 OR x.v = y.v").rows,
                 nestedLoops({earlier, later}, "n = 1 OR v = {0}"));
     }
+  }
+}
+
+// A table whose rows outgrow the hash's budget is walked again for every outer row (or, keyed
+// by the column, sought in its tree): the same rows.
+TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
+  // Read when a hash is built, so it holds for the database open already.
+  dbtest::ScopedLimits limits(Limits{.joinHashBytes = 1});
+  for (const std::string later : {"tv", "ti", "tk", "ts"}) {
+    EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n FROM tv x, " + later + " y WHERE x.v = y.v").rows,
+              nestedLoops({"tv", later}, "v = {0}"))
+        << later;
   }
 }
 

@@ -97,6 +97,7 @@ Status readWhole(File& file, std::vector<uint8_t>& bytes) {
 FaultyFileSystem::FaultyFileSystem(FileSystem& base) : base_(base) {}
 
 void FaultyFileSystem::failAt(unsigned kinds, uint64_t k, bool sticky, bool tornWrite) {
+  std::lock_guard lock(readLock_);
   armedKinds_ = kinds;
   failAt_ = k;
   seen_ = 0;
@@ -107,8 +108,9 @@ void FaultyFileSystem::failAt(unsigned kinds, uint64_t k, bool sticky, bool torn
 }
 
 void FaultyFileSystem::reset() {
-  for (uint64_t& c : counts_) c = 0;
   failAt(0, 0, false, false);
+  std::lock_guard lock(readLock_);
+  for (uint64_t& c : counts_) c = 0;
   failures_ = 0;
 }
 
@@ -152,7 +154,10 @@ bool FaultyFileSystem::ignoresFlushOf(const std::string& path) const {
          path.compare(path.size() - ignoredFlushes_.size(), ignoredFlushes_.size(), ignoredFlushes_) == 0;
 }
 
-uint64_t FaultyFileSystem::count(Operation kind) const { return counts_[indexOf(kind)]; }
+uint64_t FaultyFileSystem::count(Operation kind) const {
+  std::lock_guard lock(readLock_);
+  return counts_[indexOf(kind)];
+}
 
 uint64_t FaultyFileSystem::changingCount() const {
   uint64_t total = 0;
@@ -162,6 +167,7 @@ uint64_t FaultyFileSystem::changingCount() const {
 
 // Reads are no changes: they never reach the power-loss count or the hook.
 bool FaultyFileSystem::failsRead() {
+  std::lock_guard lock(readLock_);
   ++counts_[indexOf(kRead)];
   if (!(armedKinds_ & kRead)) return false;
   bool fail = dead_;

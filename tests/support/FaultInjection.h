@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ class FaultyFileSystem final : public FileSystem {
   // then calls losePowerNow).
   Outcome decide(Operation kind);
   bool fails(Operation kind);
-  bool failsRead();  // counts one read; true when it must fail
+  bool failsRead();  // counts one read; true when it must fail (on any thread: see readLock_)
   void losePowerNow();
   // The disk followed in the power-loss mode; nullptr otherwise.
   DiskModel* disk() { return disk_.get(); }
@@ -100,6 +101,10 @@ class FaultyFileSystem final : public FileSystem {
  private:
   FileSystem& base_;
   std::function<void(Operation)> beforeChange_;
+  // Reads come from the threads of a parallel scan too: what a read counts and decides (its
+  // count, and the armed failure's state) is kept under this lock. Changing operations come
+  // from the thread that owns the file only.
+  mutable std::mutex readLock_;
   uint64_t counts_[7] = {};  // by Operation bit
   uint64_t seen_ = 0;       // operations of the armed kinds since failAt
   unsigned armedKinds_ = 0;

@@ -24,7 +24,7 @@ TEST(ToolBackups, BackupNames) {
   const std::pair<const char*, const char*> backups[] = {
       {"notes.rdb", "no2481234.rdb"}, {"notes.rdb", "no99123123595.rdb"}, {"A.rdb", "A.2411000.rdb"},
       {"\xC3\xA9t\xC3\xA9.rdb", "\xC3\xA9t24101000.rdb"}, {"x", "x2411000.rdb"}};
-  for (auto [database, name] : backups) EXPECT_TRUE(records::isBackupName(QString::fromUtf8(database), QString::fromUtf8(name))) << name;
+  for (auto [database, name] : backups) EXPECT_TRUE(recordmodel::isBackupName(QString::fromUtf8(database), QString::fromUtf8(name))) << name;
   const std::pair<const char*, const char*> others[] = {
       {"notes.rdb", "no24.rdb"},              // too few digits for a moment
       {"notes.rdb", "no2401011200000.rdb"},   // too many
@@ -34,7 +34,7 @@ TEST(ToolBackups, BackupNames) {
       {"notes.rdb", "no24999999.rdb"},        // no split into a month, day, hour, minute and second
       {"notes.rdb", "no2481234.txt"},
       {"notes.rdb", "notes.rdb"}};
-  for (auto [database, name] : others) EXPECT_FALSE(records::isBackupName(QString::fromUtf8(database), QString::fromUtf8(name))) << name;
+  for (auto [database, name] : others) EXPECT_FALSE(recordmodel::isBackupName(QString::fromUtf8(database), QString::fromUtf8(name))) << name;
 }
 
 void makeDatabase(const std::string& path, const std::string& recordOneStamp) {

@@ -111,13 +111,13 @@ TEST_F(ToolExportImport, ImportedFilesComeBackAsTheirPagesInEveryFormat) {
   const QJsonArray table = QJsonDocument::fromJson(QByteArray::fromStdString(rows.out)).object()["rows"].toArray();
   ASSERT_EQ(table.size(), 13);
   const QString stamp = table[1].toArray()[3].toString();
-  records::RecordState state;
+  recordmodel::RecordState state;
   state.nextRecordNumber = 2;
   for (const char* name : {"a-long.txt", "b-exact.txt", "c-old.txt"}) {
     const QString page = QString(decoded(name)).replace("\n", "\r\n");
-    const auto plan = records::planSave(state, page, name, records::Stamp::ofText(table[state.nextRecordNumber - 1].toArray()[3].toString()));
+    const auto plan = recordmodel::planSave(state, page, name, recordmodel::Stamp::ofText(table[state.nextRecordNumber - 1].toArray()[3].toString()));
     ASSERT_TRUE(plan.outcome) << name;
-    for (const records::PageRecord& record : plan.value.records) {
+    for (const recordmodel::PageRecord& record : plan.value.records) {
       const QJsonArray row = table[state.nextRecordNumber - 1].toArray();
       EXPECT_EQ(row[0].toString(), record.row.id) << name;
       EXPECT_EQ(row[1].toString(), record.row.text) << name;

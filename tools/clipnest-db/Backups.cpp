@@ -96,8 +96,8 @@ std::vector<Sibling> siblingsOf(const std::string& folder, const std::string& da
     if (!entry) break;
     const std::string name = entry->d_name;
     const QString decoded = QFile::decodeName(name.c_str());
-    if (name == databaseName || !decoded.endsWith(QStringLiteral(".rdb")) || records::isBackupName(ours, decoded) ||
-        records::backupName(decoded, probe) != records::backupName(ours, probe))
+    if (name == databaseName || !decoded.endsWith(QStringLiteral(".rdb")) || recordmodel::isBackupName(ours, decoded) ||
+        recordmodel::backupName(decoded, probe) != recordmodel::backupName(ours, probe))
       continue;
     // Looked at read only; one in use (or not a database) cannot be told and is passed over.
     auto other = db::Database::Open(folder + "/" + name, nullptr, db::Links::Refuse, db::Access::ReadOnly);
@@ -194,7 +194,7 @@ BackupList listBackups(const std::string& databasePath, db::Database& database, 
   }
   while (dirent* entry = ::readdir(entries)) {
     std::string name = entry->d_name;
-    if (name == databaseName || !records::isBackupName(QFile::decodeName(databaseName.c_str()), QFile::decodeName(name.c_str())))
+    if (name == databaseName || !recordmodel::isBackupName(QFile::decodeName(databaseName.c_str()), QFile::decodeName(name.c_str())))
       continue;
     struct stat file {};
     if (::lstat((folder + "/" + name).c_str(), &file) != 0) continue;  // gone meanwhile

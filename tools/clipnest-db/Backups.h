@@ -1,5 +1,5 @@
 // The backup copies of the open database in its folder: the files named as the record window
-// names its backups (records::isBackupName), newest first by their time of change, each opened
+// names its backups (recordmodel::isBackupName), newest first by their time of change, each opened
 // and checked. A copy is opened for reading only: listing changes no byte of it, nor its time
 // of change (the order).
 //

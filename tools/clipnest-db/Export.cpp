@@ -16,7 +16,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The page's record numbers as a file name: "12", "12-13-14", "13-broken". A record whose id is
 // not a plain number (only a statement can make one) is named by its place in the export.
-QString fileStem(const records::StoredPage& page, size_t place) {
+QString fileStem(const recordmodel::StoredPage& page, size_t place) {
   QStringList parts;
   for (const QString& id : page.ids) {
     const bool number = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
@@ -32,10 +32,10 @@ std::string numberOrString(const QString& id) {
   return number ? utf8(id) : jsonString(utf8(id));
 }
 
-std::string jsonText(const std::vector<records::StoredPage>& pages) {
+std::string jsonText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "[";
   for (size_t i = 0; i < pages.size(); ++i) {
-    const records::StoredPage& page = pages[i];
+    const recordmodel::StoredPage& page = pages[i];
     out += i == 0 ? "\n" : ",\n";
     out += "{\"id\":" + numberOrString(page.ids.front()) + ",\"text\":" + jsonString(utf8(page.text)) +
            ",\"keywords\":" + jsonString(utf8(page.keywords)) + ",\"date\":" + jsonString(utf8(page.date));
@@ -58,9 +58,9 @@ std::string csvField(const QString& text) {
   return quoted + "\"";
 }
 
-std::string csvText(const std::vector<records::StoredPage>& pages) {
+std::string csvText(const std::vector<recordmodel::StoredPage>& pages) {
   std::string out = "id,text,keywords,date,segments,broken\r\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList segments;
     if (page.isChain()) segments = QStringList(page.ids.begin(), page.ids.end());
     for (const QString& field : {page.ids.front(), page.text, page.keywords, page.date, segments.join(' ')})
@@ -87,9 +87,9 @@ QString fenceFor(const QString& text) {
   return QString(std::max(3, longest + 1), '`');
 }
 
-std::string markdownText(const std::vector<records::StoredPage>& pages, const std::string& title) {
+std::string markdownText(const std::vector<recordmodel::StoredPage>& pages, const std::string& title) {
   QString out = "# " + markdownLine(QString::fromStdString(title)) + "\n";
-  for (const records::StoredPage& page : pages) {
+  for (const recordmodel::StoredPage& page : pages) {
     QStringList ids(page.ids.begin(), page.ids.end());
     out += "\n## " + QString::fromLatin1(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";
     if (page.isChain()) out += QStringLiteral("One page saved as %1 segments.\n\n").arg(page.ids.size());
@@ -112,7 +112,7 @@ std::optional<std::string> writeFile(const std::string& path, const std::string&
 }
 
 // One file per page in a new folder, made under a partial name and given its own once whole.
-std::optional<std::string> writeFolder(const std::vector<records::StoredPage>& pages, const std::string& path) {
+std::optional<std::string> writeFolder(const std::vector<recordmodel::StoredPage>& pages, const std::string& path) {
   return failureOf(db::makeFolderByName(path, [&](int folder) {
     QSet<QString> used;
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -135,7 +135,7 @@ std::optional<ExportFormat> exportFormat(const std::string& name) {
   return std::nullopt;
 }
 
-std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title) {
+std::string exportText(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format, const std::string& title) {
   switch (format) {
     case ExportFormat::Md: return markdownText(pages, title);
     case ExportFormat::Json: return jsonText(pages);
@@ -145,7 +145,7 @@ std::string exportText(const std::vector<records::StoredPage>& pages, ExportForm
   return {};
 }
 
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title) {
   if (format == ExportFormat::Txt) return writeFolder(pages, path);
   return writeFile(path, exportText(pages, format, title));

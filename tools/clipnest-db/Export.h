@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace recordmodel {
 struct StoredPage;
 }
 
@@ -29,11 +29,11 @@ enum class ExportFormat { Txt, Md, Json, Csv };
 std::optional<ExportFormat> exportFormat(const std::string& name);
 
 // The pages as one file of the format (md, json or csv; a txt export is a folder, not a text).
-std::string exportText(const std::vector<records::StoredPage>& pages, ExportFormat format, const std::string& title);
+std::string exportText(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format, const std::string& title);
 
 // Writes the pages; the error in words when that failed (and nothing was put in place). PATH
 // is taken as the file system's bytes.
-std::optional<std::string> writeExport(const std::vector<records::StoredPage>& pages, ExportFormat format,
+std::optional<std::string> writeExport(const std::vector<recordmodel::StoredPage>& pages, ExportFormat format,
                                        const std::string& path, const std::string& title);
 
 }  // namespace clipnest_db

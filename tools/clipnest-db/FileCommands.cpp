@@ -74,9 +74,9 @@ void Shell::runExport(const std::string& arguments) {
   // Looked at before the records are read, so a refusal costs nothing; the writer looks again.
   if (const db::FileOutcome checked = db::checkFileTarget(target); !toOutput && !checked && *format != ExportFormat::Txt)
     return writeError(kCommandError, checked.message);
-  const auto rows = records::readAllRecords(recordState());
+  const auto rows = recordmodel::readAllRecords(recordState());
   if (!rows.outcome) return writeError(kCommandError, rows.outcome.reason().toStdString());
-  const std::vector<records::StoredPage> pages = records::pagesOf(rows.value);
+  const std::vector<recordmodel::StoredPage> pages = recordmodel::pagesOf(rows.value);
   const std::string title = path_.substr(path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/') + 1);
   if (toOutput) {
     out_ << exportText(pages, *format, title) << std::flush;

@@ -76,7 +76,7 @@ std::optional<std::pair<QByteArray, qint64>> readStart(const std::string& path) 
     ::close(descriptor);
     return std::nullopt;
   }
-  QByteArray bytes = file.read(records::textFileBytes);
+  QByteArray bytes = file.read(recordmodel::textFileBytes);
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   return std::pair{std::move(bytes), qint64(info.st_size)};
 }
@@ -102,46 +102,46 @@ QString nameOf(const std::string& path) {
 // return into a line feed, and the field reports each line feed as a carriage return and a
 // line feed.
 QString pageOfLoadedText(const QString& text) {
-  return records::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return recordmodel::withLineFeeds(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-ImportedFile importOne(records::RecordState& state, const std::string& path) {
+ImportedFile importOne(recordmodel::RecordState& state, const std::string& path) {
   ImportedFile file{path, {}, {}};
   const auto start = readStart(path);
   if (!start) {
     file.skipped = "it could not be read";
     return file;
   }
-  const QString text = records::decodeText(start->first);
-  const int characters = records::characterCount(text);
-  if (characters > records::pageCharacters) {
+  const QString text = recordmodel::decodeText(start->first);
+  const int characters = recordmodel::characterCount(text);
+  if (characters > recordmodel::pageCharacters) {
     // Only the start of a file longer than textFileBytes was read: its bytes are told instead.
     const qint64 bytes = start->second;
-    file.skipped = "it has " + (bytes > records::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
-                   ", more than a page takes (" + std::to_string(records::pageCharacters) + " characters)";
+    file.skipped = "it has " + (bytes > recordmodel::textFileBytes ? std::to_string(bytes) + " bytes" : std::to_string(characters) + " characters") +
+                   ", more than a page takes (" + std::to_string(recordmodel::pageCharacters) + " characters)";
     return file;
   }
   if (text.isEmpty()) {
     file.skipped = "it is empty";
     return file;
   }
-  const records::Stamp stamp(QDateTime::currentDateTime());
-  const auto plan = records::planSave(state, pageOfLoadedText(text), nameOf(path), stamp);
+  const recordmodel::Stamp stamp(QDateTime::currentDateTime());
+  const auto plan = recordmodel::planSave(state, pageOfLoadedText(text), nameOf(path), stamp);
   if (!plan.outcome) {
     file.skipped = utf8(plan.outcome.reason());
     return file;
   }
-  if (const records::Outcome stored = records::storeWholePage(state, plan.value); !stored) {
+  if (const recordmodel::Outcome stored = recordmodel::storeWholePage(state, plan.value); !stored) {
     file.skipped = utf8(stored.reason());
     return file;
   }
-  for (const records::PageRecord& record : plan.value.records) file.records.push_back(record.row.id.toInt());
+  for (const recordmodel::PageRecord& record : plan.value.records) file.records.push_back(record.row.id.toInt());
   return file;
 }
 
 }  // namespace
 
-ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
+ImportResult importFiles(recordmodel::RecordState& state, const std::vector<std::string>& paths,
                          const std::function<bool(size_t, size_t, const std::string&)>& progress) {
   ImportResult result;
   std::vector<std::string> files;
@@ -152,7 +152,7 @@ ImportResult importFiles(records::RecordState& state, const std::vector<std::str
   }
   // The next record number as the record window finds it when it opens the database: the
   // table as it is now, after whatever statements ran before.
-  if (const auto numbers = records::findNextRecordNumber(state); !numbers.outcome) {
+  if (const auto numbers = recordmodel::findNextRecordNumber(state); !numbers.outcome) {
     result.error = utf8(numbers.outcome.reason());
     return result;
   }

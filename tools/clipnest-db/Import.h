@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace recordmodel {
 struct RecordState;
 }
 
@@ -34,7 +34,7 @@ struct ImportResult {
 
 // Imports the files of `paths`; `progress` is told each file before it is read (done, of all)
 // and stops the import there when it answers false.
-ImportResult importFiles(records::RecordState& state, const std::vector<std::string>& paths,
+ImportResult importFiles(recordmodel::RecordState& state, const std::vector<std::string>& paths,
                          const std::function<bool(size_t done, size_t all, const std::string& path)>& progress);
 
 }  // namespace clipnest_db

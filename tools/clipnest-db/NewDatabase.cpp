@@ -11,10 +11,10 @@ namespace clipnest_db {
 
 std::shared_ptr<db::Database> createRecordDatabase(const std::string& path, db::OpenError* error) {
   return db::Database::Create(path, error, [](db::Database& database) {
-    records::RecordState state;
+    recordmodel::RecordState state;
     state.currentDatabase = database.shared_from_this();
-    return records::createRecordTable(state) &&
-           records::writeRecordOne(state, records::Stamp(QDateTime::currentDateTime()),
+    return recordmodel::createRecordTable(state) &&
+           recordmodel::writeRecordOne(state, recordmodel::Stamp(QDateTime::currentDateTime()),
                                    QString::fromLatin1(shell::makerWebSite));
   });
 }

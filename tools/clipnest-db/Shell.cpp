@@ -6,8 +6,8 @@
 #include "Interrupt.h"
 #include "JsonText.h"
 #include "Options.h"
+#include "ResultStream.h"
 #include "Statements.h"
-#include "TableText.h"
 #include "recordmodel/RecordState.h"
 
 namespace clipnest_db {
@@ -28,9 +28,9 @@ Shell::Shell(db::Database& database, std::string path, bool json, std::ostream& 
 
 Shell::~Shell() = default;
 
-records::RecordState& Shell::recordState() {
+recordmodel::RecordState& Shell::recordState() {
   if (!recordState_) {
-    recordState_ = std::make_unique<records::RecordState>();
+    recordState_ = std::make_unique<recordmodel::RecordState>();
     recordState_->currentDatabase = database_.shared_from_this();
   }
   return *recordState_;
@@ -133,26 +133,31 @@ void Shell::runCommand(const std::string& command) {
 void Shell::writeCursor(db::DatabaseCursor& cursor) {
   std::vector<std::string> fields;
   for (int i = 1; i <= cursor.FieldCount(); ++i) fields.push_back(cursor.IdxField(i)->Name());
-  std::vector<std::vector<std::string>> rows;
+  ResultStream result(json_, out_, std::move(fields));
   while (!cursor.eof() && !interrupted()) {
     std::vector<std::string> row;
     for (int i = 1; i <= cursor.FieldCount(); ++i) row.push_back(cursor.IdxField(i)->StringValue());
-    rows.push_back(std::move(row));
+    result.add(std::move(row));
     cursor.MoveNext();
   }
   const bool stopped = !cursor.eof();
   cursor.Close();
-  // A walk stopped by an error has not read every row: the error is the answer.
-  if (cursor.Error()) return writeError(cursor.ErrorCode(), cursor.ErrorMessage());
-  if (stopped) return writeError(kCommandError, "Interrupted");
-  writeResult(fields, rows);
+  if (!cursor.Error() && !stopped) return result.finish();
+  // A walk stopped by an error (or Ctrl-C) has not read every row: the error is the answer,
+  // or, once rows are written, its end.
+  const int code = cursor.Error() ? cursor.ErrorCode() : kCommandError;
+  const std::string message = cursor.Error() ? cursor.ErrorMessage() : "Interrupted";
+  if (json_ && result.writing()) {
+    failed_ = true;
+    return result.endWithError(code, message);
+  }
+  writeError(code, message);
 }
 
 void Shell::writeResult(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
-  if (!json_) return writeTable(out_, fields, rows);
-  out_ << "{\"fields\":" << jsonArray(fields) << ",\"rows\":[";
-  for (size_t i = 0; i < rows.size(); ++i) out_ << (i > 0 ? "," : "") << jsonArray(rows[i]);
-  out_ << "]}\n";
+  ResultStream result(json_, out_, fields);
+  for (const auto& row : rows) result.add(row);
+  result.finish();
 }
 
 void Shell::writeOk() {

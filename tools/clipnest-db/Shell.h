@@ -9,7 +9,8 @@
 // record window's commands do.
 //
 // An answer is never shorter than the truth: a scan that meets an error (a page that cannot
-// be read) writes the error, not the rows it read before. A change the file did not take is
+// be read) writes the error, not the rows it read before, or, when it has written rows
+// already (see ResultStream.h), ends with the error. A change the file did not take is
 // not kept for later: after a failed COMMIT the transaction is rolled back and the tool says
 // so, so that neither a later COMMIT nor the save at exit writes what was reported unsaved.
 #pragma once
@@ -22,7 +23,7 @@
 #include "db/Database.h"
 #include "db/ErrorWatch.h"
 
-namespace records {
+namespace recordmodel {
 struct RecordState;
 }
 
@@ -54,8 +55,8 @@ class Shell {
   void runExport(const std::string& arguments);
   void runImport(const std::string& arguments);
   // The record model's state over this database, made when first needed.
-  records::RecordState& recordState();
-  // Reads the cursor to its end and writes its fields and rows.
+  recordmodel::RecordState& recordState();
+  // Reads the cursor to its end, writing its fields and rows as they come.
   void writeCursor(db::DatabaseCursor& cursor);
   // Writes a result: an aligned table, or with --json one line of fields and rows.
   void writeResult(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows);
@@ -75,7 +76,7 @@ class Shell {
   bool ended_ = false;
   bool progress_ = false;
   bool fileClosed_ = false;  // a commit closed the file (it could not be put back)
-  std::unique_ptr<records::RecordState> recordState_;
+  std::unique_ptr<recordmodel::RecordState> recordState_;
 };
 
 }  // namespace clipnest_db

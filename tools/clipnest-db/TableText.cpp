@@ -71,30 +71,36 @@ void writeLine(std::ostream& out, const std::vector<std::string>& cells, const s
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line += "  ";
     line += cells[i];
-    if (i + 1 < cells.size()) line.append(widths[i] - width(cells[i]), ' ');
+    // A cell wider than its column (a row after those the widths were taken from) is written
+    // whole and pushes the rest of its line to the right.
+    if (i + 1 < cells.size()) line.append(widths[i] - std::min(widths[i], width(cells[i])), ' ');
   }
   out << line << '\n';
 }
 
+std::vector<std::string> shownCells(const std::vector<std::string>& cells) {
+  std::vector<std::string> line;
+  for (const std::string& cell : cells) line.push_back(shown(cell));
+  return line;
+}
+
 }  // namespace
 
-void writeTable(std::ostream& out, const std::vector<std::string>& fields,
-                const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::vector<std::string>> lines = {{}};
-  for (const std::string& field : fields) lines[0].push_back(shown(field));
-  for (const auto& row : rows) {
-    lines.emplace_back();
-    for (const std::string& cell : row) lines.back().push_back(shown(cell));
-  }
-  std::vector<size_t> widths(fields.size(), 1);
+TableWriter::TableWriter(std::ostream& out, const std::vector<std::string>& fields,
+                         const std::vector<std::vector<std::string>>& firstRows)
+    : out_(out), widths_(fields.size(), 1) {
+  std::vector<std::vector<std::string>> lines = {shownCells(fields)};
+  for (const auto& row : firstRows) lines.push_back(shownCells(row));
   for (const auto& line : lines) {
-    for (size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], width(line[i]));
+    for (size_t i = 0; i < line.size(); ++i) widths_[i] = std::max(widths_[i], width(line[i]));
   }
-  writeLine(out, lines[0], widths);
+  writeLine(out_, lines[0], widths_);
   std::vector<std::string> dashes;
-  for (size_t w : widths) dashes.emplace_back(w, '-');
-  writeLine(out, dashes, widths);
-  for (size_t i = 1; i < lines.size(); ++i) writeLine(out, lines[i], widths);
+  for (size_t w : widths_) dashes.emplace_back(w, '-');
+  writeLine(out_, dashes, widths_);
+  for (size_t i = 1; i < lines.size(); ++i) writeLine(out_, lines[i], widths_);
 }
+
+void TableWriter::add(const std::vector<std::string>& row) { writeLine(out_, shownCells(row), widths_); }
 
 }  // namespace clipnest_db

@@ -177,6 +177,18 @@ void DatabaseFile::Impl::markChanged(CachedPage* page, bool purgeOnly) {
   if (!purgeOnly) ++rowChanges;
   cache->markChanged(page, purgeOnly);
   summaries.drop(page->number);
+  checkState();
+}
+
+// What each state of DatabaseFile.h's drawing promises, asserted where the state moves.
+void DatabaseFile::Impl::checkState() const {
+  [[maybe_unused]] const bool open = pagestore::isOpen(state);
+  assert(open == (file != nullptr));
+  assert(open || (!statement.active && observers.empty()));
+  assert(!statement.active || takesChanges(state));
+  // Outside Writing nothing waits to be saved, and no commit is refused.
+  [[maybe_unused]] const bool nothingToSave = !cache->hasChanges() && cache->droppedPurges().empty() && spill.empty();
+  assert(!open || state == State::Writing || (nothingToSave && unfinished.isOk()));
 }
 
 // --- Statements ---
@@ -237,10 +249,12 @@ void DatabaseFile::rollBackStatement() {
       s.cache->droppedPurges().empty())
     s.state = State::Reading;
   endStatement();
+  s.checkState();
 }
 
 void DatabaseFile::refuseCommit(Status why) {
   if (impl_->unfinished.isOk()) impl_->unfinished = std::move(why);
+  impl_->checkState();
 }
 
 std::string_view DatabaseFile::summary(uint32_t page) const {
@@ -329,6 +343,7 @@ void DatabaseFile::Impl::endTransaction() {
   ++transaction;
   state = State::Reading;
   firstRowIdOfTransaction = nextRowId;
+  checkState();
 }
 
 Status DatabaseFile::commit() {
@@ -410,6 +425,7 @@ Status DatabaseFile::Impl::commitChanges() {
   if (pages.empty()) {  // nothing changed: nothing is written, and the number is used again
     state = State::Reading;
     firstRowIdOfTransaction = nextRowId;
+    checkState();
     return Status::ok();
   }
   JournalHeader record;
@@ -641,6 +657,7 @@ void DatabaseFile::Impl::closeFile(State closed) {
     placeAt.clear();
   }
   cache->setLimit(0);  // frees every page nobody holds, and each held one as it is released
+  checkState();
 }
 
 Status DatabaseFile::clearOpenTransactionFlag(uint32_t leastNextRowId) {

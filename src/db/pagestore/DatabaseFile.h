@@ -15,24 +15,31 @@
 //
 // States (State in DatabaseFileImpl.h) and what moves between them:
 //
-//      open() of a file that          open()             openForInspection()
-//      can only be read                  |  create()             |
-//            |                           v     |                 v
-//            v                  +---> Reading  |             Inspection  (only the flag
-//        ReadOnly               |        |     |                          may be cleared)
-//   (pages are read,   saved,   |        | the first change: a page changed or
-//    nothing changes)  or no    |        | allocated, or the purge of a first read
-//                      change   |        v     v
-//                               +---- Writing <----+  not saved, the file is as it was:
-//                    commit() or         |         |  the changes stay, to be saved again
-//                    rollback()          +---------+
-//                                        |
-//                                        | not saved, and the file could not be put back
-//                                        v
-//                                     Broken  (closed; the journal stays, and the next
-//                                              opening puts the file back)
+//      open() of a file that          open()          openForInspection()
+//      can only be read                  |                    |
+//            |                           v                    v
+//            v                 +----> Reading             Inspection  (only the flag
+//        ReadOnly              |       |   ^                           may be cleared)
+//   (pages are read,   saved,  |   (1) |   | rollBackStatement() of the statement that
+//    nothing changes)  or no   |       |   | made the first change: nothing is left to
+//                      change  |       |   | save (a purge the cache let go counts)
+//                              |       v   |
+//                              +---- Writing <---- create()
+//                  commit() or        |  | ^
+//                  rollback()         |  +-+  not saved, the file is as it was: the changes
+//                                     |       stay, to be saved again (after refuseCommit(),
+//                                     |       every commit fails with its reason until a
+//                                     |       rollback)
+//                                     | not saved, and the file could not be put back
+//                                     v
+//                                  Broken  (closed; the journal stays, and the next
+//                                           opening puts the file back)
+//
+//   (1) the first change: a page changed or allocated, or the purge of a first read.
 //
 //   close() or abandon() from any state that is open ----> Closed
+//
+// checkState() (DatabaseFile.cpp, debug builds only) asserts what each state promises.
 //
 // A commit (or rollback) ends in one of four outcomes, each with its own code: saved (ok);
 // not saved, the file as it was before (code::kWrite; still Writing); not saved and the file

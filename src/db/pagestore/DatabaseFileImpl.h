@@ -104,6 +104,7 @@ struct DatabaseFile::Impl {
   // Takes the header values of diskHeader and the length into the in-memory state.
   void loadHeader();
   void markChanged(CachedPage* page, bool purgeOnly);
+  void checkState() const;  // asserts, in debug builds, what the state promises
   void keepForStatement(CachedPage* page);
   void putBackStatementPage(const SavedPage& saved);
   // The spill (TransactionSpill.cpp): changed pages out of the cache while they pass the

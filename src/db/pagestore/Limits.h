@@ -35,6 +35,9 @@ struct Limits {
   size_t scanReadBytes = size_t(256) << 10;
   size_t scanAheadBytes = size_t(8) << 20;
   unsigned scanThreads = 8;  // at most; fewer when the machine has fewer cores
+  // The rows of a table a join reads ahead into a hash, for each such table of the join; one
+  // whose rows outgrow it is walked again for every row of the tables before it instead.
+  size_t joinHashBytes = size_t(32) << 20;
   // What the system is asked to read ahead of a file opened for reading: the disk's work, held
   // in the system's cache, not in the process.
   size_t readAheadBytes = size_t(64) << 20;
@@ -42,7 +45,7 @@ struct Limits {
   // The most the process holds of the budgets above, with one database open.
   size_t processBytes() const {
     return pageCacheBytes + summaryBytes + 2 * keptRowBytes + sortBytes + changedPageBytes + deferredRowBytes +
-           inPlaceReadBytes + scanThreads * scanReadBytes + scanAheadBytes;
+           inPlaceReadBytes + scanThreads * scanReadBytes + scanAheadBytes + joinHashBytes;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/pagestore/Format.h"
+#include "db/pagestore/Limits.h"
 #include "db/sql/Bytes.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
@@ -90,6 +91,7 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
   auto hash = std::make_unique<JoinHash>();
   hash->changes_ = file.rowChangeCount();
   TableScan scan(file, std::move(table), Filter());
+  const size_t budget = limits().joinHashBytes;
   size_t bytes = 0;
   std::optional<char> kind;
   std::vector<tree::Item> items;
@@ -122,7 +124,7 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
     scan.currentKey(row.key);
     DB_RETURN_IF_ERROR(tree::buildRowImage(items, row.image));
     bytes += row.key.size() + row.image.size() + key->size() + sizeof(Row) + 16;
-    if (bytes > kMostBytes) return scan.close();
+    if (bytes > budget) return scan.close();
     hash->groups_[*key].push_back(uint32_t(hash->rows_.size()));
     hash->rows_.push_back(std::move(row));
   }

@@ -43,11 +43,10 @@ class JoinHash {
   };
 
   // Reads the table's rows, keeping the columns `kept`. Leaves `out` empty when the rows
-  // outgrow kMostBytes, or when the column holds values of more than one kind.
+  // outgrow their budget (Limits::joinHashBytes), or when the column holds values of more than
+  // one kind.
   static Status build(pagestore::DatabaseFile& file, std::shared_ptr<const TableInfo> table, GroupBy groupBy,
                       const std::vector<uint8_t>& kept, std::unique_ptr<JoinHash>& out);
-
-  static constexpr size_t kMostBytes = 32 << 20;
 
   uint64_t changes() const { return changes_; }
   // The rows an equality with the literal `text` finds, in scan order (their indexes).

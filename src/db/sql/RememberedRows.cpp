@@ -76,6 +76,22 @@ ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
 
 void RememberedRows::Recording::finish(RememberedRows& into) {
   if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
+<<<<<<< HEAD
+  into.kept_ = Kept{std::move(statement_), version_, version_, fields_, std::move(origin_), std::move(text_), std::move(ends_)};
+}
+
+void RememberedRows::Recording::finishAfter(RememberedRows& into) {
+  Kept& kept = *into.kept_;  // replayBefore handed them over
+  if (abandoned_ || kept.text.size() + text_.size() + (kept.ends.size() + ends_.size()) * sizeof(uint32_t) > budget_) {
+    into.kept_.reset();  // the rows kept no longer are those of a whole scan
+    return;
+  }
+  const uint32_t before = uint32_t(kept.text.size());
+  kept.text.append(text_);
+  for (uint32_t end : ends_) kept.ends.push_back(before + end);
+  kept.version = kept.insertedVersion = version_;
+  kept.origin.unseenRowIds = origin_.unseenRowIds;
+=======
   into.statement_ = std::move(statement_);
   into.version_ = into.insertedVersion_ = version_;
   into.fields_ = fields_;
@@ -93,11 +109,12 @@ void RememberedRows::Recording::finishAfter(RememberedRows& into) {
   into.bytes_ += bytes_;
   into.version_ = into.insertedVersion_ = version_;
   into.origin_.unseenRowIds = origin_.unseenRowIds;
+>>>>>>> main
 }
 
 bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
                             const TakePart& take) const {
-  if (fields_ == 0 || version != version_ || statement != statement_) return false;
+  if (!kept_ || version != kept_->version || statement != kept_->statement) return false;
   handOver(newPart, take);
   return true;
 }
@@ -107,18 +124,26 @@ std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statemen
   // Only a table in row ID order is taken further: rows added to a table with key columns may
   // go anywhere in its order (rows added to another table are in no scan of this one). A file
   // whose counter reads 0 (damaged) is read whole.
-  if (fields_ == 0 || version == version_ || version != insertedVersion_ || statement != statement_ ||
-      !origin_.inRowIdOrder || origin_.unseenRowIds == 0)
+  if (!kept_ || version == kept_->version || version != kept_->insertedVersion || statement != kept_->statement ||
+      !kept_->origin.inRowIdOrder || kept_->origin.unseenRowIds == 0)
     return std::nullopt;
   handOver(newPart, take);
-  return origin_.unseenRowIds;
+  return kept_->origin.unseenRowIds;
 }
 
 void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
-  if (fields_ != 0 && before == insertedVersion_) insertedVersion_ = after;
+  if (kept_ && before == kept_->insertedVersion) kept_->insertedVersion = after;
 }
 
 void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {
+<<<<<<< HEAD
+  KeptRow row(kept_->text, kept_->ends, kept_->fields);
+  const size_t rows = kept_->ends.size() / size_t(kept_->fields);
+  for (size_t first = 0; first < rows || first == 0; first += kRowsPerPart) {
+    std::unique_ptr<ScanPart> part = newPart();
+    for (size_t at = first; at < rows && at < first + kRowsPerPart; ++at) {
+      row.moveTo(at);
+=======
   KeptRow row(fields_);
   std::unique_ptr<ScanPart> part = newPart();
   size_t inPart = 0;
@@ -130,6 +155,7 @@ void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) cons
         inPart = 0;
       }
       row.moveTo(chunk, at);
+>>>>>>> main
       part->Add(row);
       ++inPart;
     }

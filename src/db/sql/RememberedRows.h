@@ -61,7 +61,7 @@ class RememberedRows {
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
-    Recording(std::string statement, uint64_t version, int fields, Origin origin)
+    Recording(std::string statement, uint64_t version, int fields, Origin origin)  // fields: at least 1
         : statement_(std::move(statement)), version_(version), fields_(fields), origin_(std::move(origin)) {}
     // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
     std::unique_ptr<ScanPart> wrap(std::unique_ptr<ScanPart> inner);
@@ -87,8 +87,20 @@ class RememberedRows {
   };
 
  private:
+  struct Kept {
+    std::string statement;
+    uint64_t version = 0;
+    uint64_t insertedVersion = 0;  // the count after the insertions since version (see above)
+    int fields = 0;
+    Origin origin;
+    std::string text;            // every field's text, row after row
+    std::vector<uint32_t> ends;  // where each field's text ends
+  };
   void handOver(const NewPart& newPart, const TakePart& take) const;
 
+<<<<<<< HEAD
+  std::optional<Kept> kept_;  // none until a whole scan fits, and after one no longer does
+=======
   std::string statement_;
   uint64_t version_ = 0;
   uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
@@ -96,6 +108,7 @@ class RememberedRows {
   Origin origin_;
   std::vector<Chunk> chunks_;  // the rows in order
   size_t bytes_ = 0;           // of chunks_
+>>>>>>> main
 };
 
 }  // namespace db::sql

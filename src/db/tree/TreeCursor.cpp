@@ -284,7 +284,8 @@ Status TreeCursor::next(bool* found) {
     }
     // A row is read whole or reported: its items read to its end (a summary is made only of
     // pages whose rows do).
-    if (!s.walker.inSummary() && !itemsSound(s.walker.entry())) return damagedRow(s.walker.entry());
+    if (!s.walker.inSummary() && s.walker.leafKind() == kTableLeaf && !itemsSound(s.walker.entry()))
+      return damagedRow(s.walker.entry());
     *found = true;
     return Status::ok();
   }

@@ -10,6 +10,7 @@
 #include "shell/AppGlobals.h"
 #include "shell/Maker.h"
 #include "shell/TimeStamp.h"
+#include "support/Layout.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/PushButton.h"
@@ -45,15 +46,15 @@ void RecordWindowTest::openWindow(const std::vector<FileRow>& rows) {
   globals.databaseFile = ui::FolderItem::forPath(databasePath());
   globals.currentDatabase = db::Database::Create(databasePath().toStdString());
   ASSERT_TRUE(globals.currentDatabase);
-  ASSERT_TRUE(records::createRecordTable(globals));
-  ASSERT_TRUE(records::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
+  ASSERT_TRUE(recordmodel::createRecordTable(globals));
+  ASSERT_TRUE(recordmodel::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
   int32_t highest = 1;
   for (const FileRow& row : rows) {
     const QString id = QString::fromStdString(row.id);
-    ASSERT_TRUE(records::insertRecord(
+    ASSERT_TRUE(recordmodel::insertRecord(
         globals, {id, QString::fromStdString(row.text), QString::fromStdString(row.keywords),
                   QString::fromStdString(row.date)}));
-    highest = std::max(highest, records::truncated(records::numericValue(id)));
+    highest = std::max(highest, recordmodel::truncated(recordmodel::numericValue(id)));
   }
   globals.nextRecordNumber = highest + 1;
   recordWindow = qobject_cast<records::launch2*>(&app->sharedLaunch2());
@@ -93,10 +94,7 @@ bool RecordWindowTest::isEnabled(const char* name) const {
 }
 
 QString RecordWindowTest::caption(const char* name) const {
-  QWidget& control = recordWindow->control<QWidget>(name);
-  if (auto* button = qobject_cast<ui::PushButton*>(&control)) return button->Caption();
-  if (auto* text = qobject_cast<ui::StaticText*>(&control)) return text->Caption();
-  return {};
+  return captionOf(recordWindow->control<QWidget>(name));
 }
 
 void RecordWindowTest::click(const char* name) {

@@ -51,14 +51,14 @@ std::vector<std::string> fileIds(const QString& path) {
 void makeRecordDatabase(const QString& path, const std::vector<std::string>& ids) {
   const auto database = db::Database::Create(QFile::encodeName(path).toStdString());
   ASSERT_TRUE(database);
-  database->SQLExecute(records::createTableStatement);
+  database->SQLExecute(recordmodel::createTableStatement);
   for (const std::string& id : ids) {
     db::DatabaseRecord record;
     record.Column("id", id);
     record.Column("TEXT", "page " + id);
     record.Column("URL", "");
     record.Column("DATE", "1.1.99 1:00:00");
-    database->InsertRecord(records::tableName, record);
+    database->InsertRecord(recordmodel::tableName, record);
   }
   database->Commit();
   ASSERT_FALSE(database->Error()) << database->ErrorMessage();
