@@ -236,15 +236,6 @@ QString Window1::createDatabase(const recordmodel::Stamp& stamp) {
   // The record table and record one are made before the file takes its name: a failure or a
   // kill on the way leaves no database of the name.
   db::OpenError error;
-<<<<<<< HEAD
-  globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error);
-  if (!globals_.currentDatabase) return recordmodel::openReason(error);
-  if (const recordmodel::Outcome made = recordmodel::createRecordTable(globals_); !made)
-    return made.reason();
-  // The refused record is told first, with the engine's reason.
-  if (!shell::tell(recordmodel::writeRecordOne(globals_, stamp, QString::fromLatin1(shell::makerWebSite))))
-    return QStringLiteral("Its first record could not be written.");
-=======
   QString notFilled;
   globals_.currentDatabase = db::Database::Create(globals_.databaseFile->NativePath(), &error, [&](db::Database& made) {
     globals_.currentDatabase = made.shared_from_this();
@@ -259,7 +250,6 @@ QString Window1::createDatabase(const recordmodel::Stamp& stamp) {
     globals_.currentCursor.reset();
     return notFilled.isEmpty() ? recordmodel::openReason(error) : notFilled;
   }
->>>>>>> main
   return {};
 }
 

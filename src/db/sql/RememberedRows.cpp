@@ -76,40 +76,19 @@ ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
 
 void RememberedRows::Recording::finish(RememberedRows& into) {
   if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
-<<<<<<< HEAD
-  into.kept_ = Kept{std::move(statement_), version_, version_, fields_, std::move(origin_), std::move(text_), std::move(ends_)};
+  into.kept_ = Kept{std::move(statement_), version_, version_, fields_, std::move(origin_), std::move(chunks_), bytes_};
 }
 
 void RememberedRows::Recording::finishAfter(RememberedRows& into) {
   Kept& kept = *into.kept_;  // replayBefore handed them over
-  if (abandoned_ || kept.text.size() + text_.size() + (kept.ends.size() + ends_.size()) * sizeof(uint32_t) > budget_) {
+  if (abandoned_ || kept.bytes + bytes_ > budget_) {
     into.kept_.reset();  // the rows kept no longer are those of a whole scan
     return;
   }
-  const uint32_t before = uint32_t(kept.text.size());
-  kept.text.append(text_);
-  for (uint32_t end : ends_) kept.ends.push_back(before + end);
+  for (Chunk& chunk : chunks_) kept.chunks.push_back(std::move(chunk));
+  kept.bytes += bytes_;
   kept.version = kept.insertedVersion = version_;
   kept.origin.unseenRowIds = origin_.unseenRowIds;
-=======
-  into.statement_ = std::move(statement_);
-  into.version_ = into.insertedVersion_ = version_;
-  into.fields_ = fields_;
-  into.origin_ = std::move(origin_);
-  into.chunks_ = std::move(chunks_);
-  into.bytes_ = bytes_;
-}
-
-void RememberedRows::Recording::finishAfter(RememberedRows& into) {
-  if (abandoned_ || into.bytes_ + bytes_ > budget_) {
-    into.fields_ = 0;  // the rows kept no longer are those of a whole scan
-    return;
-  }
-  for (Chunk& chunk : chunks_) into.chunks_.push_back(std::move(chunk));
-  into.bytes_ += bytes_;
-  into.version_ = into.insertedVersion_ = version_;
-  into.origin_.unseenRowIds = origin_.unseenRowIds;
->>>>>>> main
 }
 
 bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
@@ -136,26 +115,17 @@ void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
 }
 
 void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {
-<<<<<<< HEAD
-  KeptRow row(kept_->text, kept_->ends, kept_->fields);
-  const size_t rows = kept_->ends.size() / size_t(kept_->fields);
-  for (size_t first = 0; first < rows || first == 0; first += kRowsPerPart) {
-    std::unique_ptr<ScanPart> part = newPart();
-    for (size_t at = first; at < rows && at < first + kRowsPerPart; ++at) {
-      row.moveTo(at);
-=======
-  KeptRow row(fields_);
+  KeptRow row(kept_->fields);
   std::unique_ptr<ScanPart> part = newPart();
   size_t inPart = 0;
-  for (const Chunk& chunk : chunks_) {
-    for (size_t at = 0, rows = chunk.ends.size() / size_t(fields_); at < rows; ++at) {
+  for (const Chunk& chunk : kept_->chunks) {
+    for (size_t at = 0, rows = chunk.ends.size() / size_t(kept_->fields); at < rows; ++at) {
       if (inPart == kRowsPerPart) {
         take(*part);
         part = newPart();
         inPart = 0;
       }
       row.moveTo(chunk, at);
->>>>>>> main
       part->Add(row);
       ++inPart;
     }

@@ -93,22 +93,12 @@ class RememberedRows {
     uint64_t insertedVersion = 0;  // the count after the insertions since version (see above)
     int fields = 0;
     Origin origin;
-    std::string text;            // every field's text, row after row
-    std::vector<uint32_t> ends;  // where each field's text ends
+    std::vector<Chunk> chunks;  // the rows in order
+    size_t bytes = 0;           // of chunks
   };
   void handOver(const NewPart& newPart, const TakePart& take) const;
 
-<<<<<<< HEAD
   std::optional<Kept> kept_;  // none until a whole scan fits, and after one no longer does
-=======
-  std::string statement_;
-  uint64_t version_ = 0;
-  uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
-  int fields_ = 0;
-  Origin origin_;
-  std::vector<Chunk> chunks_;  // the rows in order
-  size_t bytes_ = 0;           // of chunks_
->>>>>>> main
 };
 
 }  // namespace db::sql
