@@ -61,7 +61,8 @@ class RememberedRows {
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
-    Recording(std::string statement, uint64_t version, int fields, Origin origin)  // fields: at least 1
+    // `fields`: at least one (a plain scan names its fields).
+    Recording(std::string statement, uint64_t version, int fields, Origin origin)
         : statement_(std::move(statement)), version_(version), fields_(fields), origin_(std::move(origin)) {}
     // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
     std::unique_ptr<ScanPart> wrap(std::unique_ptr<ScanPart> inner);
