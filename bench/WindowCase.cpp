@@ -6,10 +6,15 @@
 // calls of the record window: "Save Record!" (the record stored and committed, read back, the
 // record number list rebuilt) and "Continue!" of a text search (the list rebuilt, every record
 // searched, the search list filled). There is no peer: the targets are medians. What the
-// windows show is checked against the file.
+// windows show is checked against the file. window.paint.*: the longest time the windows went
+// unpainted during each of these steps and during "New DB" (the backup of the file at its
+// largest), measured by a probe widget that notes each time it is painted (target ≤ 100 ms).
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "Cases.h"
@@ -23,6 +28,7 @@
 #include "shell/FileNames.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
+#include "ui/Handler.h"
 #include "ui/ListBox.h"
 #include "ui/Services.h"
 
@@ -70,6 +76,49 @@ class WindowServices {
   QStringList messages_;
 };
 
+// A window of its own whose one widget notes when it is painted: the windows are painted
+// together, so the longest gap between its paints during a step is the longest any window
+// went unpainted.
+class PaintProbe : public QWidget {
+ public:
+  PaintProbe() : host_(new QWidget) {
+    setParent(host_.get());
+    setGeometry(0, 0, 8, 8);
+    host_->resize(8, 8);
+    host_->show();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  }
+  ~PaintProbe() override { setParent(nullptr); }
+
+  // The longest time without a paint while the step runs as a handler, in seconds.
+  double longestGap(const std::function<void()>& step) {
+    paints_.clear();
+    const auto start = Clock::now();
+    ui::runHandler(step);
+    const auto end = Clock::now();
+    double longest = 0;
+    auto last = start;
+    for (const auto& paint : paints_) {
+      longest = std::max(longest, std::chrono::duration<double>(paint - last).count());
+      last = paint;
+    }
+    return std::max(longest, std::chrono::duration<double>(end - last).count());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override { paints_.push_back(Clock::now()); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::unique_ptr<QWidget> host_;
+  std::vector<Clock::time_point> paints_;
+};
+
+void addPaintFigure(Context& context, const std::string& name, const std::vector<double>& gaps) {
+  const double worst = *std::max_element(gaps.begin(), gaps.end());
+  context.results.add({"window.paint." + name, worst * 1000, std::nullopt, "ms", "longest ≤ 100 ms", worst <= 0.100});
+}
+
 ui::Window& openWindowTitled(const QString& title) {
   for (ui::Window* window : ui::Window::openWindows())
     if (window->windowTitle() == title && window->isVisible()) return *window;
@@ -78,7 +127,7 @@ ui::Window& openWindowTitled(const QString& title) {
 
 // Double-clicks the database in the chooser and waits until the record window's list holds
 // every number and has been painted; the seconds that took.
-double doubleClickUntilListed(int64_t count) {
+double doubleClickUntilListed(int64_t count, PaintProbe& probe, std::vector<double>& gaps) {
   ui::Window& chooser = openWindowTitled(QStringLiteral("Select Database!"));
   auto& entries = chooser.control<ui::ListBox>("launchbox");
   int row = 0;
@@ -88,7 +137,7 @@ double doubleClickUntilListed(int64_t count) {
   QCoreApplication::processEvents();
   ui::Window* window = nullptr;
   const double taken = seconds([&] {
-    emit entries.DoubleClick();
+    gaps.push_back(probe.longestGap([&] { emit entries.DoubleClick(); }));
     window = &openWindowTitled(QStringLiteral("Clipnest! ") + kDatabaseName);
     const auto& numbers = window->control<ui::ListBox>("idlist2");
     while (numbers.model()->rowCount() < count + 1) QCoreApplication::processEvents();
@@ -105,11 +154,13 @@ double doubleClickUntilListed(int64_t count) {
 void windowOpen(Context& context, shell::Application& app, WindowServices& services, int64_t count) {
   const std::string path = dataFolderWith(context, count);
   app.sharedWindow1();
-  std::vector<double> opens;
+  PaintProbe probe;
+  std::vector<double> opens, openGaps, quitGaps;
   for (int round = 0; round < context.options.rounds; ++round) {
-    opens.push_back(doubleClickUntilListed(count));
+    opens.push_back(doubleClickUntilListed(count, probe, openGaps));
     require(app.globals().nextRecordNumber == count + 1, "window: the next record number is not " + std::to_string(count + 1));
-    qobject_cast<records::launch2*>(&app.sharedLaunch2())->newdb_Action();  // backs up, shows the chooser
+    auto* window = qobject_cast<records::launch2*>(&app.sharedLaunch2());
+    quitGaps.push_back(probe.longestGap([window] { window->newdb_Action(); }));  // backs up, shows the chooser
     services.requireOnly(QStringLiteral("Clipnest has been backed up!"), "window.open");
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
       if (entry.path().filename() != kDatabaseName) std::filesystem::remove(entry.path());
@@ -119,6 +170,8 @@ void windowOpen(Context& context, shell::Application& app, WindowServices& servi
   std::snprintf(limit, sizeof limit, "median ≤ %.0f ms", target * 1000);
   context.results.add({"window.open." + std::to_string(count), median(opens) * 1000, std::nullopt, "ms", limit,
                        median(opens) <= target});
+  addPaintFigure(context, "open." + std::to_string(count), openGaps);
+  addPaintFigure(context, "newdb." + std::to_string(count), quitGaps);
 }
 
 // Every record of the file holding the words, as the search list shows it.
@@ -140,7 +193,8 @@ std::vector<recordmodel::SearchHit> shownHits(const ui::ListBox& list) {
 void windowCommands(Context& context, shell::Application& app, WindowServices& services) {
   const int64_t count = context.amount(50000);
   const std::string path = dataFolderWith(context, count);
-  std::vector<double> saves, searches;
+  std::vector<double> saves, searches, saveGaps, searchGaps;
+  PaintProbe probe;
   shell::AppGlobals& globals = app.globals();
   globals.databaseName = kDatabaseName;
   globals.databaseFile = ui::FolderItem::forPath(text(path));
@@ -156,7 +210,7 @@ void windowCommands(Context& context, shell::Application& app, WindowServices& s
     const Record page = context.data.record(count + 1 + round);
     field("page").SetText(text(page.text));
     field("urlfield").SetText(text(page.keywords));
-    saves.push_back(seconds([&] { window->savrec_Action(); }));
+    saves.push_back(seconds([&] { saveGaps.push_back(probe.longestGap([&] { window->savrec_Action(); })); }));
     const QString number = QString::number(count + 1 + round);
     require(field("idfield").Text() == number && numbers.ListCount() == count + 2 + round &&
                 numbers.Cell(numbers.ListCount() - 1, 0) == number,
@@ -168,7 +222,7 @@ void windowCommands(Context& context, shell::Application& app, WindowServices& s
   window->searchtext_Action();
   for (int round = 0; round < context.options.rounds; ++round) {
     field("urlfield").SetText(words);
-    searches.push_back(seconds([&] { window->reallydelete_Action(); }));
+    searches.push_back(seconds([&] { searchGaps.push_back(probe.longestGap([&] { window->reallydelete_Action(); })); }));
   }
   globals.currentDatabase->Commit();
   const std::vector<recordmodel::SearchHit> expected = expectedHits(*globals.currentDatabase, words);
@@ -180,6 +234,8 @@ void windowCommands(Context& context, shell::Application& app, WindowServices& s
                        median(saves) <= kSaveTarget});
   context.results.add({"window.search", median(searches) * 1000, std::nullopt, "ms", "median ≤ 500 ms",
                        median(searches) <= kSearchTarget});
+  addPaintFigure(context, "save", saveGaps);
+  addPaintFigure(context, "search", searchGaps);
 }
 
 }  // namespace

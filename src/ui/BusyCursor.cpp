@@ -1,8 +1,9 @@
 // The wait cursor of long commands, kept on Qt's override-cursor stack.
 #include "ui/BusyCursor.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QWidget>
 
 namespace ui::busy {
 
@@ -15,7 +16,10 @@ struct State {
   bool running = false;  // an outermost handler is running
   bool shown = false;    // the wait cursor is on the override stack
   Clock::time_point since;
+  Clock::time_point painted;  // when the windows were last painted in a handler
 };
+
+constexpr std::chrono::milliseconds paintEvery{40};
 
 State& state() {
   static State current;
@@ -40,7 +44,7 @@ void hide() {
 
 void handlerStarted() {
   state().running = true;
-  state().since = Clock::now();
+  state().since = state().painted = Clock::now();
 }
 
 void handlerEnded() {
@@ -56,9 +60,21 @@ void stillWorking() {
 
 void workFollows() { show(); }
 
+void keepPainted() {
+  State& current = state();
+  if (!current.running || Clock::now() - current.painted < paintEvery) return;
+  // A window's own repaint leaves its children be; each part of it is painted with them.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    for (QWidget* part : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (part->isVisible()) part->repaint();
+  }
+  current.painted = Clock::now();
+}
+
 UserTurn::UserTurn() { hide(); }
 
-UserTurn::~UserTurn() { state().since = Clock::now(); }
+UserTurn::~UserTurn() { state().since = state().painted = Clock::now(); }
 
 void setMoment(std::chrono::milliseconds moment) { state().moment = moment; }
 std::chrono::milliseconds moment() { return state().moment; }

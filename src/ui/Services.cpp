@@ -81,6 +81,7 @@ bool Question(const QString& text, const QString& yes, const QString& no) {
 void ShowURL(const QString& address) { services().showURL(address); }
 void Yield() {
   busy::stillWorking();
+  busy::keepPainted();
   services().yield();
 }
 QString ProgramFolder() { return services().programFolder(); }

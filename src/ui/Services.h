@@ -38,7 +38,8 @@ void Message(const QString& text);
 bool Question(const QString& text, const QString& yes, const QString& no);
 // Hands an address to the system, which opens it in the user's default browser.
 void ShowURL(const QString& address);
-// Runs the runtime's periodic tasks (see Yield.h) without dispatching window events.
+// Runs the runtime's periodic tasks (see Yield.h) without dispatching window events, and keeps
+// the windows of a long handler painted (BusyCursor.h).
 void Yield();
 // The folder holding the program file; relative file names resolve against it.
 QString ProgramFolder();

@@ -1,11 +1,16 @@
 // Yield runs the periodic tasks at most once per millisecond tick, never re-entrantly, and
-// dispatches no event, so no handler can start inside a long loop.
+// dispatches no event, so no handler can start inside a long loop; a long handler keeps its
+// windows painted all the same.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QThread>
 
 #include "support/Fixture.h"
+#include "ui/Handler.h"
+#include "ui/Services.h"
+#include "ui/Window.h"
 #include "ui/Yield.h"
 
 TEST(Yield, RunsTasksOncePerTickAndDispatchesNoEvents) {
@@ -39,4 +44,41 @@ TEST(Yield, RunsTasksOncePerTickAndDispatchesNoEvents) {
   EXPECT_FALSE(timerFired);
   QCoreApplication::processEvents();
   EXPECT_TRUE(timerFired);
+}
+
+namespace {
+
+class PaintCounter : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override { ++paints; }
+};
+
+}  // namespace
+
+TEST_F(UiTest, AHandlerThatRunsLongKeepsItsWindowPaintedAndDispatchesNothing) {
+  ui::Window window("Long", {200, 100}, Qt::white, ui::Frame::Document);
+  auto* counter = new PaintCounter(window.content());
+  counter->setGeometry(0, 0, 50, 50);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int paintedInside = 0;
+  bool timerFired = false;
+  ui::runHandler([&] {
+    const int before = counter->paints;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120) ui::Yield();
+    paintedInside = counter->paints - before;
+  });
+  EXPECT_GE(paintedInside, 2);  // every 40 ms of the 120
+  EXPECT_FALSE(timerFired);
+  QCoreApplication::processEvents();
+  const int paintedOutside = counter->paints;
+  ui::Yield();  // outside a handler Yield paints nothing
+  EXPECT_EQ(counter->paints, paintedOutside);
 }

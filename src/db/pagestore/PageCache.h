@@ -5,7 +5,8 @@
 // Invariants: a page is in the index at most once, and the index holds the cached pages only;
 // a changed page is never evicted unless its only change is the purge of its first read (the
 // page is then counted as not yet read, so its next read purges it the same way, and its
-// number is kept among the dropped purges, which the commit makes again from the file); a
+// number is kept among the dropped purges, which the commit makes again from the file), and
+// leaves the cache otherwise only through takeSpillable(), unheld, for the spill file; a
 // page that was read since the file was opened, and kept, is never purged again; a page with
 // a use count above 0 is never evicted, so its image stays where a holder sees it (a page
 // forgotten while held leaves the index at once and is freed at its last release). Eviction

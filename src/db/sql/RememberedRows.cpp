@@ -76,28 +76,24 @@ ScanPart& RememberedRows::Recording::unwrap(ScanPart& part) {
 
 void RememberedRows::Recording::finish(RememberedRows& into) {
   if (abandoned_) return;  // the rows kept before stay: a later scan of theirs may still use them
-  into.statement_ = std::move(statement_);
-  into.version_ = into.insertedVersion_ = version_;
-  into.fields_ = fields_;
-  into.origin_ = std::move(origin_);
-  into.chunks_ = std::move(chunks_);
-  into.bytes_ = bytes_;
+  into.kept_ = Kept{std::move(statement_), version_, version_, fields_, std::move(origin_), std::move(chunks_), bytes_};
 }
 
 void RememberedRows::Recording::finishAfter(RememberedRows& into) {
-  if (abandoned_ || into.bytes_ + bytes_ > budget_) {
-    into.fields_ = 0;  // the rows kept no longer are those of a whole scan
+  Kept& kept = *into.kept_;  // replayBefore handed them over
+  if (abandoned_ || kept.bytes + bytes_ > budget_) {
+    into.kept_.reset();  // the rows kept no longer are those of a whole scan
     return;
   }
-  for (Chunk& chunk : chunks_) into.chunks_.push_back(std::move(chunk));
-  into.bytes_ += bytes_;
-  into.version_ = into.insertedVersion_ = version_;
-  into.origin_.unseenRowIds = origin_.unseenRowIds;
+  for (Chunk& chunk : chunks_) kept.chunks.push_back(std::move(chunk));
+  kept.bytes += bytes_;
+  kept.version = kept.insertedVersion = version_;
+  kept.origin.unseenRowIds = origin_.unseenRowIds;
 }
 
 bool RememberedRows::replay(const std::string& statement, uint64_t version, const NewPart& newPart,
                             const TakePart& take) const {
-  if (fields_ == 0 || version != version_ || statement != statement_) return false;
+  if (!kept_ || version != kept_->version || statement != kept_->statement) return false;
   handOver(newPart, take);
   return true;
 }
@@ -107,23 +103,23 @@ std::optional<uint32_t> RememberedRows::replayBefore(const std::string& statemen
   // Only a table in row ID order is taken further: rows added to a table with key columns may
   // go anywhere in its order (rows added to another table are in no scan of this one). A file
   // whose counter reads 0 (damaged) is read whole.
-  if (fields_ == 0 || version == version_ || version != insertedVersion_ || statement != statement_ ||
-      !origin_.inRowIdOrder || origin_.unseenRowIds == 0)
+  if (!kept_ || version == kept_->version || version != kept_->insertedVersion || statement != kept_->statement ||
+      !kept_->origin.inRowIdOrder || kept_->origin.unseenRowIds == 0)
     return std::nullopt;
   handOver(newPart, take);
-  return origin_.unseenRowIds;
+  return kept_->origin.unseenRowIds;
 }
 
 void RememberedRows::noteInsertion(uint64_t before, uint64_t after) {
-  if (fields_ != 0 && before == insertedVersion_) insertedVersion_ = after;
+  if (kept_ && before == kept_->insertedVersion) kept_->insertedVersion = after;
 }
 
 void RememberedRows::handOver(const NewPart& newPart, const TakePart& take) const {
-  KeptRow row(fields_);
+  KeptRow row(kept_->fields);
   std::unique_ptr<ScanPart> part = newPart();
   size_t inPart = 0;
-  for (const Chunk& chunk : chunks_) {
-    for (size_t at = 0, rows = chunk.ends.size() / size_t(fields_); at < rows; ++at) {
+  for (const Chunk& chunk : kept_->chunks) {
+    for (size_t at = 0, rows = chunk.ends.size() / size_t(kept_->fields); at < rows; ++at) {
       if (inPart == kRowsPerPart) {
         take(*part);
         part = newPart();

@@ -61,6 +61,7 @@ class RememberedRows {
   // Records the rows of one scan while it hands them over.
   class Recording {
    public:
+    // `fields`: at least one (a plain scan names its fields).
     Recording(std::string statement, uint64_t version, int fields, Origin origin)
         : statement_(std::move(statement)), version_(version), fields_(fields), origin_(std::move(origin)) {}
     // The part the scan fills: it records the rows added to `inner` (on the scan's threads).
@@ -87,15 +88,18 @@ class RememberedRows {
   };
 
  private:
+  struct Kept {
+    std::string statement;
+    uint64_t version = 0;
+    uint64_t insertedVersion = 0;  // the count after the insertions since version (see above)
+    int fields = 0;
+    Origin origin;
+    std::vector<Chunk> chunks;  // the rows in order
+    size_t bytes = 0;           // of chunks
+  };
   void handOver(const NewPart& newPart, const TakePart& take) const;
 
-  std::string statement_;
-  uint64_t version_ = 0;
-  uint64_t insertedVersion_ = 0;  // the count after the insertions since version_ (see above)
-  int fields_ = 0;
-  Origin origin_;
-  std::vector<Chunk> chunks_;  // the rows in order
-  size_t bytes_ = 0;           // of chunks_
+  std::optional<Kept> kept_;  // none until a whole scan fits, and after one no longer does
 };
 
 }  // namespace db::sql
