@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "db/pagestore/FileLayer.h"
-#include "db/pagestore/Limits.h"
 
 namespace db::pagestore {
 namespace {
@@ -138,6 +137,10 @@ class PosixFile final : public File {
 
   void unmap(const uint8_t* address, size_t length) override { ::munmap(const_cast<uint8_t*>(address), length); }
 
+  void willRead(uint64_t offset, uint64_t length) override {
+    ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);  // its outcome does not matter
+  }
+
  private:
   int fd_;
   std::string path_;
@@ -175,13 +178,8 @@ class PosixFileSystem final : public FileSystem {
       return Status::error(code::kOpen, "Cannot open " + path + ": it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Only advice, for the files opened to be read: its outcome does not matter. A database is
-    // scanned right after it is opened (its next record number), so the disk may start on its
-    // first pages at once (Limits::readAheadBytes), in large reads.
-    if (opensExisting(mode)) {
-      ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-      ::posix_fadvise(fd, 0, off_t(limits().readAheadBytes), POSIX_FADV_WILLNEED);
-    }
+    // Only advice, for the files opened to be read: its outcome does not matter.
+    if (opensExisting(mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     out = std::make_unique<PosixFile>(fd, path);
     return Status::ok();
   }
