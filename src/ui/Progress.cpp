@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include "ui/BusyCursor.h"
 #include "ui/Controls.h"
 
 namespace ui {
@@ -70,7 +71,10 @@ void Progress::show() {
 }
 
 void Progress::bytesDone(qint64 done, qint64 total) {
-  if (!window_ && clock_.elapsed() < showAfterMilliseconds) return;
+  if (!window_ && clock_.elapsed() < showAfterMilliseconds) {
+    busy::keepPainted();  // the windows stay painted meanwhile
+    return;
+  }
   if (!window_) show();
   count_->setText(bytesCopiedText(done, total));
   // The bar counts in kilobytes, so that files beyond 2 GB stay within its range.
