@@ -1,6 +1,7 @@
-"""The package made by cpack is the installed folder, relocatable: it unpacks into one folder
-that holds the program, clipnest-db (both stripped), make-desktop-entry, the icons at every
-size, the AppStream metainfo (valid, when appstreamcli is there), the manual page and the bash
+"""The package made by cpack is the installed folder, relocatable: it holds, without a top
+folder (it is unpacked into the installation's folder), the program, clipnest-db (both
+stripped), make-desktop-entry, the icons at every size, the AppStream metainfo (valid, when
+appstreamcli is there), the manual page and the bash
 completion, and no file that names the folder it was built or staged in. Moved anywhere (a name
 with a blank and a dollar sign), its tool runs and make-desktop-entry writes a valid entry
 naming the moved program.
@@ -10,25 +11,12 @@ usage: relocatable.py BUILD_FOLDER"""
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tarfile
 import tempfile
 from pathlib import Path
 
-
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, timeout=300, **kwargs)
+from checks import check, run
 
 
 def elf_sections(path):
@@ -47,9 +35,10 @@ def main():
         check(len(packages) == 1, f"cpack made {packages}")
         with tarfile.open(packages[0]) as package:
             tops = {Path(member.name).parts[0] for member in package.getmembers()}
-            check(len(tops) == 1, f"the package does not unpack into one folder: {tops}")
+            check(tops == {"clipnest", "clipnest-db", "make-desktop-entry", "share"},
+                  f"the package does not hold the folder's contents without a top folder: {tops}")
             package.extractall(scratch / "unpacked")
-        folder = scratch / "unpacked" / tops.pop()
+        folder = scratch / "unpacked"
 
         for program in ("clipnest", "clipnest-db", "make-desktop-entry"):
             check(os.access(folder / program, os.X_OK), f"{program} is not in the folder")

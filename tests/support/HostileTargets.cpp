@@ -99,7 +99,9 @@ struct LinkFlipper::State {
 LinkFlipper::LinkFlipper(std::string path, std::string target) : state_(new State) {
   state_->thread = std::thread([this, path = std::move(path), target = std::move(target)] {
     while (!state_->stop) {
-      ::symlink(target.c_str(), path.c_str());
+      if (::symlink(target.c_str(), path.c_str()) != 0) {
+        // the name may be taken at this moment: the race goes on
+      }
       std::this_thread::yield();
       ::unlink(path.c_str());
     }
