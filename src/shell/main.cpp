@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   if (const auto answered = shell::answerCommandLine(argc, argv)) return *answered;
   QApplication runtime(argc, argv);
   // The desktop shows the program's own icon on its windows and matches them to the desktop
-  // entry clipnest.desktop.
+  // entry org.example.clipnest.desktop, named after the application id as the metainfo is.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/clipnest.png")));
-  QGuiApplication::setDesktopFileName(QStringLiteral("clipnest"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.clipnest"));
   shell::Application app;
   chooser::install(app);
   records::install(app);

@@ -36,7 +36,7 @@ def scenario(session, build):
     check(done.returncode == 0, f"cmake --install failed: {done.stderr}")
     for program in ("clipnest", "clipnest-db"):
         check(os.access(prefix / program, os.X_OK), f"{program} is not installed in the folder")
-    entry_file = prefix / "share" / "applications" / "clipnest.desktop"
+    entry_file = prefix / "share" / "applications" / "org.example.clipnest.desktop"
     validated = subprocess.run(["desktop-file-validate", str(entry_file)], capture_output=True,
                                text=True)
     check(validated.returncode == 0 and not validated.stdout.strip(),
@@ -47,7 +47,7 @@ def scenario(session, build):
     check_equal(entry["TryExec"], str(prefix / "clipnest"), "TryExec")
     check(os.path.isfile(entry["Icon"]) and entry["Icon"].startswith(str(prefix)),
           f"the icon {entry['Icon']} is not installed")
-    check((prefix / "share/icons/hicolor/scalable/apps/clipnest.svg").is_file(),
+    check((prefix / "share/icons/hicolor/scalable/apps/org.example.clipnest.svg").is_file(),
           "no scalable icon")
 
     chooser = session.start(program=exec_arguments(entry["Exec"])[0])

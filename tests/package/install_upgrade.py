@@ -66,13 +66,13 @@ def main():
         blocks = readme_blocks(source)
         check(len(blocks) >= 2, f"the README's Installing section has {len(blocks)} command blocks")
         folder = home / ".local/opt/clipnest"
-        entry_link = home / ".local/share/applications/clipnest.desktop"
+        entry_link = home / ".local/share/applications/org.example.clipnest.desktop"
         completion_link = home / ".local/share/bash-completion/completions/clipnest-db"
         for number, block in enumerate(blocks[:2]):
             done = run(["bash", "-e", "-c", block], cwd=work, env=environment)
             check(done.returncode == 0, f"README block {number + 1} failed:\n{block}\n{done.stdout}{done.stderr}")
             check((folder / "clipnest").is_file(), f"block {number + 1}: no program in {folder}")
-            entry = folder / "share/applications/clipnest.desktop"
+            entry = folder / "share/applications/org.example.clipnest.desktop"
             check(entry.is_file(), f"block {number + 1}: no desktop entry")
             check(entry_keys(entry)["TryExec"] == str(folder / "clipnest"), f"block {number + 1}: the entry names another program")
             if number == 0:
@@ -103,12 +103,12 @@ def main():
                      env=dict(os.environ, DESTDIR=str(stage)))
         check(staged.returncode == 0, f"the staged install failed: {staged.stdout}{staged.stderr}")
         check(not Path(prefix).exists(), f"the staged install wrote into {prefix}")
-        entry = stage / "opt/clip%nest/share/applications/clipnest.desktop"
+        entry = stage / "opt/clip%nest/share/applications/org.example.clipnest.desktop"
         check(entry.is_file(), "the staged install has no desktop entry")
         keys = entry_keys(entry)
         check(keys["Exec"] == '"/opt/clip%%nest/clipnest"', f"Exec is {keys['Exec']}")
         check(keys["TryExec"] == "/opt/clip%nest/clipnest", f"TryExec is {keys['TryExec']}")
-        check(keys["Icon"] == "/opt/clip%nest/share/icons/hicolor/256x256/apps/clipnest.png", f"Icon is {keys['Icon']}")
+        check(keys["Icon"] == "/opt/clip%nest/share/icons/hicolor/256x256/apps/org.example.clipnest.png", f"Icon is {keys['Icon']}")
         check(str(stage) not in entry.read_text(), "the entry names the stage")
         if shutil.which("desktop-file-validate"):
             valid = run(["desktop-file-validate", str(entry)])

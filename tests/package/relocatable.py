@@ -48,13 +48,13 @@ def main():
                   f"{program} is not stripped: {sorted(sections)}")
         icons = folder / "share/icons/hicolor"
         for size in (16, 32, 48, 64, 128, 256):
-            check((icons / f"{size}x{size}/apps/clipnest.png").is_file(), f"no {size} pixel icon")
-        check((icons / "scalable/apps/clipnest.svg").is_file(), "no scalable icon")
+            check((icons / f"{size}x{size}/apps/org.example.clipnest.png").is_file(), f"no {size} pixel icon")
+        check((icons / "scalable/apps/org.example.clipnest.svg").is_file(), "no scalable icon")
         metainfo = folder / "share/metainfo/org.example.clipnest.metainfo.xml"
         check(metainfo.is_file(), "no AppStream metainfo")
         check((folder / "share/man/man1/clipnest-db.1").is_file(), "no manual page")
         check((folder / "share/bash-completion/completions/clipnest-db").is_file(), "no bash completion")
-        check(not (folder / "share/applications/clipnest.desktop").exists(),
+        check(not (folder / "share/applications/org.example.clipnest.desktop").exists(),
               "the package holds a desktop entry naming the folder it was staged in")
 
         for path in folder.rglob("*"):
@@ -75,15 +75,21 @@ def main():
               f"the moved tool does not run: {version.stdout}{version.stderr}")
         written = run([str(moved / "make-desktop-entry")])
         check(written.returncode == 0, f"make-desktop-entry failed: {written.stderr}")
-        entry = moved / "share/applications/clipnest.desktop"
+        entry = moved / "share/applications/org.example.clipnest.desktop"
         if shutil.which("desktop-file-validate"):
             valid = run(["desktop-file-validate", str(entry)])
             check(valid.returncode == 0 and not valid.stdout.strip(), f"the entry is not valid: {valid.stdout}")
         lines = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
         check(lines["Exec"] == '"' + str(moved / "clipnest").replace("$", "\\\\$") + '"', f"Exec is {lines['Exec']}")
         check(lines["TryExec"] == str(moved / "clipnest"), f"TryExec is {lines['TryExec']}")
-        check(lines["Icon"] == str(moved / "share/icons/hicolor/256x256/apps/clipnest.png"), f"Icon is {lines['Icon']}")
+        check(lines["Icon"] == str(moved / "share/icons/hicolor/256x256/apps/org.example.clipnest.png"), f"Icon is {lines['Icon']}")
         check(lines["Keywords"].endswith(";"), "no Keywords")
+        # One application id names the metainfo, the entry it launches and the icons.
+        meta = (moved / "share/metainfo" / metainfo.name).read_text()
+        app_id = re.search(r"<id>([^<]+)</id>", meta).group(1)
+        check(f'<launchable type="desktop-id">{app_id}.desktop</launchable>' in meta, "the metainfo launches another entry")
+        check(metainfo.name == f"{app_id}.metainfo.xml" and entry.name == f"{app_id}.desktop"
+              and Path(lines["Icon"]).name == f"{app_id}.png", f"not every file is named after {app_id}")
     print("package relocatable")
 
 
