@@ -275,6 +275,18 @@ TEST_F(ToolExportImport, NamesThatAreNotUtf8AreTakenAsTheirBytes) {
   EXPECT_EQ(keywords.out, "{\"fields\":[\"URL\"],\"rows\":[[\"th\xC3\xA9.txt\"]]}\n");
 }
 
+// "-" is standard input for .import (when the statements are arguments), as a file named "-".
+TEST_F(ToolExportImport, ImportOfDashReadsStandardInput) {
+  const ToolRun imported = runTool({"--json", database_, ".import -"}, "caf\xE9 au lait\r\n");
+  EXPECT_EQ(imported.out, "{\"stored\":[{\"file\":\"-\",\"records\":[2]}],\"skipped\":[]}\n");
+  const ToolRun row = runTool({"--json", database_, "select TEXT, URL from allpagestore where id = '2'"});
+  EXPECT_EQ(row.out.rfind("{\"fields\":[\"TEXT\",\"URL\"],\"rows\":[[\"caf\xC3\xA9 au lait\\n", 0), 0u) << row.out;
+  EXPECT_NE(row.out.find("\",\"-\"]]}"), std::string::npos) << row.out;  // the name given is the keywords
+  const ToolRun script = runTool({"--json", database_}, ".import -\n");
+  EXPECT_EQ(script.status, 1);
+  EXPECT_EQ(script.out, "{\"error\":{\"code\":1,\"message\":\"Standard input holds the statements: give .import - as an argument\"}}\n");
+}
+
 // "-" and a name of standard output (/dev/stdout, whatever it is open on) send md, json and csv
 // there, byte for byte the file an export to a path writes; what was written is told on the
 // error stream, so the output is the export alone.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "Backups.h"
@@ -102,6 +103,8 @@ void Shell::runExport(const std::string& arguments) {
 void Shell::runImport(const std::string& arguments) {
   const auto paths = splitWords(arguments);
   if (!paths || paths->empty()) return writeError(kCommandError, "Use .import PATH... (quote a PATH with blanks)");
+  if (inputHoldsStatements_ && std::find(paths->begin(), paths->end(), "-") != paths->end())
+    return writeError(kCommandError, "Standard input holds the statements: give .import - as an argument");
   // Ctrl-C stops the import before its next file: every file reported stored is in.
   const auto progress = [&](size_t done, size_t all, const std::string& path) {
     if (interrupted()) return false;

@@ -29,6 +29,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 // be listed is an error, not an empty folder; an entry that cannot be looked at is kept, to be
 // reported as unreadable.
 std::optional<std::vector<std::string>> filesOf(const std::string& path, std::string* error) {
+  if (path == "-") return std::vector<std::string>{path};  // standard input
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     *error = "There is no file or folder " + path;
@@ -64,9 +65,17 @@ std::optional<std::vector<std::string>> filesOf(const std::string& path, std::st
   return files;
 }
 
-// The start of a regular file (as much as "Load File!" reads) and its size in bytes; nil when
-// it is not a regular file or cannot be read.
+// The start of a regular file, or of standard input for "-" (as much as "Load File!" reads),
+// and its size in bytes; nil when it is not a regular file or cannot be read.
 std::optional<std::pair<QByteArray, qint64>> readStart(const std::string& path) {
+  if (path == "-") {
+    QFile input;
+    if (!input.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return std::nullopt;
+    QByteArray bytes = input.read(recordmodel::textFileBytes);
+    if (input.error() != QFileDevice::NoError) return std::nullopt;
+    const qint64 size = bytes.size();  // of what is read: a longer input is told by its characters
+    return std::pair{std::move(bytes), size};
+  }
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (descriptor < 0) return std::nullopt;

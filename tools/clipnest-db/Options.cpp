@@ -45,7 +45,8 @@ constexpr const char* kDotCommands =
     "  .help                list the dot commands\n"
     "  .quit, .exit         end, saving the changes as the end of the input does\n"
     "Quote a PATH that holds blanks: .import \"my notes\". A PATH of .export md, json or csv\n"
-    "that is - (or names standard output: /dev/stdout) writes the export to standard output.\n";
+    "that is - (or names standard output: /dev/stdout) writes the export to standard output;\n"
+    ".import - reads standard input as one file when the statements are arguments.\n";
 
 constexpr const char* kEnd =
     "\n"

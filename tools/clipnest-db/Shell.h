@@ -40,6 +40,8 @@ class Shell {
   ~Shell();
   // Whether .import writes a progress line on the error stream (the tool does on a terminal).
   void showProgress(bool show) { progress_ = show; }
+  // Whether the statements come from standard input, which `.import -` then cannot read.
+  void readStatementsFromInput(bool reads) { inputHoldsStatements_ = reads; }
 
   // Runs one statement or dot command (as StatementReader and statementsOf cut them).
   void run(const std::string& input);
@@ -75,6 +77,7 @@ class Shell {
   bool failed_ = false;
   bool ended_ = false;
   bool progress_ = false;
+  bool inputHoldsStatements_ = false;
   bool fileClosed_ = false;  // a commit closed the file (it could not be put back)
   std::unique_ptr<recordmodel::RecordState> recordState_;
 };

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   clipnest_db::catchInterrupts();
   clipnest_db::Shell shell(*database, options.file, options.json, std::cout, std::cerr);
   shell.showProgress(::isatty(STDERR_FILENO));
+  shell.readStatementsFromInput(options.statements.empty());
   if (options.statements.empty()) {
     runInput(shell);
   } else {
