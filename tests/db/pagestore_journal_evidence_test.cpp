@@ -240,4 +240,32 @@ TEST_F(JournalEvidence, AFailedOpeningChangesNothing) {
   }
 }
 
+// Entries keep 24 bits of a transaction number: the commit past the last number the format
+// can count is refused, and the file keeps what it held, to be opened and read.
+TEST_F(JournalEvidence, TheCommitPastTheLastTransactionNumberIsRefused) {
+  std::string last = committed_;
+  db::bytes::put32(bytesOf(last, kHeaderTransaction), kMostTransactions - 1);
+  dbtest::writeFile(path_, last);
+  {
+    db::OpenError error;
+    auto file = DatabaseFile::open(path_, error);
+    ASSERT_TRUE(file) << error.detail;
+    ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, 1000, "the last change"));
+    ASSERT_TRUE(file->commit());
+    const db::Status refused = dbtest::insertKeyed(*file, dbtest::kTable, 1001, "one too many");
+    EXPECT_EQ(refused.code(), db::code::kWrite) << refused.message();
+    EXPECT_TRUE(file->close());
+  }
+  const std::string kept = dbtest::readFile(path_);
+  db::OpenError error;
+  auto file = DatabaseFile::open(path_, error);
+  ASSERT_TRUE(file) << error.detail;
+  const std::vector<std::string> rows = dbtest::scanRows(*file, dbtest::kTable);
+  ASSERT_EQ(rows.size(), 201u);
+  EXPECT_EQ(dbtest::integerOf(rows.back(), 0), 1000);
+  EXPECT_FALSE(dbtest::insertKeyed(*file, dbtest::kTable, 1001, "one too many"));
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(dbtest::readFile(path_) == kept);  // reading it, and the refused change, wrote nothing
+}
+
 }  // namespace

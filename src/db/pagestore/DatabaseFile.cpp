@@ -67,6 +67,10 @@ Status DatabaseFile::checkWritable() const {
   const std::string& path = impl_->path;
   switch (impl_->state) {
     case State::Reading:
+      if (impl_->mayChange()) return Status::ok();
+      return Status::error(code::kWrite, "The database file " + path + " has taken the " +
+                                             std::to_string(kMostTransactions) +
+                                             " changes its format can count; no more can be saved in it");
     case State::Writing: return Status::ok();
     case State::ReadOnly:
       return Status::error(code::kWrite, "The database file " + path + " can only be read; changes cannot be saved");
@@ -114,7 +118,7 @@ Status DatabaseFile::usePage(uint32_t number, PageRef& out) {
     // returns nobody else sees the page, it was as the file holds it (the statement puts a
     // purge back by forgetting the page, so keeps no copy of it), and what was read of it
     // before is out of date from the change count raised here on.
-    if (takesChanges(s.state) && page::kind(fresh->image()) == kTableLeaf &&
+    if (s.mayChange() && page::kind(fresh->image()) == kTableLeaf &&
         page::purgeDeleted(fresh->bytes_, s.transaction))
       s.markChanged(fresh, true);
   }
@@ -279,7 +283,7 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
   const uint8_t* image = s.window->page(number, s.diskLength);
   if (!image) return false;
   // The purge of a first read changes the page: such a page is read into the cache.
-  const bool firstRead = takesChanges(s.state) && !s.cache->readSinceOpen(number);
+  const bool firstRead = s.mayChange() && !s.cache->readSinceOpen(number);
   const uint32_t transaction = s.transaction, pages = s.pageCount;
   return readGuarded([&] {
     if (!page::isSound(image, pages)) return false;

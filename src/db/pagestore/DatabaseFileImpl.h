@@ -70,6 +70,12 @@ struct DatabaseFile::Impl {
   uint32_t pageCount = 0;
   uint32_t nextRowId = 1;
   uint32_t transaction = 1;
+  // Whether reading a page may change it (the purge of its first read) and pages can be changed:
+  // entries keep the low 24 bits of a transaction's number, so once the file's last transaction
+  // had the last number they can tell apart, no more begins (a rollback would flip old rows).
+  bool mayChange() const {
+    return state == State::Writing || (state == State::Reading && transaction <= format::kMostTransactions);
+  }
   uint32_t masterRoot = 0;
   uint64_t changes = 0;  // pages marked changed, and changes undone, since opening
   uint64_t rowChanges = 0;  // the same but for the purges of first reads

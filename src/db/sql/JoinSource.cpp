@@ -20,11 +20,11 @@ struct JoinSource::Level {
   size_t restarts = 0;
   // The rows come from a hash grouped by `groupBy`, found by the literal of predicate
   // `lookupPredicate` of level `lookupLevel`'s filter.
-  std::optional<JoinHash::GroupBy> groupBy;
+  std::optional<JoinHash::GroupBy> groupBy{};
   size_t lookupLevel = 0;
   size_t lookupPredicate = 0;
-  std::vector<uint8_t> kept;  // the columns the join reads of the level
-  std::unique_ptr<JoinHash> hash;
+  std::vector<uint8_t> kept{};  // the columns the join reads of the level
+  std::unique_ptr<JoinHash> hash{};
   bool hashRefused = false;  // the table does not fit in one
   bool inHash = false;       // the level's rows come from `group`
   const std::vector<uint32_t>* group = nullptr;
