@@ -589,7 +589,8 @@ class Session:
         return any(window_id not in titled for window_id in found.split())
 
     def chooser(self):
-        return self.display.window("Select Database!", CHOOSER)
+        # The first window of a new program: it may take long while the machine builds.
+        return self.display.window("Select Database!", CHOOSER, timeout=60.0)
 
     def record_window(self, database):
         return self.display.window(f"Clipnest! {database}", RECORD_WINDOW)
@@ -683,12 +684,18 @@ class Session:
 
     def close(self):
         if self.running():
+            # The program takes a first SIGTERM as Quit, whose backup message waits for OK; a
+            # second one ends it at once.
             self.process.terminate()
             try:
-                self.process.wait(timeout=10)
+                self.process.wait(timeout=2)
             except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+                self.process.terminate()
+                try:
+                    self.process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
         if self.output:
             self.output.close()
         self.display.close()
