@@ -1,13 +1,9 @@
 // The statements of the statement cases; see StatementWork.h.
 #include "StatementWork.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fcntl.h>
-
 #include <functional>
 #include <optional>
 
@@ -16,8 +12,6 @@
 #include "Files.h"
 #include "Sqlite.h"
 #include "db/Database.h"
-
-extern char** environ;
 
 namespace bench {
 
@@ -215,28 +209,8 @@ StatementRun runStatementChild(const std::string& side, const std::string& work,
 double peakOfCommand(const std::vector<std::string>& command) {
   std::vector<std::string> words = {"/usr/bin/time", "-f", "%M"};
   words.insert(words.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int pipeEnds[2];
-  require(::pipe(pipeEnds) == 0, "cannot make a pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  require(spawned == 0, "cannot start /usr/bin/time (GNU time measures a tool's peak memory)");
-  std::string errors;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, size_t(got));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  require(::waitpid(child, &status, 0) == child, "cannot wait for " + command.front());
-  require(WIFEXITED(status) && WEXITSTATUS(status) == 0, command.front() + " failed: " + errors);
+  // GNU time tells the peak on standard error, after what the command wrote there.
+  const std::string errors = runCapturing(std::move(words), STDERR_FILENO, command.front() + " under /usr/bin/time");
   const size_t line = errors.find_last_not_of("\n");
   const size_t start = errors.find_last_of('\n', line);
   return std::stod(errors.substr(start == std::string::npos ? 0 : start + 1)) / 1024;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "db/pagestore/OpenFiles.h"
 #include "db/pagestore/PartialNames.h"
@@ -56,6 +57,13 @@ FileOutcome failed(const std::string& path, const char* what, int error) {
   return refused(FileRefusal::Failed, "The file " + path + " " + what + ": " + reason(error));
 }
 
+// The folder a path names its file in, and the file's name in it.
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 // The folder of a name, opened once; the name is then taken relative to it.
 struct Place {
   Descriptor folder;
@@ -63,9 +71,8 @@ struct Place {
 };
 
 std::optional<FileOutcome> openPlace(const std::string& path, Place& place) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto [folder, name] = folderAndName(path);
+  place.name = name;
   if (place.name.empty() || place.name == "." || place.name == "..")
     return refused(FileRefusal::NotAFile, "The name " + path + " is not the name of a file");
   place.folder.take(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -91,12 +98,9 @@ bool isJournalName(int folder, const std::string& name) {
   struct stat here {};
   if (::fstat(folder, &here) != 0) return false;
   for (const std::string& journal : pagestore::openJournalPaths()) {
-    const size_t slash = journal.rfind('/');
-    const std::string journalFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : journal.substr(0, slash);
+    const auto [journalFolder, journalName] = folderAndName(journal);
     struct stat there {};
-    if (journal.substr(slash == std::string::npos ? 0 : slash + 1) == name && ::stat(journalFolder.c_str(), &there) == 0 &&
-        sameFile(here, there))
-      return true;
+    if (journalName == name && ::stat(journalFolder.c_str(), &there) == 0 && sameFile(here, there)) return true;
   }
   return false;
 }
