@@ -24,6 +24,9 @@ struct Literal {
   std::optional<Triple> date, time;
 
   void assign(std::string newText);
+  // The text of a whole number, read in every form without parsing it: a number's digits make
+  // no date or time.
+  void assignWholeNumber(int64_t value);
 };
 
 struct BoundPredicate {
