@@ -154,7 +154,11 @@ void Window1::Open() {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   if (!refuseLinkedDataFolder()) {
     globals_.workItem->CreateAsFolder();
-    if (globals_.workItem->Exists()) listDataFolder();
+    if (globals_.workItem->Exists()) {
+      // What a killed New!, backup or copy left under its hidden part-made name is no entry.
+      db::sweepPartialFiles(globals_.workItem->NativePath());
+      listDataFolder();
+    }
   }
   // The keys choose a database, or name the first one when there is none.
   const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
