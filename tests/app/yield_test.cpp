@@ -63,14 +63,22 @@ class PaintCounter : public QWidget {
   void paintEvent(QPaintEvent* /*event*/) override { ++paints; }
 };
 
+// A window shown on the screen with a part that counts its paints.
+class PaintedWindowTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    counter->setGeometry(0, 0, 50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  ui::Window window{"Long", {200, 100}, Qt::white, ui::Frame::Document};
+  PaintCounter* counter = new PaintCounter(window.content());
+};
+
 }  // namespace
 
-TEST_F(UiTest, AHandlerThatRunsLongKeepsItsWindowPaintedAndDispatchesNothing) {
-  ui::Window window("Long", {200, 100}, Qt::white, ui::Frame::Document);
-  auto* counter = new PaintCounter(window.content());
-  counter->setGeometry(0, 0, 50, 50);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+TEST_F(PaintedWindowTest, AHandlerThatRunsLongKeepsItsWindowPaintedAndDispatchesNothing) {
   int paintedInside = 0;
   bool timerFired = false;
   ui::runHandler([&] {
@@ -92,12 +100,7 @@ TEST_F(UiTest, AHandlerThatRunsLongKeepsItsWindowPaintedAndDispatchesNothing) {
 // A step whose one call blocks long runs on a thread of its own: the window is painted
 // meanwhile, the progress shows a busy bar while the step has told no count and the bytes once
 // it has, and what the step throws reaches the caller.
-TEST_F(UiTest, AStepThatBlocksInOneCallLeavesItsWindowPainted) {
-  ui::Window window("Long", {200, 100}, Qt::white, ui::Frame::Document);
-  auto* counter = new PaintCounter(window.content());
-  counter->setGeometry(0, 0, 50, 50);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+TEST_F(PaintedWindowTest, AStepThatBlocksInOneCallLeavesItsWindowPainted) {
   ui::Progress::setShowAfter(0);
   int paintedDuring = 0, busyMaximum = -1;
   QString countDuring = "none seen", countAtEnd;
