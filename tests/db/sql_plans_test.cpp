@@ -146,6 +146,31 @@ TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
   }
 }
 
+// A hash reads a table's leaves as they lie: in place in the file as saved (a table of many
+// pages, after the file is opened again), or through the page cache where the transaction
+// changed them (rows deleted, added and rewritten, not committed).
+TEST_F(Plans, AJoinReadsItsTablesAsTheTransactionLeavesThem) {
+  execute(*db_, {"CREATE TABLE tb (v INTEGER, n INTEGER)"});
+  for (int n = 0; n < 3000; ++n)
+    db_->SQLExecute("INSERT INTO tb (v, n) VALUES (" + std::to_string(n % 70 - 25) + ", " + std::to_string(n) + ")");
+  db_->Commit();
+  reopen();
+  const auto check = [&](const std::string& when) {
+    for (const auto& [earlier, later] : std::vector<std::pair<std::string, std::string>>{
+             {"tk", "tb"}, {"tv", "tb"}, {"tv", "ti"}, {"ti", "tk"}, {"tw", "tw"}, {"tk", "tv"}, {"ts", "tm"}}) {
+      // The join first, while the pages of tb lie only in the file.
+      const Rows joined = selectAll(*db_, "SELECT x.n, y.n FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows;
+      EXPECT_EQ(joined, nestedLoops({earlier, later}, "v = {0}")) << when << ": " << earlier << ", " << later;
+    }
+  };
+  check("as saved");
+  execute(*db_, {"DELETE FROM tb WHERE n > 1000 AND n < 1200", "INSERT INTO tb (v, n) VALUES (3, 5000)",
+                 "UPDATE tb SET v = 1 WHERE n = 2500", "DELETE FROM ti WHERE n < 10", "DELETE FROM tk WHERE v > 5",
+                 "DELETE FROM tm WHERE n = 2", "INSERT INTO tk (v, n) VALUES (1000, 7)",
+                 "UPDATE tw SET v = 7 WHERE n > 20", "UPDATE tv SET v = 'b' WHERE n < 5"});
+  check("changed");
+}
+
 // A table whose rows outgrow the hash's budget is walked again for every outer row (or, keyed
 // by the column, sought in its tree): the same rows.
 TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
