@@ -64,8 +64,10 @@ void launch2::backUpDatabase(const recordmodel::Outcome& committed) {
     savedLength = qint64(globals_.currentDatabase->SavedLength());
   // A large file takes a while where the file system shares no blocks: its progress shows.
   ui::Progress shown(QStringLiteral("Clipnest is backing up %1!").arg(globals_.databaseName));
-  const db::FileOutcome copied = copyDatabaseFile(
-      *source, *destination, savedLength, [&shown](off_t done, off_t total) { shown.bytesDone(done, total); });
+  db::FileOutcome copied;
+  shown.whileRunning([&](const ui::Progress::Told& told) {
+    copied = copyDatabaseFile(*source, *destination, savedLength, told);
+  });
   if (QWidget* window = shown.window()) window->close();
   switch (copied.refusal) {
     case db::FileRefusal::None:

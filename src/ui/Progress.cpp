@@ -7,6 +7,12 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "ui/BusyCursor.h"
 #include "ui/Controls.h"
@@ -16,6 +22,7 @@ namespace ui {
 namespace {
 
 qint64 showAfterMilliseconds = 1000;
+constexpr std::chrono::milliseconds lookEvery{10};  // at a step on a thread of its own
 constexpr qint64 answerEveryMilliseconds = 40;
 constexpr int background = 2177445;  // every window's
 constexpr int noticeColour = 16775156;  // the about window's notice
@@ -70,21 +77,64 @@ void Progress::show() {
   window->show();
 }
 
-void Progress::bytesDone(qint64 done, qint64 total) {
+void Progress::bytesDone(qint64 done, qint64 total) { tell(std::pair(done, total)); }
+
+void Progress::stillWorking() { tell(std::nullopt); }
+
+void Progress::tell(std::optional<std::pair<qint64, qint64>> bytes) {
   if (!window_ && clock_.elapsed() < showAfterMilliseconds) {
     busy::keepPainted();  // the windows stay painted meanwhile
     return;
   }
   if (!window_) show();
-  count_->setText(bytesCopiedText(done, total));
-  // The bar counts in kilobytes, so that files beyond 2 GB stay within its range.
-  bar_->setRange(0, int(std::max<qint64>(total / 1024, 1)));
-  bar_->setValue(int(std::min(done, total) / 1024));
-  // While it shows, the windows are painted and answer the window system (the user's input
-  // waits for the step's end), at most every 40 ms.
+  if (bytes) {
+    const auto [done, total] = *bytes;
+    count_->setText(bytesCopiedText(done, total));
+    // The bar counts in kilobytes, so that files beyond 2 GB stay within its range.
+    bar_->setRange(0, int(std::max<qint64>(total / 1024, 1)));
+    bar_->setValue(int(std::min(done, total) / 1024));
+  } else {
+    bar_->setRange(0, 0);  // busy, with no end to show
+  }
+  busy::keepPainted();
+  // While it shows, the windows also answer the window system (the user's input waits for
+  // the step's end), at most every 40 ms.
   if (answered_.isValid() && answered_.elapsed() < answerEveryMilliseconds) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   answered_.start();
+}
+
+void Progress::whileRunning(const std::function<void(const Told& told)>& step) {
+  std::atomic<qint64> done{0}, total{-1};  // total: none told yet
+  std::mutex guard;
+  std::condition_variable ended;
+  bool finished = false;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      step([&](qint64 bytes, qint64 all) {
+        done = bytes;
+        total = all;
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(guard);
+    finished = true;
+    ended.notify_one();
+  });
+  const auto told = [&] { total < 0 ? stillWorking() : bytesDone(done, total); };
+  {
+    std::unique_lock lock(guard);
+    while (!ended.wait_for(lock, lookEvery, [&] { return finished; })) {
+      lock.unlock();
+      told();
+      lock.lock();
+    }
+  }
+  worker.join();
+  told();  // the end is shown too, and a step that ended at once still had its turn
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace ui
