@@ -245,5 +245,36 @@ TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
   }
 }
 
+// The outermost table changed while a cursor walks the join: it goes on from the outer row it
+// stands on, in its key order, meeting the rows added after that row and not the ones gone.
+TEST_F(Plans, AJoinWhoseOuterTableChangesGoesOnFromTheOuterRowItStandsOn) {
+  const std::vector<std::pair<std::string, Rows>> cases = {
+      {"", {{"1", "1"}, {"2", "2"}, {"4", "2"}, {"0", "1"}}},  // row ID order: the rows added last
+      {", PRIMARY KEY (id)", {{"1", "1"}, {"2", "2"}, {"4", "2"}}},
+      {", PRIMARY KEY (v, id)", {{"1", "1"}, {"3", "1"}, {"2", "2"}, {"4", "2"}}}};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const auto& [key, expected] = cases[c];
+    SCOPED_TRACE(key);
+    const std::string outer = "o" + std::to_string(c), inner = "i" + std::to_string(c);
+    execute(*db_, {"CREATE TABLE " + outer + " (v INTEGER NOT NULL, id INTEGER NOT NULL" + key + ")",
+                   "CREATE TABLE " + inner + " (v INTEGER, id INTEGER)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 1)", "INSERT INTO " + outer + " (v, id) VALUES (2, 2)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 3)", "INSERT INTO " + inner + " (v, id) VALUES (1, 1)",
+                   "INSERT INTO " + inner + " (v, id) VALUES (2, 2)"});
+    auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
+    ASSERT_TRUE(cursor);
+    Rows rows;
+    const auto take = [&] {
+      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
+      cursor->MoveNext();
+    };
+    take();
+    execute(*db_, {"DELETE FROM " + outer + " WHERE id = 3", "INSERT INTO " + outer + " (v, id) VALUES (2, 4)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 0)"});
+    while (!cursor->eof()) take();
+    EXPECT_EQ(rows, expected);
+  }
+}
+
 }  // namespace
 }  // namespace db::testing

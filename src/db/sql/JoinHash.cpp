@@ -9,8 +9,8 @@
 #include "db/sql/Bytes.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
+#include "db/sql/RowKey.h"
 #include "db/sql/Filter.h"
-#include "db/tree/Keys.h"
 #include "db/tree/LeafReading.h"
 #include "db/tree/RowItems.h"
 #include "db/tree/TableLeaves.h"
@@ -243,14 +243,6 @@ tree::ColumnView JoinHash::column(uint32_t index, uint8_t id) const {
   return cellView(index * kept_.size() + size_t(at - kept_.begin()));
 }
 
-std::string JoinHash::key(uint32_t index) const {
-  if (keyColumns_.empty()) return tree::rowIdKey(rowId(index));
-  std::string key;
-  for (uint8_t id : keyColumns_) {
-    const tree::ColumnView value = column(index, id);
-    tree::appendKeyPiece(key, value.type, value.bytes);
-  }
-  return key;
-}
+std::string JoinHash::key(uint32_t index) const { return rowKey(keyColumns_, rowId(index), RowView{this, index}); }
 
 }  // namespace db::sql

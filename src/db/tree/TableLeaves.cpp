@@ -20,7 +20,6 @@ Status TableLeaves::open(pagestore::DatabaseFile& file, const std::string& treeN
 Status TableLeaves::next(const uint8_t** image, bool* interior) {
   *image = nullptr;
   *interior = false;
-  used_ = {};
   uint32_t number = 0;
   bool found = false;
   DB_RETURN_IF_ERROR(leaves_.next(&number, &found));
@@ -34,11 +33,15 @@ Status TableLeaves::next(const uint8_t** image, bool* interior) {
     *image = copy_.data();
     return Status::ok();
   }
-  DB_RETURN_IF_ERROR(file_->usePage(number, used_));
+  pagestore::PageRef used;
+  DB_RETURN_IF_ERROR(file_->usePage(number, used));
   LeafCheck check = LeafCheck::TableLeaf;
-  DB_RETURN_IF_ERROR(checkTableLeaf(used_.image(), number, file_->pageCount(), &check));
+  DB_RETURN_IF_ERROR(checkTableLeaf(used.image(), number, file_->pageCount(), &check));
   *interior = check != LeafCheck::TableLeaf;
-  if (!*interior) *image = used_.image();
+  if (*interior) return Status::ok();
+  // A copy too: the cached page changes with the rows written while its copy is read.
+  std::memcpy(copy_.data(), used.image(), copy_.size());
+  *image = copy_.data();
   return Status::ok();
 }
 

@@ -21,7 +21,7 @@ class TableLeaves {
   // Leaves the leaves empty (and returns ok) when no tree has that name.
   static Status open(pagestore::DatabaseFile& file, const std::string& treeName, std::optional<TableLeaves>& out);
 
-  // The next leaf's image, valid until the next call; nullptr after the last one. *interior
+  // A copy of the next leaf's image, valid until the next call; nullptr after the last one. *interior
   // (and nullptr) when an interior page lies where the tree's leaves do: a tree no sound writer
   // makes, which a cursor's walk reads.
   Status next(const uint8_t** image, bool* interior);
@@ -31,7 +31,6 @@ class TableLeaves {
 
   pagestore::DatabaseFile* file_;
   LeafPages leaves_;
-  pagestore::PageRef used_;
   std::array<uint8_t, format::kPageSize> copy_;
 };
 
