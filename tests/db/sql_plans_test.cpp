@@ -146,6 +146,31 @@ TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
   }
 }
 
+// A hash reads a table's leaves as they lie: in place in the file as saved (a table of many
+// pages, after the file is opened again), or through the page cache where the transaction
+// changed them (rows deleted, added and rewritten, not committed).
+TEST_F(Plans, AJoinReadsItsTablesAsTheTransactionLeavesThem) {
+  execute(*db_, {"CREATE TABLE tb (v INTEGER, n INTEGER)"});
+  for (int n = 0; n < 3000; ++n)
+    db_->SQLExecute("INSERT INTO tb (v, n) VALUES (" + std::to_string(n % 70 - 25) + ", " + std::to_string(n) + ")");
+  db_->Commit();
+  reopen();
+  const auto check = [&](const std::string& when) {
+    for (const auto& [earlier, later] : std::vector<std::pair<std::string, std::string>>{
+             {"tk", "tb"}, {"tv", "tb"}, {"tv", "ti"}, {"ti", "tk"}, {"tw", "tw"}, {"tk", "tv"}, {"ts", "tm"}}) {
+      // The join first, while the pages of tb lie only in the file.
+      const Rows joined = selectAll(*db_, "SELECT x.n, y.n FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows;
+      EXPECT_EQ(joined, nestedLoops({earlier, later}, "v = {0}")) << when << ": " << earlier << ", " << later;
+    }
+  };
+  check("as saved");
+  execute(*db_, {"DELETE FROM tb WHERE n > 1000 AND n < 1200", "INSERT INTO tb (v, n) VALUES (3, 5000)",
+                 "UPDATE tb SET v = 1 WHERE n = 2500", "DELETE FROM ti WHERE n < 10", "DELETE FROM tk WHERE v > 5",
+                 "DELETE FROM tm WHERE n = 2", "INSERT INTO tk (v, n) VALUES (1000, 7)",
+                 "UPDATE tw SET v = 7 WHERE n > 20", "UPDATE tv SET v = 'b' WHERE n < 5"});
+  check("changed");
+}
+
 // A table whose rows outgrow the hash's budget is walked again for every outer row (or, keyed
 // by the column, sought in its tree): the same rows.
 TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
@@ -217,6 +242,37 @@ TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
     execute(*db_, {"DELETE FROM " + inner + " WHERE id = 1"});
     while (!cursor->eof()) take();
     EXPECT_EQ(rows, test.expected);
+  }
+}
+
+// The outermost table changed while a cursor walks the join: it goes on from the outer row it
+// stands on, in its key order, meeting the rows added after that row and not the ones gone.
+TEST_F(Plans, AJoinWhoseOuterTableChangesGoesOnFromTheOuterRowItStandsOn) {
+  const std::vector<std::pair<std::string, Rows>> cases = {
+      {"", {{"1", "1"}, {"2", "2"}, {"4", "2"}, {"0", "1"}}},  // row ID order: the rows added last
+      {", PRIMARY KEY (id)", {{"1", "1"}, {"2", "2"}, {"4", "2"}}},
+      {", PRIMARY KEY (v, id)", {{"1", "1"}, {"3", "1"}, {"2", "2"}, {"4", "2"}}}};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const auto& [key, expected] = cases[c];
+    SCOPED_TRACE(key);
+    const std::string outer = "o" + std::to_string(c), inner = "i" + std::to_string(c);
+    execute(*db_, {"CREATE TABLE " + outer + " (v INTEGER NOT NULL, id INTEGER NOT NULL" + key + ")",
+                   "CREATE TABLE " + inner + " (v INTEGER, id INTEGER)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 1)", "INSERT INTO " + outer + " (v, id) VALUES (2, 2)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 3)", "INSERT INTO " + inner + " (v, id) VALUES (1, 1)",
+                   "INSERT INTO " + inner + " (v, id) VALUES (2, 2)"});
+    auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
+    ASSERT_TRUE(cursor);
+    Rows rows;
+    const auto take = [&] {
+      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
+      cursor->MoveNext();
+    };
+    take();
+    execute(*db_, {"DELETE FROM " + outer + " WHERE id = 3", "INSERT INTO " + outer + " (v, id) VALUES (2, 4)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 0)"});
+    while (!cursor->eof()) take();
+    EXPECT_EQ(rows, expected);
   }
 }
 

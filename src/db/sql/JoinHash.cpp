@@ -9,9 +9,11 @@
 #include "db/sql/Bytes.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
+#include "db/sql/RowKey.h"
 #include "db/sql/Filter.h"
-#include "db/sql/TableScan.h"
-#include "db/tree/Keys.h"
+#include "db/tree/LeafReading.h"
+#include "db/tree/RowItems.h"
+#include "db/tree/TableLeaves.h"
 
 namespace db::sql {
 
@@ -86,6 +88,9 @@ size_t slotIndex(int64_t value, size_t mask) {
 Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const TableInfo> table, GroupBy groupBy,
                        const std::vector<uint8_t>& kept, std::unique_ptr<JoinHash>& out) {
   out.reset();
+  std::optional<tree::TableLeaves> leaves;
+  DB_RETURN_IF_ERROR(tree::TableLeaves::open(file, table->treeName(), leaves));
+  if (!leaves) return Status::ok();  // the scan tells that the tree is missing
   auto hash = std::make_unique<JoinHash>();
   hash->changes_ = file.rowChangeCount();
   hash->keyColumns_ = table->key;
@@ -100,65 +105,79 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
     hash->wholeNumbers_ = isWholeNumber(*groupBy.asLiteralFor);
     hash->keyType_ = *groupBy.asLiteralFor;
   }
-  TableScan scan(file, std::move(table), Filter());
   const size_t budget = limits().joinHashBytes;
   size_t bytes = 0;
   std::optional<char> kind;
   for (;;) {
-    bool found = false;
-    DB_RETURN_IF_ERROR(scan.next(&found));
-    if (!found) break;
-    const size_t firstCell = hash->cells_.size(), firstByte = hash->bytes_.size();
-    for (uint8_t column : hash->kept_) {
-      const tree::ColumnView value = scan.column(column);
-      hash->cells_.push_back({value.type, uint32_t(hash->bytes_.size()), uint32_t(value.bytes.size())});
-      hash->bytes_.append(value.bytes);
-    }
-    const uint32_t index = uint32_t(hash->rows_.size());
-    const tree::ColumnView value = hash->cellView(firstCell + groupCell);
-    std::optional<int64_t> number;
-    std::optional<std::string> key;
-    if (groupBy.asLiteralFor) {
-      number = wholeNumber(value);  // its text reads back as the same integer
-      if (!number) {
-        Status read;
-        const std::string text = fieldText(file, value, &read);
-        DB_RETURN_IF_ERROR(read);
-        if (hash->wholeNumbers_) {
-          number = readInteger(text);
-        } else {
-          key = literalKey(*groupBy.asLiteralFor, text);
+    const uint8_t* image = nullptr;
+    bool interior = false;
+    DB_RETURN_IF_ERROR(leaves->next(&image, &interior));
+    if (interior) return Status::ok();  // a cursor's walk reads such a tree
+    if (!image) break;
+    for (tree::LeafEntry entry : tree::LeafEntries(image)) {
+      if (!entry.live()) continue;
+      const size_t firstByte = hash->bytes_.size();
+      DB_RETURN_IF_ERROR(hash->keep(entry.bytes()));
+      const uint32_t index = uint32_t(hash->rows_.size());
+      const tree::ColumnView value = hash->cellView(index * width + groupCell);
+      std::optional<int64_t> number = wholeNumber(value);
+      std::optional<std::string> key;
+      if (groupBy.asLiteralFor) {
+        if (!number) {  // a whole number's text reads back as the same integer
+          Status read;
+          const std::string text = fieldText(file, value, &read);
+          DB_RETURN_IF_ERROR(read);
+          if (hash->wholeNumbers_) {
+            number = readInteger(text);
+          } else {
+            key = literalKey(*groupBy.asLiteralFor, text);
+          }
+        }
+      } else {
+        if (!number) key = storedKey(value);
+        if (number || key) {
+          const char rowKind = number ? kWhole : key->front();
+          if (kind && *kind != rowKind) return Status::ok();  // values of two kinds: no groups
+          kind = rowKind;
+          hash->wholeNumbers_ = bool(number);
+          hash->keyType_ = value.type;
         }
       }
-    } else {
-      number = wholeNumber(value);
-      if (!number) key = storedKey(value);
-      if (number || key) {
-        const char rowKind = number ? kWhole : key->front();
-        if (kind && *kind != rowKind) return scan.close();  // values of two kinds: no groups
-        kind = rowKind;
-        hash->wholeNumbers_ = bool(number);
-        hash->keyType_ = value.type;
+      if (!number && !key) {  // no literal finds this row
+        hash->cells_.resize(index * width);
+        hash->bytes_.resize(firstByte);
+        continue;
       }
+      hash->rows_.push_back({entry.rowId()});
+      bytes += hash->bytes_.size() - firstByte + width * sizeof(Cell) + sizeof(Row) + 2 * sizeof(Slot);
+      if (number) {
+        hash->addToGroup(*number, index);
+      } else {
+        bytes += key->size() + sizeof(Chain) + 32;
+        hash->addToGroup(std::move(*key), index);
+      }
+      if (bytes > budget) return Status::ok();
     }
-    if (!number && !key) {  // no literal finds this row
-      hash->cells_.resize(firstCell);
-      hash->bytes_.resize(firstByte);
-      continue;
-    }
-    hash->rows_.push_back({scan.cursor().rowId()});
-    bytes += hash->bytes_.size() - firstByte + width * sizeof(Cell) + sizeof(Row) + 2 * sizeof(Slot);
-    if (number) {
-      hash->addToGroup(*number, index);
-    } else {
-      bytes += key->size() + sizeof(Chain) + 32;
-      hash->addToGroup(std::move(*key), index);
-    }
-    if (bytes > budget) return scan.close();
   }
-  DB_RETURN_IF_ERROR(scan.close());
   out = std::move(hash);
   return Status::ok();
+}
+
+// The kept columns of a live leaf entry as the row's cells; a row whose items do not read to
+// its end is reported, as a cursor reports it.
+Status JoinHash::keep(std::string_view entry) {
+  const size_t firstCell = cells_.size();
+  cells_.resize(firstCell + kept_.size(), Cell{0, 0, 0});
+  tree::ItemReader items(entry);
+  for (tree::ItemView item; items.next(item);) {
+    const auto at = std::lower_bound(kept_.begin(), kept_.end(), item.column);
+    if (at == kept_.end() || *at != item.column) continue;
+    Cell& cell = cells_[firstCell + size_t(at - kept_.begin())];
+    if (cell.type != 0) continue;  // the first item of a column is its value
+    cell = {item.type, uint32_t(bytes_.size()), uint32_t(item.end - item.valueStart)};
+    bytes_.append(entry.substr(item.valueStart, item.end - item.valueStart));
+  }
+  return items.damaged() ? tree::damagedRow(entry) : Status::ok();
 }
 
 void JoinHash::append(Chain& chain, uint32_t row) {
@@ -224,14 +243,6 @@ tree::ColumnView JoinHash::column(uint32_t index, uint8_t id) const {
   return cellView(index * kept_.size() + size_t(at - kept_.begin()));
 }
 
-std::string JoinHash::key(uint32_t index) const {
-  if (keyColumns_.empty()) return tree::rowIdKey(rowId(index));
-  std::string key;
-  for (uint8_t id : keyColumns_) {
-    const tree::ColumnView value = column(index, id);
-    tree::appendKeyPiece(key, value.type, value.bytes);
-  }
-  return key;
-}
+std::string JoinHash::key(uint32_t index) const { return rowKey(keyColumns_, rowId(index), RowView{this, index}); }
 
 }  // namespace db::sql

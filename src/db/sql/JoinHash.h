@@ -1,6 +1,6 @@
-// The rows of one table of a join read ahead once, in scan order, grouped by the value one
-// column holds as an equality compares it: an equality with a literal finds exactly the rows
-// of its group. The rows keep the columns the join reads of them (the key columns among them,
+// The rows of one table of a join read ahead once, in scan order (from its leaves, without a
+// cursor: tree/TableLeaves.h), grouped by the value one column holds as an equality compares
+// it: an equality with a literal finds exactly the rows of its group. The rows keep the columns the join reads of them (the key columns among them,
 // so that a scan can go on after any of them) and their row ID, and the file's row change
 // count when they were read: once the file changes they are no longer the table.
 //
@@ -77,6 +77,7 @@ class JoinHash {
     bool used;
   };
 
+  Status keep(std::string_view entry);
   void append(Chain& chain, uint32_t row);
   void addToGroup(int64_t value, uint32_t row);
   void addToGroup(std::string key, uint32_t row);

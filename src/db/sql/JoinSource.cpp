@@ -23,6 +23,7 @@ constexpr uint64_t kLeavesForSeeking = 32;
 
 struct JoinSource::Level {
   std::unique_ptr<TableScan> scan;
+  std::optional<LeafRows> leafRows{};  // the outermost level's rows, when its scan walks them all
   bool scanMoved = false;  // the scan has walked since it was last begun again
   bool seeks = false;      // an equality with an earlier level bounds the scan's key range
   std::optional<uint64_t> seekingPasses{};  // how many passes seek before the hash is built
@@ -32,6 +33,9 @@ struct JoinSource::Level {
   std::optional<JoinHash::GroupBy> groupBy{};
   size_t lookupLevel = 0;
   size_t lookupPredicate = 0;
+  // The filter is that one equality alone, which every row of the group found by its literal
+  // satisfies: the group is the rows the filter accepts.
+  bool groupDecides = false;
   std::vector<uint8_t> kept{};  // the columns the join reads of the level
   std::unique_ptr<JoinHash> hash{};
   bool hashRefused = false;  // the table does not fit in one
@@ -45,6 +49,7 @@ JoinSource::JoinSource(pagestore::DatabaseFile& file, std::vector<std::unique_pt
     : file_(file), fields_(std::move(fields)), bindings_(std::move(bindings)) {
   for (auto& scan : levels) levels_.push_back({std::move(scan)});
   planHashes();
+  if (!levels_.empty() && LeafRows::suits(*levels_.front().scan)) levels_.front().leafRows.emplace(file_, *levels_.front().scan);
 }
 
 JoinSource::~JoinSource() = default;
@@ -69,6 +74,7 @@ void JoinSource::planHashes() {
       level.groupBy = JoinHash::GroupBy{column(binding), std::nullopt};
       level.lookupLevel = binding.target;
       level.lookupPredicate = binding.predicate;
+      level.groupDecides = level.scan->filter().predicateCount() == 1;
     }
   }
   // A later level with "column = earlier" and "column = this level's column": only rows of this
@@ -145,6 +151,7 @@ Status JoinSource::advance(size_t index, bool* found) {
     DB_RETURN_IF_ERROR(beginScanAgain(level));
     if (standing != JoinHash::kNoRow) DB_RETURN_IF_ERROR(level.scan->resumeAfter(level.hash->key(standing), level.hash->rowId(standing)));
   }
+  if (level.leafRows) return level.leafRows->next(found);
   if (!level.inHash) {
     level.scanMoved = true;
     return level.scan->next(found);
@@ -153,7 +160,7 @@ Status JoinSource::advance(size_t index, bool* found) {
   level.current = JoinHash::kNoRow;
   while (level.upcoming != JoinHash::kNoRow) {
     const uint32_t row = std::exchange(level.upcoming, level.hash->next(level.upcoming));
-    if (level.scan->filter().accepts(JoinHash::RowView{level.hash.get(), row})) {
+    if (level.groupDecides || level.scan->filter().accepts(JoinHash::RowView{level.hash.get(), row})) {
       level.current = row;
       *found = true;
       return Status::ok();
@@ -164,6 +171,7 @@ Status JoinSource::advance(size_t index, bool* found) {
 
 tree::ColumnView JoinSource::column(size_t index, uint8_t id) const {
   const Level& level = levels_[index];
+  if (level.leafRows) return level.leafRows->column(id);
   return level.inHash && level.current != JoinHash::kNoRow ? level.hash->column(level.current, id) : level.scan->column(id);
 }
 

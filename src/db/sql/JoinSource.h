@@ -13,7 +13,8 @@
 // compares, by two equalities on one column, with it and with an earlier level is grouped
 // the same way by the text the later one reads of it. A hash holds while the file's change
 // count stands: a level begun after a change builds it again, and one that meets a change
-// part-way goes on as its scan would from the row it stands on.
+// part-way goes on as its scan would from the row it stands on. The outermost level, walked
+// once, reads its rows from its leaves (LeafRows) when its scan has no key range to seek in.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/JoinHash.h"
+#include "db/sql/LeafRows.h"
 #include "db/sql/RowSource.h"
 #include "db/sql/TableScan.h"
 
