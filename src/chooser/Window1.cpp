@@ -23,6 +23,7 @@
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
+#include "ui/Progress.h"
 #include "ui/PushButton.h"
 #include "ui/Services.h"
 #include "ui/StaticText.h"
@@ -369,8 +370,12 @@ void Window1::refillListIfChanged() {
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
   if (failure.isEmpty()) {
-    const recordmodel::Result<recordmodel::RecordListing> numbers = recordmodel::findNextRecordNumber(globals_);
-    shell::showListing(control<ui::ListBox>("idlist1"), numbers.value);
+    const recordmodel::Result<recordmodel::RecordListing> numbers = [&] {
+      const ui::Progress shown(QStringLiteral("Clipnest is opening %1!").arg(globals_.databaseName));
+      auto found = recordmodel::findNextRecordNumber(globals_);
+      shell::showListing(control<ui::ListBox>("idlist1"), found.value);
+      return found;
+    }();
     if (!numbers.outcome) failure = numbers.outcome.reason();
   }
   if (failure.isEmpty()) {

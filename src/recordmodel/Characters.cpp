@@ -96,18 +96,20 @@ char32_t decodeUtf8(const unsigned char* at, const unsigned char* end, int* byte
   return codePoint;
 }
 
-// Whether a character begins at `at` in the text from `begin`, read as stored text is read
-// (StoredText.h): everything but a continuation byte begins one, and a continuation byte does
-// when no valid form that starts up to three bytes before it takes it in.
-bool beginsCharacter(const unsigned char* begin, const unsigned char* at, const unsigned char* end) {
-  if (!isContinuation(*at)) return true;
-  for (const unsigned char* lead = at - 1; lead >= begin && at - lead <= 3; --lead) {
+// Whether a character begins at the continuation byte `at` in the text from `begin`, read as
+// stored text is read (StoredText.h): when no valid form that starts up to three bytes before
+// it takes it in. (Every other byte begins one.)
+bool continuationBeginsCharacter(const unsigned char* begin, const unsigned char* at, const unsigned char* end) {
+  for (size_t back = 1; back <= 3 && back <= size_t(at - begin); ++back) {
+    const unsigned char* lead = at - back;
     if (isContinuation(*lead)) continue;
-    int bytes = 0;
-    decodeUtf8(lead, end, &bytes);
-    return bytes <= at - lead;
+    return utf8SequenceLength(std::string_view(reinterpret_cast<const char*>(lead), size_t(end - lead))) <= back;
   }
   return true;
+}
+
+bool beginsCharacter(const unsigned char* begin, const unsigned char* at, const unsigned char* end) {
+  return !isContinuation(*at) || continuationBeginsCharacter(begin, at, end);
 }
 
 // Calls f for every character whose upper case is `upper`.

@@ -1,6 +1,8 @@
 // Stored bytes as text; see StoredText.h.
 #include "recordmodel/StoredText.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
 #include <cstdint>
 
 namespace recordmodel {
@@ -24,27 +26,35 @@ size_t utf8SequenceLength(std::string_view bytes) {
   return 0;
 }
 
+namespace {
+
+// Valid UTF-8 as its text, a byte order mark at the start included (it is a character of the
+// text; QString::fromUtf8, the quicker decoder, drops it).
+QString decodedUtf8(std::string_view bytes) {
+  if (!bytes.starts_with("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+}  // namespace
+
 QString storedText(std::string_view bytes) {
-  QString text;
+  QString text = decodedUtf8(bytes);
+  // The decoder gives U+FFFD for what is not valid UTF-8; only then (or for a stored U+FFFD)
+  // is the text read again piece by piece.
+  if (!text.contains(QChar::ReplacementCharacter)) return text;
+  text.clear();
   size_t run = 0;  // where the valid UTF-8 not yet decoded begins
-  size_t at = 0;
-  const auto decodeRun = [&] { text += QString::fromUtf8(bytes.data() + run, qsizetype(at - run)); };
-  while (at < bytes.size()) {
-    if (uint8_t(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  for (size_t at = 0; at < bytes.size();) {
     if (const size_t length = utf8SequenceLength(bytes.substr(at)); length > 0) {
       at += length;
       continue;
     }
-    decodeRun();
+    text += decodedUtf8(bytes.substr(run, at - run));
     text += QChar(char16_t(uint8_t(bytes[at])));
     run = ++at;
   }
-  if (run == 0) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-  decodeRun();
-  return text;
+  return text + decodedUtf8(bytes.substr(run));
 }
 
 }  // namespace recordmodel

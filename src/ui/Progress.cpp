@@ -27,6 +27,8 @@ constexpr qint64 answerEveryMilliseconds = 40;
 constexpr int background = 2177445;  // every window's
 constexpr int noticeColour = 16775156;  // the about window's notice
 
+Progress* innermost = nullptr;
+
 QLabel* label(QWidget& window, const QRect& at, int size) {
   auto* text = new QLabel(&window);
   text->setGeometry(at);
@@ -48,9 +50,18 @@ QString bytesCopiedText(qint64 done, qint64 total) {
 
 void Progress::setShowAfter(qint64 milliseconds) { showAfterMilliseconds = milliseconds; }
 
-Progress::Progress(QString caption) : caption_(std::move(caption)) { clock_.start(); }
+Progress::Progress(QString caption) : caption_(std::move(caption)), outer_(std::exchange(innermost, this)) {
+  clock_.start();
+}
 
-Progress::~Progress() { delete window_; }
+Progress::~Progress() {
+  innermost = outer_;
+  delete window_;
+}
+
+void Progress::yielded() {
+  if (innermost) innermost->stillWorking();
+}
 
 void Progress::show() {
   // Titled and coloured as every window of the program is; no close box (the step cannot be
@@ -58,6 +69,7 @@ void Progress::show() {
   auto* window = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   window->setObjectName(QStringLiteral("progress"));
   window->setWindowTitle(QStringLiteral("Message"));
+  window->setWindowRole(QStringLiteral("progress"));  // told apart from a message by the window system
   window->setWindowModality(Qt::ApplicationModal);
   window->setFixedSize(320, 110);
   window->setAutoFillBackground(true);
@@ -88,12 +100,13 @@ void Progress::tell(std::optional<std::pair<qint64, qint64>> bytes) {
   }
   if (!window_) show();
   if (bytes) {
+    counted_ = true;
     const auto [done, total] = *bytes;
     count_->setText(bytesCopiedText(done, total));
     // The bar counts in kilobytes, so that files beyond 2 GB stay within its range.
     bar_->setRange(0, int(std::max<qint64>(total / 1024, 1)));
     bar_->setValue(int(std::min(done, total) / 1024));
-  } else {
+  } else if (!counted_) {
     bar_->setRange(0, 0);  // busy, with no end to show
   }
   busy::keepPainted();
@@ -110,7 +123,7 @@ void Progress::whileRunning(const std::function<void(const Told& told)>& step) {
   std::condition_variable ended;
   bool finished = false;
   std::exception_ptr failure;
-  std::thread worker([&] {
+  std::jthread worker([&] {  // joined on the way out, also when telling throws
     try {
       step([&](qint64 bytes, qint64 all) {
         done = bytes;

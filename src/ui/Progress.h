@@ -5,6 +5,9 @@
 // meanwhile: a window's close box waits too). It goes when the step ends. A step that ends
 // sooner shows nothing. A step with no count to show gets a bar that only says it is busy.
 //
+// The innermost step with a progress is told by every Yield that it is still working, so a
+// step that loops without a count shows its busy bar once it has run long.
+//
 // A step whose calls may block for long (copying, flushing to the disk) runs on a thread of its
 // own through whileRunning, and the windows are painted meanwhile however long one call
 // takes; such a step touches no window.
@@ -48,6 +51,8 @@ class Progress {
 
   // How long a step runs before its progress shows; tests shorten it.
   static void setShowAfter(qint64 milliseconds);
+  // Called by Yield: the innermost step still running is still working.
+  static void yielded();
 
  private:
   void show();
@@ -58,6 +63,8 @@ class Progress {
   QPointer<QWidget> window_;
   QLabel* count_ = nullptr;
   QProgressBar* bar_ = nullptr;
+  bool counted_ = false;  // bytes have been shown
+  Progress* outer_;       // the step this one runs in, if any
 };
 
 // "1,204 of 6,301 MB copied" (megabytes of 1,000,000 bytes, in the user's locale).

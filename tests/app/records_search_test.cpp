@@ -164,6 +164,7 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
       "\xc3\x9f",                                  // ß
       "\xf0\x90\x90\xa8", "\xf0\x90\x90\x80",     // Deseret lower and upper
       "\xef\xbf\xbd",                              // U+FFFD itself
+      "\xef\xbb\xbf",                              // a byte order mark, a character at the start too
       "\xc3", "\xa9", "\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc0\xaf", "\xed\xa0\x80",
       "\xf4\x90\x80\x80", "\xe0\x80\xaf",          // cut, stray, overlong, surrogate, too high
   };
@@ -172,7 +173,7 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
       deseretUpper + "a", QString(QChar::ReplacementCharacter), "a" + QString(QChar::ReplacementCharacter),
       "p" + QString(QChar::ReplacementCharacter) + "l", "x", "/", "e/", QString(QChar(0xD800)),
       QString(QChar(0xDBFF)) + "a", "\u00a9", "\u00c3", "\u00e3\u00a9", "\u00ff", "\u00c0/", "a\u00e9",
-      "\u0080", "\u00ed\u00a0"};
+      "\u0080", "\u00ed\u00a0", "\ufeffa"};
   uint32_t state = 12345;
   const auto nextRandom = [&state] { return state = state * 1103515245u + 12345u; };
   for (int trial = 0; trial < 4000; ++trial) {
