@@ -16,20 +16,8 @@ namespace {
 // Bytes of a fixed-size value, 0 for values with a length prefix, nullopt for a type
 // code that cannot be stored.
 std::optional<uint32_t> fixedValueSize(uint8_t type) {
-  switch (type) {
-    case type::kSmallint: return 2;
-    case type::kInteger:
-    case type::kFloat:
-    case type::kLongVarchar:
-    case type::kLongVarbinary: return 4;
-    case type::kDouble: return 8;
-    case type::kDate:
-    case type::kTime: return 6;
-    case type::kBoolean: return 1;
-    case type::kVarchar:
-    case type::kRaw: return 0;
-    default: return std::nullopt;
-  }
+  if (kValueSizes[type] == kNotStorable) return std::nullopt;
+  return kValueSizes[type];
 }
 
 // Bytes of an item: column id and type code, then the value, with its u32 length first when
@@ -77,28 +65,6 @@ Status buildRowImage(const std::vector<Item>& items, std::string& image) {
     at += item.value.size();
   }
   return Status::ok();
-}
-
-ItemReader::ItemReader(std::string_view rowImage) : image_(rowImage), at_(kLeafContent), end_(rowImage.size()) {
-  if (end_ >= 2) end_ = std::min<size_t>(end_, bytes::get16(reinterpret_cast<const uint8_t*>(rowImage.data())));
-}
-
-bool ItemReader::next(ItemView& item) {
-  const auto* p = reinterpret_cast<const uint8_t*>(image_.data());
-  if (at_ + 2 > end_) return false;
-  std::optional<uint32_t> fixed = fixedValueSize(p[at_ + 1]);
-  if (!fixed) return false;  // an unknown type ends the items
-  size_t valueStart = at_ + 2;
-  size_t valueSize = *fixed;
-  if (valueSize == 0) {
-    if (valueStart + 4 > end_) return false;
-    valueSize = bytes::get32(p + valueStart);
-    valueStart += 4;
-  }
-  if (valueSize > end_ - valueStart) return false;
-  item = {p[at_], p[at_ + 1], at_, valueStart, valueStart + valueSize};
-  at_ = item.end;
-  return true;
 }
 
 bool itemsSound(std::string_view entry) {

@@ -107,6 +107,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   // Reads the current leaf's page when the cursor stands in its summary; false (with the
   // failure kept for next()) when it cannot be read.
   bool readLeaf() {
+    if (walker.leafImageHeld()) return true;
     Status read = walker.materializeLeaf();
     if (!read && failure.isOk()) failure = read;
     return read.isOk();
@@ -313,6 +314,7 @@ uint32_t TreeCursor::rowId() const {
 ColumnView TreeCursor::column(uint8_t id) const {
   const State& s = *state_;
   if (!s.detached && s.onEntry()) {
+    if (s.walker.leafImageHeld()) return columnOf(s.walker.entry(), id);
     if (auto summarized = s.walker.currentSummaryEntry()) {
       ColumnView value = columnOf(summarized->image(), id);
       if (value.type != format::type::kNone || !summarized->leftOut(id)) return value;

@@ -6,6 +6,8 @@
 // scan run on and on). A leaf entered through its summary is checked when its page is read.
 #include "db/tree/Walker.h"
 
+#include <cstring>
+
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/LeafReading.h"
 #include "db/tree/RowItems.h"
@@ -21,9 +23,9 @@ bool Walker::holdsPage(uint32_t number) const {
   return false;
 }
 
-std::string_view Walker::entry() const { return entryAt(stack_.back().page.image(), stack_.back().offset); }
+std::string_view Walker::entry() const { return entryAt(stack_.back().image(), stack_.back().offset); }
 
-const uint8_t* Walker::entryBytes() const { return stack_.back().page.data() + stack_.back().offset; }
+const uint8_t* Walker::entryBytes() const { return page::data(stack_.back().image()) + stack_.back().offset; }
 
 uint8_t* Walker::changeEntry() { return file_->change(stack_.back().page).data() + stack_.back().offset; }
 
@@ -48,13 +50,22 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   if (++pagesEntered_ > file_->pageCount()) return page::damaged(number, "its tree reaches pages more than once");
   const bool withSummary = summaryAllowed && summaries_ && leafKind() == kTableLeaf;
   if (withSummary) {
-    // A summary kept, or one made from the page looked at in place, saves reading the page.
+    // A summary kept, or one made from the page looked at in place, saves reading the page;
+    // where none would pay, a copy of the image looked at does.
     char made[kLargestSummary];
     size_t size = 0;
-    if (file_->summary(number).empty() && file_->lookAtPage(number, [&](const uint8_t* image) {
+    std::shared_ptr<uint8_t[]> copy;
+    if (file_->summary(number).empty()) copy.reset(new uint8_t[kPageSize]);  // before the look, which must not allocate
+    if (copy && file_->lookAtPage(number, [&](const uint8_t* image) {
+          if (page::kind(image) != kTableLeaf) return false;
           size = summarizeInto(image, made, sizeof made);
-          return size > 0;
+          if (size == 0) std::memcpy(copy.get(), image, kPageSize);
+          return true;
         })) {
+      if (size == 0) {
+        stack_.push_back(Level(Level::OwnCopy{}, std::move(copy), file_->changeCount(), number));
+        return Status::ok();
+      }
       file_->keepSummary(number, std::string_view(made, size));
       if (file_->summary(number).empty()) {  // not kept: this walk has its own copy
         stack_.push_back(Level(std::string_view(made, size), file_->changeCount(), number));
@@ -86,19 +97,22 @@ Status Walker::materializeLeaf() {
   if (leaf.page) return Status::ok();
   pagestore::PageRef ref;
   DB_RETURN_IF_ERROR(file_->usePage(leaf.summaryPage, ref));
-  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != summarizedUsed(leaf.summary))
+  const uint32_t usedWhenRead = !leaf.ownImage ? summarizedUsed(leaf.summary) : page::used(leaf.image());
+  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != usedWhenRead)
     return page::damaged(leaf.summaryPage, "it no longer holds what it held when it was read");
-  leaf.page = std::move(ref);  // the copy of the summary stays while the walker is on this leaf, for views into it
+  // The copy of the summary or image stays while the walker is on this leaf, for views into it.
+  leaf.page = std::move(ref);
   return Status::ok();
 }
 
 uint32_t Walker::levelUsed(const Level& level) const {
-  return level.page ? page::used(level.page.image()) : summarizedUsed(level.summary);
+  const uint8_t* image = level.image();
+  return image ? page::used(image) : summarizedUsed(level.summary);
 }
 
 void Walker::stepPast(Level& level) const {
-  if (level.page) {
-    level.offset += page::entryLength(level.page.data() + level.offset);
+  if (const uint8_t* image = level.image()) {
+    level.offset += page::entryLength(page::data(image) + level.offset);
     return;
   }
   ++level.index;
@@ -108,18 +122,18 @@ void Walker::stepPast(Level& level) const {
 
 std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
   const Level& leaf = stack_.back();
-  if (leaf.page) return std::nullopt;
+  if (leaf.image()) return std::nullopt;
   return SummaryEntry(leaf.summary, leaf.index);
 }
 
 uint8_t Walker::currentStatus() const {
-  if (auto summarized = currentSummaryEntry()) return summarized->status();
-  return LeafEntry(entry()).status();
+  if (const uint8_t* image = stack_.back().image()) return page::status(page::data(image) + stack_.back().offset);
+  return currentSummaryEntry()->status();
 }
 
 uint32_t Walker::currentRowId() const {
-  if (auto summarized = currentSummaryEntry()) return summarized->rowId();
-  return LeafEntry(entry()).rowId();
+  if (const uint8_t* image = stack_.back().image()) return page::rowId(page::data(image) + stack_.back().offset);
+  return currentSummaryEntry()->rowId();
 }
 
 void Walker::currentKey(std::string& out, bool* available) const {
@@ -211,10 +225,10 @@ Status Walker::advance(bool step, bool* found) {
       return status;
     }
   }
-  // A summary that went stale since the leaf was entered (its page changed: a status, since
-  // entries that move are announced first) gives way to the page.
+  // A summary or own copy that went stale since the leaf was entered (its page changed: a
+  // status, since entries that move are announced first) gives way to the page.
   Level& leaf = stack_.back();
-  if (inSummary() && file_->changeCount() != leaf.changes) {
+  if (!leaf.page && file_->changeCount() != leaf.changes) {
     if (leaf.kept && file_->summary(leaf.summaryPage) == leaf.summary) {
       leaf.changes = file_->changeCount();  // other pages changed, not this one
     } else {
