@@ -259,8 +259,36 @@ Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
   return Status::ok();
 }
 
+// Whether the walker stands on the tree's last entry, on a path it can tell is the tree's:
+// nothing changed since its own insertion, the path begins at the root, each page's entry on it
+// is the page's last and leads to the next page on it. Moves since that insertion (which
+// change no page) leave it on entries, so the tests read sound offsets.
+bool Walker::standsAtTreeEnd() const {
+  if (stack_.empty() || insertedAt_ != file_->changeCount()) return false;
+  if (!stack_.front().page || stack_.front().page.number() != tree_.root) return false;
+  for (size_t i = 0; i < stack_.size(); ++i) {
+    const Level& level = stack_[i];
+    if (!level.page) return false;
+    const uint32_t used = page::used(level.page.image());
+    if (level.offset >= used || level.offset + page::entryLength(level.page.data() + level.offset) != used) return false;
+    if (i + 1 < stack_.size() && (!stack_[i + 1].page || page::child(level.page.data() + level.offset) != stack_[i + 1].page.number()))
+      return false;
+  }
+  return true;
+}
+
 Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
   *equalLive = false;
+  if (standsAtTreeEnd()) {
+    // The last entry has the tree's largest key: a key past it goes at the end, and has no
+    // equal anywhere. What a descent would find, as separators are at most the keys after them.
+    Level& leaf = stack_.back();
+    tree::leafKey(leafKind(), *keys_, entry(), scratch_);
+    if (compareKeys(scratch_, key) < 0) {
+      leaf.offset = page::used(leaf.page.image());
+      return Status::ok();
+    }
+  }
   DB_RETURN_IF_ERROR(descendFromTop(&key, false));
   Level& leaf = stack_.back();
   const uint8_t* image = leaf.page.image();

@@ -138,7 +138,9 @@ class Walker {
 
   // Goes down to the insertion point of `key` (in its leaf, before the first entry whose
   // key is not less; at the leaf's end when there is none). *equalLive tells whether a live
-  // entry with exactly `key` exists anywhere in the tree.
+  // entry with exactly `key` exists anywhere in the tree. A key past the tree's last, right
+  // after this walker inserted that last entry (rows appended one after another), needs no
+  // descent: the path of that insertion leads to the end already.
   Status findInsertionPoint(std::string_view key, bool* equalLive);
 
   // Checks everything the insertion of `entry` at the current position needs before any
@@ -154,6 +156,7 @@ class Walker {
   Status descendFromTop(const std::string_view* key, bool summaryAllowed);
   Status descendFirstChildren();
   uint32_t levelUsed(const Level& level) const;
+  bool standsAtTreeEnd() const;
   void stepPast(Level& level) const;  // to the next entry of the level's page
   // A page being split at offset `a` for `entry`: what every layout of the split needs.
   struct Split {
@@ -193,6 +196,9 @@ class Walker {
   uint32_t catalogOffset_ = 0;
   pagestore::PageObserver* inserter_ = nullptr;
   bool summaries_ = false;
+  // The file's change count right after this walker's last insertion: while it stays there,
+  // the pages are as that insertion left them.
+  std::optional<uint64_t> insertedAt_;
 };
 
 // Finds the live master catalog entry named `name` (ignoring case); *found false when none.
