@@ -135,13 +135,6 @@ std::optional<std::string> changeOf(const std::string& work, int64_t rows) {
 // Our side of `work` on the open database; the result line.
 std::string ourWork(const std::string& work, db::Database& database, int64_t rows) {
   if (auto select = selectOf(work, rows)) return readOurs(database, *select, 2).text();
-  if (auto change = changeOf(work, rows)) {
-    database.SQLExecute(*change);
-    requireOk(database, *change);
-    database.Commit();
-    requireOk(database, "commit");
-    return readOurs(database, "select count(*), sum(d) from k", 2).text();
-  }
   if (work == "order") return readOurs(database, "select n, s from t order by s, n", 1).text();
   if (work == "group") return readOurs(database, "select n, count(*) from t group by n", 2).text();
   if (work == "count") return readOurs(database, "select count(*) from t", 1).text();
@@ -156,10 +149,6 @@ std::string ourWork(const std::string& work, db::Database& database, int64_t row
 
 std::string sqliteWork(const std::string& work, SqliteFile& file, int64_t rows) {
   if (auto select = selectOf(work, rows)) return readSqlite(file, *select, 2, work.rfind("key.", 0) == 0 ? 2 : 1).text();
-  if (auto change = changeOf(work, rows)) {
-    file.exec(*change);
-    return readSqlite(file, "select count(*), sum(d) from k", 2, 2).text();
-  }
   if (work == "order") return readSqlite(file, "select n, s from t order by s collate clipnest, n", 1, 2).text();
   if (work == "group") return readSqlite(file, "select n, count(*) from t group by n", 2, 2).text();
   if (work == "count") return readSqlite(file, "select count(*) from t", 1, 1).text();
@@ -167,6 +156,25 @@ std::string sqliteWork(const std::string& work, SqliteFile& file, int64_t rows) 
   require(work == "update", "unknown statement work " + work);
   file.exec("update t set d = 7");
   return "updated";
+}
+
+// A change work on each side: the statement and its commit (SQLite's autocommit), timed; then
+// the check of what the table holds, not timed, that tells both sides changed the same rows.
+double ourChange(const std::string& change, db::Database& database, std::string& check) {
+  const double elapsed = seconds([&] {
+    database.SQLExecute(change);
+    requireOk(database, change);
+    database.Commit();
+    requireOk(database, "commit");
+  });
+  check = readOurs(database, "select count(*), sum(d) from k", 2).text();
+  return elapsed;
+}
+
+double sqliteChange(const std::string& change, SqliteFile& file, std::string& check) {
+  const double elapsed = seconds([&] { file.exec(change); });
+  check = readSqlite(file, "select count(*), sum(d) from k", 2, 2).text();
+  return elapsed;
 }
 
 }  // namespace
@@ -181,14 +189,20 @@ int statementChild(const std::string& side, const std::string& work, const std::
     } else {
       auto database = db::Database::Open(path);
       require(database != nullptr, "cannot open " + path);
-      elapsed = seconds([&] { result = ourWork(work, *database, rows); });
+      if (auto change = changeOf(work, rows))
+        elapsed = ourChange(*change, *database, result);
+      else
+        elapsed = seconds([&] { result = ourWork(work, *database, rows); });
     }
   } else if (work == "load") {
     elapsed = seconds([&] { result = loadSqlite(path, rows, data); });
   } else {
     SqliteFile file(path, "WAL");
     addClipnestCollation(file);
-    elapsed = seconds([&] { result = sqliteWork(work, file, rows); });
+    if (auto change = changeOf(work, rows))
+      elapsed = sqliteChange(*change, file, result);
+    else
+      elapsed = seconds([&] { result = sqliteWork(work, file, rows); });
   }
   std::printf("%s\n%s%.6f\n", result.c_str(), kSecondsLine, elapsed);
   printPeakMemory();

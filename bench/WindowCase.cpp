@@ -2,13 +2,14 @@
 // database in the chooser until the record window stands with its list of record numbers
 // filled and painted, over 50,000 and 400,000 records (the chooser opens the file and finds
 // the next record number, the record window lists the numbers; each round goes back to the
-// chooser with "New DB", whose backup is removed again). Over 50,000 records, the handler
+// chooser with "New DB", whose backup is removed again; then rounds that quit from the record
+// window). Over 50,000 records, the handler
 // calls of the record window: "Save Record!" (the record stored and committed, read back, the
 // record number list rebuilt) and "Continue!" of a text search (the list rebuilt, every record
 // searched, the search list filled). There is no peer: the targets are medians. What the
 // windows show is checked against the file. window.paint.*: the longest time the windows went
-// unpainted during each of these steps and during "New DB" (the backup of the file at its
-// largest), measured by a probe widget that notes each time it is painted (target ≤ 100 ms).
+// unpainted during each of these steps, during "New DB" and during quitting (both back the file
+// up at its largest), measured by a probe widget that notes each time it is painted (target ≤ 100 ms).
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
@@ -155,15 +156,26 @@ void windowOpen(Context& context, shell::Application& app, WindowServices& servi
   const std::string path = dataFolderWith(context, count);
   app.sharedWindow1();
   PaintProbe probe;
-  std::vector<double> opens, openGaps, quitGaps;
-  for (int round = 0; round < context.options.rounds; ++round) {
-    opens.push_back(doubleClickUntilListed(count, probe, openGaps));
-    require(app.globals().nextRecordNumber == count + 1, "window: the next record number is not " + std::to_string(count + 1));
+  std::vector<double> opens, openGaps, newGaps, quitGaps;
+  // Runs a step that closes the record window, which backs the file up; the backup is removed.
+  const auto closing = [&](std::vector<double>& gaps, const std::function<void(records::launch2&)>& step) {
     auto* window = qobject_cast<records::launch2*>(&app.sharedLaunch2());
-    quitGaps.push_back(probe.longestGap([window] { window->newdb_Action(); }));  // backs up, shows the chooser
+    gaps.push_back(probe.longestGap([&] { step(*window); }));
     services.requireOnly(QStringLiteral("Clipnest has been backed up!"), "window.open");
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
       if (entry.path().filename() != kDatabaseName) std::filesystem::remove(entry.path());
+  };
+  for (int round = 0; round < context.options.rounds; ++round) {
+    opens.push_back(doubleClickUntilListed(count, probe, openGaps));
+    require(app.globals().nextRecordNumber == count + 1, "window: the next record number is not " + std::to_string(count + 1));
+    closing(newGaps, [](records::launch2& window) { window.newdb_Action(); });  // backs up, shows the chooser
+  }
+  // Quitting closes the record window (and its backup) and ends with no window left.
+  for (int round = 0; round < context.options.rounds; ++round) {
+    if (round > 0) app.sharedWindow1();
+    doubleClickUntilListed(count, probe, openGaps);
+    closing(quitGaps, [](records::launch2& window) { window.FileQuit(); });
+    require(ui::Window::openWindows().isEmpty(), "window: a window is left open after quitting");
   }
   const double target = count > context.amount(50000) ? 0.400 : 0.100;
   char limit[32];
@@ -171,7 +183,8 @@ void windowOpen(Context& context, shell::Application& app, WindowServices& servi
   context.results.add({"window.open." + std::to_string(count), median(opens) * 1000, std::nullopt, "ms", limit,
                        median(opens) <= target});
   addPaintFigure(context, "open." + std::to_string(count), openGaps);
-  addPaintFigure(context, "newdb." + std::to_string(count), quitGaps);
+  addPaintFigure(context, "newdb." + std::to_string(count), newGaps);
+  addPaintFigure(context, "quit." + std::to_string(count), quitGaps);
 }
 
 // Every record of the file holding the words, as the search list shows it.

@@ -23,6 +23,7 @@
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
 #include "ui/MenuBar.h"
+#include "ui/Progress.h"
 #include "ui/PushButton.h"
 #include "ui/Services.h"
 #include "ui/StaticText.h"
@@ -154,7 +155,11 @@ void Window1::Open() {
   globals_.workItem = ui::FolderItem::forPath(shell::dataFolderName);
   if (!refuseLinkedDataFolder()) {
     globals_.workItem->CreateAsFolder();
-    if (globals_.workItem->Exists()) listDataFolder();
+    if (globals_.workItem->Exists()) {
+      // What a killed New!, backup or copy left under its hidden part-made name is no entry.
+      db::sweepPartialFiles(globals_.workItem->NativePath());
+      listDataFolder();
+    }
   }
   // The keys choose a database, or name the first one when there is none.
   const bool listed = control<ui::ListBox>("launchbox").ListCount() > 0;
@@ -365,8 +370,12 @@ void Window1::refillListIfChanged() {
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
   if (failure.isEmpty()) {
-    const recordmodel::Result<recordmodel::RecordListing> numbers = recordmodel::findNextRecordNumber(globals_);
-    shell::showListing(control<ui::ListBox>("idlist1"), numbers.value);
+    const recordmodel::Result<recordmodel::RecordListing> numbers = [&] {
+      const ui::Progress shown(QStringLiteral("Clipnest is opening %1!").arg(globals_.databaseName));
+      auto found = recordmodel::findNextRecordNumber(globals_);
+      shell::showListing(control<ui::ListBox>("idlist1"), found.value);
+      return found;
+    }();
     if (!numbers.outcome) failure = numbers.outcome.reason();
   }
   if (failure.isEmpty()) {

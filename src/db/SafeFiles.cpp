@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "db/pagestore/OpenFiles.h"
 #include "db/pagestore/PartialNames.h"
@@ -83,6 +85,13 @@ std::optional<FileOutcome> openPlace(const std::string& path, Place& place) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool isOpenDatabase(const struct stat& info) {
+  const auto open = pagestore::openFileIdentities();
+  return std::any_of(open.begin(), open.end(), [&](const pagestore::FileIdentity& identity) {
+    return identity.device == uint64_t(info.st_dev) && identity.inode == uint64_t(info.st_ino);
+  });
+}
+
 // What has a name in a folder: nothing, or a file that may be replaced (with its identity and
 // mode), or the refusal.
 struct Found {
@@ -123,10 +132,7 @@ Found examine(int folder, const std::string& name, const std::string& path) {
   } else if (kind != S_IFREG) {
     const char* what = kind == S_IFDIR ? "a folder" : kind == S_IFIFO ? "a FIFO" : kind == S_IFSOCK ? "a socket" : "a device";
     found.outcome = refused(FileRefusal::NotAFile, "The name " + path + " belongs to " + what + ", not a regular file; it is not written over");
-  } else if (const auto open = pagestore::openFileIdentities();
-             std::any_of(open.begin(), open.end(), [&](const pagestore::FileIdentity& identity) {
-               return identity.device == uint64_t(found.info.st_dev) && identity.inode == uint64_t(found.info.st_ino);
-             })) {
+  } else if (isOpenDatabase(found.info)) {
     found.outcome = refused(FileRefusal::OpenDatabase, "The file " + path + " is an open database or its journal; it is not written over");
   } else if ((found.info.st_mode & 0222) == 0 ||
              (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)) {
@@ -154,6 +160,36 @@ bool flushFile(int fd) {
 }
 
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// A writer holds its part-made file locked from its making until it is closed, so that a sweep
+// (sweepPartialFiles) never takes it for a leftover. False when a sweep took the file between
+// its making and the lock (the name is then no longer this file's, or is about to go): the
+// writer makes another. Where the file system locks nothing, no sweep can lock it either.
+bool lockAsOurs(int folder, const std::string& name, int file) {
+  int locked;
+  do {
+    locked = ::flock(file, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0 && errno == EWOULDBLOCK) return false;
+  struct stat mine {}, named {};
+  return ::fstat(file, &mine) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         sameFile(mine, named);
+}
+
+// Removes the part-made file `name` of `folder` when it is a leftover: a regular file (never a
+// link, folder or special file) that no writer holds locked and that is no database this
+// process has open.
+bool removeLeftover(int folder, const char* name) {
+  struct stat named {}, opened {}, now {};
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) || isOpenDatabase(named))
+    return false;
+  Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(named, opened)) return false;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;  // a writer is at work
+  // Still the file looked at, so the name removed is the one locked.
+  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, opened)) return false;
+  return ::unlinkat(folder, name, 0) == 0;
+}
 
 // Gives the complete temporary file `temporary` the name, if what has the name now is still
 // what may be replaced. A name free at the check takes the file only while it stays free; a
@@ -246,6 +282,7 @@ FileOutcome writeByName(const std::string& path, const FileFiller& fill, bool ne
     temporary = pagestore::partialNameFor(place.name);
     file.take(::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid() && errno != EEXIST) return failed(path, "could not be started", errno);
+    if (file.valid() && !lockAsOurs(folder, temporary, file.get())) file.reset();
   }
   if (!file.valid()) return failed(path, "could not be started", EEXIST);
   auto giveUp = [&](const char* what, int error) {
@@ -256,6 +293,7 @@ FileOutcome writeByName(const std::string& path, const FileFiller& fill, bool ne
   if (!fill(file.get())) return giveUp("could not be written", errno);
   if (before.exists) ::fchmod(file.get(), before.info.st_mode & 07777);  // the replaced file's permissions stay
   if (!flushFile(file.get())) return giveUp("could not be flushed to the disk", errno);
+  const Descriptor keepsLock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 3));  // until the file has its name
   if (!file.close()) return giveUp("could not be written", errno);
   FileOutcome placed = putInPlace(folder, temporary, place.name, path, newName);
   if (!placed) {
@@ -310,6 +348,21 @@ FileOutcome makeFolderByName(const std::string& path, const std::function<bool(i
   }
   if (!flushFolder(parent)) return failed(path, "was written, but its folder could not be flushed to the disk", errno);
   return {};
+}
+
+int sweepPartialFiles(const std::string& folderPath) {
+  Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int listing = folder.valid() ? ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 3) : -1;
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) ::close(listing);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries))
+    if (pagestore::isPartialName(entry->d_name)) names.emplace_back(entry->d_name);
+  ::closedir(entries);
+  return int(std::count_if(names.begin(), names.end(), [&](const std::string& name) { return removeLeftover(folder.get(), name.c_str()); }));
 }
 
 FileOutcome removeFileByName(const std::string& path, bool heldOnPurpose) {

@@ -69,6 +69,14 @@ bool writeAll(int descriptor, std::string_view bytes);
 // open so that nobody opens it meanwhile); a journal's name is refused all the same.
 FileOutcome removeFileByName(const std::string& path, bool heldOnPurpose = false);
 
+// Removes from the folder the part-made files that a write cut short by a kill or a power loss
+// left behind (".NAME.partial-xxxxxxxx", the names a write by name and a new database are made
+// under). Only regular files of exactly that name are removed, never a link, a folder or a
+// special file, and only those no writer holds: every writer keeps its part-made file locked
+// (flock) while it works, and the sweep removes only what it can lock at once, so a write under
+// way in another program is never touched. The number of files removed.
+int sweepPartialFiles(const std::string& folder);
+
 // For tests of the failure paths: every file written by name from now on is flushed by
 // `flush` (a stand-in for fdatasync: 0, or -1 with errno set); nullptr puts fdatasync back.
 void replaceFileFlushForTests(int (*flush)(int descriptor));

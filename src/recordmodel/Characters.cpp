@@ -12,6 +12,7 @@
 #endif
 
 #include "recordmodel/Numbers.h"
+#include "recordmodel/StoredText.h"
 
 namespace recordmodel {
 
@@ -95,6 +96,22 @@ char32_t decodeUtf8(const unsigned char* at, const unsigned char* end, int* byte
   return codePoint;
 }
 
+// Whether a character begins at the continuation byte `at` in the text from `begin`, read as
+// stored text is read (StoredText.h): when no valid form that starts up to three bytes before
+// it takes it in. (Every other byte begins one.)
+bool continuationBeginsCharacter(const unsigned char* begin, const unsigned char* at, const unsigned char* end) {
+  for (size_t back = 1; back <= 3 && back <= size_t(at - begin); ++back) {
+    const unsigned char* lead = at - back;
+    if (isContinuation(*lead)) continue;
+    return utf8SequenceLength(std::string_view(reinterpret_cast<const char*>(lead), size_t(end - lead))) <= back;
+  }
+  return true;
+}
+
+bool beginsCharacter(const unsigned char* begin, const unsigned char* at, const unsigned char* end) {
+  return !isContinuation(*at) || continuationBeginsCharacter(begin, at, end);
+}
+
 // Calls f for every character whose upper case is `upper`.
 template <typename F>
 void forEachWithUpperCase(char32_t upper, F f) {
@@ -119,16 +136,19 @@ CaseFreeFinder::CaseFreeFinder(QStringView words) {
   for (qsizetype unit = 0, units = 1; unit < words.size(); unit += units)
     words_ += QChar::toUpper(codePointAt(words, unit, &units));
   if (words_.empty()) return;
-  // Invalid bytes decode to U+FFFD; a lone surrogate in the words matches nothing decoded.
-  decodeFirst_ = std::any_of(words_.begin(), words_.end(), [](char32_t c) {
-    return c == QChar::ReplacementCharacter || QChar::isSurrogate(c);
-  });
-  forEachWithUpperCase(words_[0], [this](char32_t codePoint) {
+  // A lone surrogate in the words matches nothing decoded.
+  decodeFirst_ = std::any_of(words_.begin(), words_.end(), [](char32_t c) { return QChar::isSurrogate(c); });
+  // A character of U+0080 to U+00FF is also a byte of its number that is not part of valid UTF-8.
+  const auto addLeads = [](LeadBytes& lead, char32_t codePoint) {
+    lead.add(firstUtf8Byte(codePoint));
+    if (codePoint >= 0x80 && codePoint <= 0xFF) lead.add(static_cast<unsigned char>(codePoint));
+  };
+  forEachWithUpperCase(words_[0], [this, &addLeads](char32_t codePoint) {
     if (codePoint <= 0xffff) firstUnits_.set(codePoint);
-    first_.add(firstUtf8Byte(codePoint));
+    addLeads(first_, codePoint);
   });
   if (words_.size() > 1)
-    forEachWithUpperCase(words_[1], [this](char32_t codePoint) { second_.add(firstUtf8Byte(codePoint)); });
+    forEachWithUpperCase(words_[1], [this, &addLeads](char32_t codePoint) { addLeads(second_, codePoint); });
 }
 
 bool CaseFreeFinder::matchesAt(QStringView text, qsizetype unit) const {
@@ -145,8 +165,12 @@ bool CaseFreeFinder::matchesAt(const unsigned char* at, const unsigned char* end
   for (char32_t wanted : words_) {
     if (at >= end) return false;
     int bytes = 0;
-    const char32_t codePoint = decodeUtf8(at, end, &bytes);
-    if (bytes == 0 || upperCase(codePoint) != wanted) return false;
+    char32_t codePoint = decodeUtf8(at, end, &bytes);
+    if (bytes == 0) {  // a byte that is not part of valid UTF-8: the character of its number
+      codePoint = *at;
+      bytes = 1;
+    }
+    if (upperCase(codePoint) != wanted) return false;
     at += bytes;
   }
   return true;
@@ -154,8 +178,9 @@ bool CaseFreeFinder::matchesAt(const unsigned char* at, const unsigned char* end
 
 bool CaseFreeFinder::occursIn(std::string_view utf8) const {
   if (words_.empty()) return false;
-  if (decodeFirst_) return positionIn(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))) > 0;
-  const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+  if (decodeFirst_) return positionIn(storedText(utf8)) > 0;
+  const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* at = begin;
   const auto* end = at + utf8.size();
 #if defined(__SSE2__)
   // Sixteen bytes at a time: the places where a first character can begin (and, when the
@@ -177,12 +202,12 @@ bool CaseFreeFinder::occursIn(std::string_view utf8) const {
       if (pairs)
         candidates = _mm_and_si128(candidates, matching(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), seconds));
       for (unsigned mask = unsigned(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1)
-        if (matchesAt(at + __builtin_ctz(mask), end)) return true;
+        if (beginsCharacter(begin, at + __builtin_ctz(mask), end) && matchesAt(at + __builtin_ctz(mask), end)) return true;
     }
   }
 #endif
   for (; at < end; ++at)
-    if (first_.set.test(*at) && matchesAt(at, end)) return true;
+    if (first_.set.test(*at) && beginsCharacter(begin, at, end) && matchesAt(at, end)) return true;
   return false;
 }
 

@@ -6,11 +6,11 @@
 // own (simple case mapping), so a text and its upper-cased form have the same length and
 // positions found in one hold in the other.
 //
-// occursIn answers for UTF-8 bytes what positionIn answers for the text they decode to,
-// without decoding the text: the text decoder turns each byte of an invalid sequence into
-// U+FFFD and starts again at the next byte, so a match can only begin at a byte that starts
-// a character, and it consists of valid characters (words holding U+FFFD or a lone
-// surrogate are decided on the decoded text).
+// occursIn answers for stored bytes what positionIn answers for the text they are read as
+// (StoredText.h), without decoding the text: a byte that is not part of valid UTF-8 is the
+// character of its number and the reading starts again at the next byte, so a match can only
+// begin at a byte that begins a character (words holding a lone surrogate are decided on the
+// decoded text).
 #pragma once
 
 #include <QString>
@@ -28,7 +28,7 @@ class CaseFreeFinder {
   // The position of the first occurrence of the words in text, counted in characters from 1;
   // 0 when there is none or either text is empty.
   qsizetype positionIn(QStringView text) const;
-  // Whether positionIn would find the words in the text that these UTF-8 bytes decode to.
+  // Whether positionIn would find the words in the text these stored bytes are read as.
   bool occursIn(std::string_view utf8) const;
 
  private:
@@ -49,7 +49,7 @@ class CaseFreeFinder {
     void add(unsigned char byte);
   };
   LeadBytes first_, second_;  // of the first two characters of the words
-  bool decodeFirst_ = false;  // the words hold U+FFFD or a lone surrogate: occursIn decodes the text
+  bool decodeFirst_ = false;  // the words hold a lone surrogate: occursIn decodes the text
 };
 
 // The first count characters of text (all of it when shorter).

@@ -73,7 +73,7 @@ QString fieldName(db::DatabaseCursor& cursor, int index) {
 
 QString fieldText(db::DatabaseCursor& cursor, int index) {
   const auto field = cursor.IdxField(index);
-  return field ? QString::fromStdString(field->StringValue()) : QString();
+  return field ? storedText(field->StringValue()) : QString();
 }
 
 // How a walk over a cursor ended.
@@ -152,7 +152,7 @@ Result<RecordFields> readRecord(RecordState& state, int32_t number) {
     cursor.MoveNext();
     cursor.MoveNext();
     const auto field = cursor.Field(column);
-    return field ? QString::fromStdString(field->StringValue()) : QString();
+    return field ? storedText(field->StringValue()) : QString();
   };
   RecordFields fields;
   fields.id = valueAfterTwoMoves(idColumn);

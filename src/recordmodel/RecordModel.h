@@ -33,6 +33,7 @@
 #include "recordmodel/RecordState.h"
 #include "recordmodel/Segments.h"
 #include "recordmodel/Stamp.h"
+#include "recordmodel/StoredText.h"
 
 namespace recordmodel {
 
@@ -83,8 +84,7 @@ struct RecordListing {
     return std::string_view(text).substr(start, ends[index] - start);
   }
   QString cell(int row, int column) const {
-    const std::string_view bytes = cellBytes(row, column);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return storedText(cellBytes(row, column));
   }
 };
 

@@ -20,12 +20,11 @@
 #include "recordmodel/EngineReason.h"
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"
+#include "recordmodel/StoredText.h"
 
 namespace recordmodel {
 
 namespace {
-
-QString decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
 // The number whose decimal text ("id =" n compares texts: only equal bytes match) the id is.
 std::optional<int32_t> numberOf(std::string_view id) {
@@ -84,17 +83,17 @@ struct Search {
     RowShare share;
     const std::string_view searched = row.Field(column == SearchColumn::Text ? textField : keysField);
     share.found = finder.occursIn(searched);
-    share.date = firstCharacters(decoded(row.Field(dateField)), 15).toStdString();
+    share.date = firstCharacters(storedText(row.Field(dateField)), 15).toStdString();
     if (column == SearchColumn::Text) {
-      share.keyExtract = firstCharacters(decoded(row.Field(keysField)), 15).toStdString();
+      share.keyExtract = firstCharacters(storedText(row.Field(keysField)), 15).toStdString();
       if (share.found) {
-        const QString text = decoded(searched);
+        const QString text = storedText(searched);
         share.textExtract = charactersFrom(text, finder.positionIn(text), 30).toStdString();
       }
     } else {
-      const QString keys = decoded(searched);
+      const QString keys = storedText(searched);
       share.keyExtract = charactersFrom(keys, share.found ? finder.positionIn(keys) : 0, 15).toStdString();
-      if (share.found) share.textExtract = firstCharacters(decoded(row.Field(textField)), 30).toStdString();
+      if (share.found) share.textExtract = firstCharacters(storedText(row.Field(textField)), 30).toStdString();
     }
     return share;
   }

@@ -8,6 +8,7 @@
 #include "shell/Tell.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
+#include "ui/Progress.h"
 #include "ui/PushButton.h"
 
 namespace records {
@@ -30,8 +31,12 @@ void launch2::openRecord(int32_t number) {
 }
 
 void launch2::listRecordNumbers() {
-  const recordmodel::Result<recordmodel::RecordListing> listing = recordmodel::listRecordNumbers(globals_);
-  shell::showListing(list("idlist2"), listing.value);
+  const recordmodel::Result<recordmodel::RecordListing> listing = [&] {
+    const ui::Progress shown(QStringLiteral("Clipnest is listing the records of %1!").arg(globals_.databaseName));
+    auto numbers = recordmodel::listRecordNumbers(globals_);
+    shell::showListing(list("idlist2"), numbers.value);
+    return numbers;
+  }();
   sortedAscending_ = false;  // engine order again
   shell::tell(listing.outcome);
 }

@@ -62,11 +62,13 @@ void launch2::backUpDatabase(const recordmodel::Outcome& committed) {
   std::optional<qint64> savedLength;
   if (globals_.currentDatabase && globals_.currentDatabase->isOpen())
     savedLength = qint64(globals_.currentDatabase->SavedLength());
-  // A large file takes a while where the file system shares no blocks: its progress shows.
-  ui::Progress shown(QStringLiteral("Clipnest is backing up %1!").arg(globals_.databaseName));
-  const db::FileOutcome copied = copyDatabaseFile(
-      *source, *destination, savedLength, [&shown](off_t done, off_t total) { shown.bytesDone(done, total); });
-  if (QWidget* window = shown.window()) window->close();
+  // A large file takes a while where the file system shares no blocks: its progress shows
+  // until the copy is done.
+  db::FileOutcome copied;
+  ui::Progress(QStringLiteral("Clipnest is backing up %1!").arg(globals_.databaseName))
+      .whileRunning([&](const ui::Progress::Told& told) {
+        copied = copyDatabaseFile(*source, *destination, savedLength, told);
+      });
   switch (copied.refusal) {
     case db::FileRefusal::None:
       ui::Message(QStringLiteral("Clipnest has been backed up!"));

@@ -12,6 +12,7 @@
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
+#include "ui/Progress.h"
 #include "ui/PushButton.h"
 #include "ui/Services.h"
 
@@ -93,8 +94,10 @@ void launch2::searchRecords() {
   std::vector<int32_t> listed;
   for (int row = 0; row < numbers.ListCount(); ++row)
     listed.push_back(recordmodel::truncated(recordmodel::numericValue(numbers.Cell(row, 0))));
-  const recordmodel::Result<std::vector<recordmodel::SearchHit>> hits =
-      recordmodel::findRecords(recordmodel::database(globals_), listed, field("urlfield").Text(), column);
+  const recordmodel::Result<std::vector<recordmodel::SearchHit>> hits = [&] {
+    const ui::Progress shown(QStringLiteral("Clipnest is searching %1!").arg(globals_.databaseName));
+    return recordmodel::findRecords(recordmodel::database(globals_), listed, field("urlfield").Text(), column);
+  }();
   shell::tell(hits.outcome);
   for (const recordmodel::SearchHit& hit : hits.value) {
     found.AddRow(recordmodel::decimalText(hit.listIndex));

@@ -16,7 +16,8 @@ using CopyProgress = std::function<void(off_t copied, off_t total)>;
 
 // Copies the first `length` bytes (all of them when the file is shorter) from the file open
 // as `from` into the empty file open as `to`; true when every one was copied. A copy that is
-// not a clone goes in pieces of at most 64 MB, each told to progress.
+// not a clone goes in pieces of at most 16 MB, each told to progress, and is written to the
+// disk as it goes (the caller's flush then has little left to write).
 bool copyFileBytes(int from, int to, off_t length, const CopyProgress& progress = {});
 
 }  // namespace ui

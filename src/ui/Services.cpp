@@ -12,6 +12,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/FileDialogs.h"
 #include "ui/LineEnds.h"
+#include "ui/Progress.h"
 #include "ui/Yield.h"
 
 namespace ui {
@@ -82,6 +83,7 @@ void ShowURL(const QString& address) { services().showURL(address); }
 void Yield() {
   busy::stillWorking();
   busy::keepPainted();
+  Progress::yielded();
   services().yield();
 }
 QString ProgramFolder() { return services().programFolder(); }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 #include "support/Fixture.h"
 #include "support/Folders.h"
@@ -107,6 +109,29 @@ TEST_F(FolderItemTest, CopiesFromAnotherFileSystem) {
   EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes);
   EXPECT_TRUE(copied(ui::FolderItem::forPath(memory.filePath("db.rdb")), data->Child("backup.rdb"), 1 << 21));
   EXPECT_EQ(readFile(dataPath("backup.rdb")), bytes.left(1 << 21));
+}
+
+// A large file goes in pieces, each written to the disk as it goes: every byte arrives in its
+// place, whole or cut inside a piece, by the kernel's copy and by reads and writes, and the
+// progress counts up to the end.
+TEST_F(FolderItemTest, AFileOfManyPiecesIsCopiedByteForByte) {
+  QTemporaryDir memory(QStringLiteral("/dev/shm/clipnest-XXXXXX"));
+  QByteArray bytes((41 << 20) + 4099, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 % 253);
+  std::vector<QString> sources{dataPath("large.rdb")};
+  if (memory.isValid()) sources.push_back(memory.filePath("large.rdb"));  // another file system
+  for (const QString& source : sources) {
+    writeFile(source, bytes);
+    for (const qint64 length : {qint64(bytes.size()), qint64((17 << 20) + 5)}) {
+      std::vector<off_t> told;
+      const auto progress = [&told](off_t done, off_t /*total*/) { told.push_back(done); };
+      ASSERT_TRUE(records::copyDatabaseFile(*ui::FolderItem::forPath(source), *data->Child("backup.rdb"), length, progress));
+      EXPECT_TRUE(readFile(dataPath("backup.rdb")) == bytes.left(length)) << source.toStdString() << " " << length;
+      EXPECT_GT(told.size(), 1u);
+      EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+      EXPECT_EQ(told.back(), length);
+    }
+  }
 }
 
 // A sparse file's copy keeps its holes: it takes no more room on the disk than the file.

@@ -184,6 +184,19 @@ TEST_F(FilesTest, ExportWritesThePageAsUtf8UnderTheChosenName) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// A record whose bytes are not all UTF-8 (another program wrote them) shows each stray byte as
+// the character of its number, and its export holds that text as UTF-8, as the tool's exports do.
+TEST_F(RecordWindowTest, ARecordThatIsNotUtf8IsShownAndExportedWithEveryByte) {
+  openWindow({{"2", "caf\xe9 \xa9 \xc3\xa9", "k\xe9", "d"}});
+  doubleClickRow("idlist2", 2);
+  EXPECT_EQ(pageText(), QString::fromUtf8("caf\u00e9 \u00a9 \u00e9"));
+  EXPECT_EQ(field("urlfield").Text(), QString::fromUtf8("k\u00e9"));
+  saveDialogAnswer = preferencesPath("exported");
+  click("export");
+  EXPECT_EQ(readFile(saveDialogAnswer), "caf\xc3\xa9 \xc2\xa9 \xc3\xa9");
+  EXPECT_EQ(rowsNow()[1].text, "caf\xe9 \xa9 \xc3\xa9");  // showing it changed nothing stored
+}
+
 // The disk refuses the flush: the export is not done, says why, and the old file stays with
 // nothing beside it.
 TEST_F(FilesTest, ExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile) {

@@ -1,6 +1,7 @@
 // Searching from the record window: "Search Text!" prepares the panel, "Continue!" fills the
 // search list with the hits of the words in the text or the keywords, a double-click on a hit
 // opens it, and "Cancel!" goes back to the page.
+#include "support/ProgressWatch.h"
 #include "support/RecordWindow.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
@@ -89,6 +90,16 @@ TEST_F(SearchWindowTest, TextSearchIgnoresCaseAndMatchesTheWordsAsOnePiece) {
   search("");
   EXPECT_TRUE(hits().isEmpty());
   EXPECT_EQ(caption("explaintext"), "Doubleclick in the box above to load the record!");
+}
+
+// A search that runs long shows what it does, with a busy bar (it has no count), while the
+// windows keep answering; the window goes when the search is done and the hits are the same.
+TEST_F(SearchWindowTest, ALongSearchShowsItsProgressUntilItEnds) {
+  click("searchtext");
+  EXPECT_EQ(progressShownDuring([&] { search("apple"); }),
+            (std::set<std::pair<QString, int>>{{"Clipnest is listing the records of Notes.rdb!", 0},
+                                               {"Clipnest is searching Notes.rdb!", 0}}));
+  EXPECT_EQ(hits().size(), 2);
 }
 
 TEST_F(SearchWindowTest, KeySearchLooksOnlyAtTheKeywords) {

@@ -13,6 +13,7 @@
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordTable.h"
 #include "recordmodel/Search.h"
+#include "recordmodel/StoredText.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class SearchTest : public ::testing::Test {
     const auto moveAndRead = [](db::DatabaseCursor* cursor, int moves, const char* name) {
       if (cursor == nullptr) return QString();
       for (int i = 0; i < moves; ++i) cursor->MoveNext();
-      return QString::fromStdString(cursor->Field(name)->StringValue());
+      return recordmodel::storedText(cursor->Field(name)->StringValue());  // as the window reads it
     };
     const char* searched = column == SearchColumn::Text ? "TEXT" : "URL";
     std::vector<SearchHit> hits;
@@ -153,8 +154,9 @@ TEST(CaseFreeFinder, MatchesCharacterByCharacterIgnoringCase) {
         << c.words.toStdString() << " in " << c.text.toStdString();
 }
 
-// The words are found in UTF-8 bytes exactly where they are found in the text the bytes
-// decode to, invalid bytes (each read as U+FFFD) included.
+// The words are found in stored bytes exactly where they are found in the text the bytes are
+// read as, each byte that is not part of valid UTF-8 the character of its number: "\u00a9"
+// is found in a stray 0xA9 but never in the 0xA9 that ends an "\u00e9".
 TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
   const std::vector<std::string> pieces = {
       "a", "p", "P", "l", "e", "E", " ", "\n", "apple", "APPLE", "\xc3\xa9", "\xc3\x89",  // é É
@@ -162,6 +164,7 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
       "\xc3\x9f",                                  // ß
       "\xf0\x90\x90\xa8", "\xf0\x90\x90\x80",     // Deseret lower and upper
       "\xef\xbf\xbd",                              // U+FFFD itself
+      "\xef\xbb\xbf",                              // a byte order mark, a character at the start too
       "\xc3", "\xa9", "\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc0\xaf", "\xed\xa0\x80",
       "\xf4\x90\x80\x80", "\xe0\x80\xaf",          // cut, stray, overlong, surrogate, too high
   };
@@ -169,13 +172,14 @@ TEST(CaseFreeFinder, FindsInBytesWhatItFindsInTheirText) {
       "apple", "APPLE", "pl", "e", "\u00e9", "\u00c9e", "I", "ii", "\u00df", deseretLower,
       deseretUpper + "a", QString(QChar::ReplacementCharacter), "a" + QString(QChar::ReplacementCharacter),
       "p" + QString(QChar::ReplacementCharacter) + "l", "x", "/", "e/", QString(QChar(0xD800)),
-      QString(QChar(0xDBFF)) + "a"};
+      QString(QChar(0xDBFF)) + "a", "\u00a9", "\u00c3", "\u00e3\u00a9", "\u00ff", "\u00c0/", "a\u00e9",
+      "\u0080", "\u00ed\u00a0", "\ufeffa"};
   uint32_t state = 12345;
   const auto nextRandom = [&state] { return state = state * 1103515245u + 12345u; };
   for (int trial = 0; trial < 4000; ++trial) {
     std::string bytes;
     for (int n = int(nextRandom() >> 16) % 24; n > 0; --n) bytes += pieces[(nextRandom() >> 16) % pieces.size()];
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    const QString text = recordmodel::storedText(bytes);
     for (const QString& word : words) {
       const recordmodel::CaseFreeFinder finder(word);
       ASSERT_EQ(finder.occursIn(bytes), finder.positionIn(text) > 0)
@@ -248,17 +252,21 @@ TEST_F(SearchTest, ReadByTheScansThreadsItFindsTheSame) {
 }
 
 // Texts written by other programs need not be UTF-8: the search reads them as the record
-// window shows them, every invalid byte as U+FFFD.
+// window shows them, every byte that is not part of valid UTF-8 the character of its number.
 TEST_F(SearchTest, ReadsTextsThatAreNotUtf8AsTheWindowShowsThem) {
   insertBytes({{"1", "caf\xe9 apple", "\xff\xfe keys apple", "1/1/24 \xe9"},
                {"2", "\xc3" "apple \xe2\x82 and more apple", "k\xc3", "2/2/24"},
                {"3", "\xed\xa0\x80\xef\xbf\xbd in the text", "\xef\xbf\xbd", "3/3/24"},
                {"4", std::string(40, '\x80') + "apple", "apple", "\xf0\x9f\x98"}});
   for (const QString& words : {QString("apple"), QString("e apple"), QString(QChar::ReplacementCharacter),
-                               QString(QChar::ReplacementCharacter) + "apple", QString("caf")}) {
+                               QString(QChar::ReplacementCharacter) + "apple", QString("caf"),
+                               QString("caf\u00c9"), QString("\u00ff\u00fe"), QString("\u0080apple"),
+                               QString("\u00c3apple")}) {
     expectSameHits(words, SearchColumn::Text);
     expectSameHits(words, SearchColumn::Keys);
   }
+  EXPECT_EQ(recordmodel::findRecords(*database, listedNumbers(), "CAF\u00c9", SearchColumn::Text).value,
+            (std::vector<SearchHit>{{1, "1/1/24 \u00e9", "1", "caf\u00e9 apple", "\u00ff\u00fe keys apple"}}));
 }
 
 TEST_F(SearchTest, HitsListTheirRowsDatesNumbersAndExtracts) {

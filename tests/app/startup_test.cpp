@@ -1,7 +1,11 @@
 // Start-up: one window, the chooser, with its panel hidden, the data folder made beside the
 // program file and listed in the file system's order.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "chooser/Window1.h"
 #include "support/Fixture.h"
@@ -54,6 +58,29 @@ TEST_F(AppTest, ListShowsEveryEntryInTheFileSystemsOrder) {
   EXPECT_EQ(rows(launchbox), readdirNames(folder));
   EXPECT_EQ(launchbox.ListCount(), 9);
   EXPECT_EQ(launchbox.ListIndex(), -1);
+}
+
+// A New! or a backup killed midway leaves its hidden part-made file; the next start removes it
+// before listing, but never one that another running program is writing (it holds it locked),
+// nor a name that only looks like one.
+TEST_F(AppTest, StartUpSweepsWhatAKilledWriteLeftButNotAWriteUnderWay) {
+  const QString folder = programPath("Put data files here!");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  for (const char* file : {"Notes.rdb", ".Notes.rdb.partial-k3x9q0ab", ".Mine.rdb.partial-abcdefgh", ".No2481234.rdb.partial"})
+    writeFile(QDir(folder).filePath(file), "x");
+  const QByteArray held = QFile::encodeName(QDir(folder).filePath(".Mine.rdb.partial-abcdefgh"));
+  const int writer = ::open(held.constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  startProgram();
+  ::close(writer);
+  const auto& launchbox = window("Select Database!")->control<ui::ListBox>("launchbox");
+  EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(".Notes.rdb.partial-k3x9q0ab")));
+  EXPECT_EQ(rows(launchbox), readdirNames(folder));
+  QStringList sorted = rows(launchbox);
+  sorted.sort();
+  EXPECT_EQ(sorted, QStringList({".Mine.rdb.partial-abcdefgh", ".No2481234.rdb.partial", "Notes.rdb"}));
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(AppTest, DataFolderThatCannotBeMadeLeavesTheListEmptyAndSilent) {

@@ -1,7 +1,9 @@
 // Writing files by name (SafeFiles.h): what has the name is replaced only when it is a regular
 // file that may be written and is none of the open databases or journals; everything else is
 // refused and left as it was, and a link swapped in while the file is written changes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,73 @@ TEST(SafeFiles, ALinkSwappedInWhileWritingChangesNothingOutside) {
   EXPECT_EQ(readFile(victim), "the victim's own text\n");
   ::unlink(path.c_str());
   EXPECT_EQ(testsupport::folderSnapshot(folder.path()), "");  // no part-made file stays
+}
+
+// What a write cut short by a kill leaves under its part-made name is swept, and nothing else:
+// not one a writer holds locked, nor a link, a folder or a FIFO of such a name, nor a name that
+// only looks like one.
+TEST(SafeFiles, ASweepRemovesOnlyLeftoverPartialFiles) {
+  TempDir folder, elsewhere;
+  const std::string victim = elsewhere.file("victim.txt");
+  writeFile(victim, "the victim's own text\n");
+  for (const char* leftover : {".notes.rdb.partial-k3x9q0ab", ".No2481234.rdb.partial-00000000"})
+    writeFile(folder.file(leftover), "cut short");
+  const std::vector<std::string> nearMisses = {
+      "notes.rdb", "..partial-abcdefgh", ".x.partial-abcdefg", ".x.partial-abcdefgH", "x.partial-abcdefgh",
+      ".x.partial-abcdefgh.rdb", ".x.partial-abcdefghi", ".x.partial_abcdefgh"};
+  for (const std::string& name : nearMisses) writeFile(folder.file(name), "mine");
+  const std::string held = folder.file(".held.rdb.partial-dddddddd");
+  writeFile(held, "a writer at work");
+  ASSERT_EQ(::symlink(victim.c_str(), folder.file(".link.partial-aaaaaaaa").c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.file(".pages.partial-bbbbbbbb").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(folder.file(".fifo.partial-cccccccc").c_str(), 0644), 0);
+  const int writer = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  EXPECT_EQ(db::sweepPartialFiles(folder.path()), 2);
+  const std::string snapshot = testsupport::folderSnapshot(folder.path());
+  for (const char* gone : {".notes.rdb.partial-k3x9q0ab", ".No2481234.rdb.partial-00000000"})
+    EXPECT_EQ(snapshot.find(gone), std::string::npos) << snapshot;
+  for (const std::string& name : nearMisses) EXPECT_EQ(readFile(folder.file(name)), "mine") << name;
+  EXPECT_EQ(readFile(held), "a writer at work");
+  EXPECT_EQ(readFile(victim), "the victim's own text\n");
+  struct stat info {};
+  EXPECT_EQ(::lstat(folder.file(".link.partial-aaaaaaaa").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(::lstat(folder.file(".pages.partial-bbbbbbbb").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(::lstat(folder.file(".fifo.partial-cccccccc").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  ::close(writer);  // the writer was killed: its file is a leftover now
+  EXPECT_EQ(db::sweepPartialFiles(folder.path()), 1);
+  EXPECT_FALSE(fileExists(held));
+  EXPECT_EQ(db::sweepPartialFiles(folder.file("no such folder")), 0);
+}
+
+// A sweep while a file is written by name, or while a new database is filled under its
+// part-made name, leaves that file alone: the write ends whole.
+TEST(SafeFiles, ASweepNeverTouchesAWriteUnderWay) {
+  TempDir folder;
+  int swept = -1;
+  const db::FileOutcome written = db::writeFileByName(folder.file("export.txt"), [&](int fd) {
+    swept = db::sweepPartialFiles(folder.path());
+    return db::writeAll(fd, "whole");
+  });
+  ASSERT_TRUE(written) << written.message;
+  EXPECT_EQ(swept, 0);
+  EXPECT_EQ(readFile(folder.file("export.txt")), "whole");
+
+  swept = -1;
+  const auto database = db::Database::Create(folder.file("new.rdb"), nullptr, [&](db::Database& made) {
+    swept = db::sweepPartialFiles(folder.path());
+    made.SQLExecute("create table t (n integer)");
+    return !made.Error();
+  });
+  ASSERT_TRUE(database);
+  EXPECT_EQ(swept, 0);
+  const auto cursor = database->SQLSelect("select n from t");
+  EXPECT_TRUE(cursor && !database->Error()) << database->ErrorMessage();
 }
 
 }  // namespace

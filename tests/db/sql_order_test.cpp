@@ -108,5 +108,47 @@ TEST_F(Order, AFailingRunFileFailsTheStatement) {
   EXPECT_EQ(dbtest::readFile(path()), before);
 }
 
+// ORDER BY the key of a keyed table, whose scan gives its rows in key order, against the same
+// rows in a keyless copy written in another order: the same rows byte for byte, both directions,
+// with a condition, with a key column left NULL (first in the key order, last in a sort), and
+// past the sort budget.
+class KeyOrder : public DatabaseTest {};
+
+TEST_F(KeyOrder, AnOrderByTheKeyGivesTheRowsOfASort) {
+  Database* db = db_.get();
+  execute(*db, {"CREATE TABLE kk (k INTEGER NOT NULL, w VARCHAR, n INTEGER, PRIMARY KEY (k, w))",
+                "CREATE TABLE kl (k INTEGER, w VARCHAR, n INTEGER)"});
+  for (int i = 0; i < 1500; ++i) {
+    const int k = (i * 7919) % 500 - 250;
+    const std::string w = i % 3 == 0 ? "NULL" : i % 3 == 1 ? "'w" + std::to_string(i % 11) + "'" : "'W" + std::to_string(i % 13) + "'";
+    for (const char* table : {"kk", "kl"}) {  // a key met again is refused in kk: left out of kl too
+      db->SQLExecute(std::string("INSERT INTO ") + table + " (k, w, n) VALUES (" + std::to_string(k) + ", " + w + ", " +
+                     std::to_string(i) + ")");
+      if (db->Error()) break;
+    }
+  }
+  db->Commit();
+  ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+  for (const char* order : {"ORDER BY k", "ORDER BY k DESC", "ORDER BY k, w", "ORDER BY k DESC, w DESC",
+                            "ORDER BY k DESC, w", "ORDER BY 1 DESC", "WHERE k > 17 ORDER BY k DESC",
+                            "WHERE k <= -3 ORDER BY k"}) {
+    for (const char* fields : {"k, w, n", "n, w"}) {
+      const std::string statement = std::string("SELECT ") + fields + " FROM {} " + order;
+      SCOPED_TRACE(statement);
+      const auto rowsOf = [&](const char* table, size_t budget) {
+        dbtest::ScopedLimits limits(Limits{.sortBytes = budget});
+        std::string text = statement;
+        text.replace(text.find("{}"), 2, table);
+        return selectAll(*db, text).rows;
+      };
+      const Rows sorted = rowsOf("kl", kAmpleBudget);
+      ASSERT_GT(sorted.size(), 100u);
+      EXPECT_EQ(rowsOf("kk", kAmpleBudget), sorted);
+      EXPECT_EQ(rowsOf("kk", kTinyBudget), sorted);
+      EXPECT_EQ(rowsOf("kl", kTinyBudget), sorted);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace db::testing

@@ -88,6 +88,13 @@ class Plans : public DatabaseTest {
     loop(0);
     return rows;
   }
+
+  // `select` + `condition` gives the rows it gives with "`every` IS NULL OR" before the
+  // condition (`every` a column every row has), which bounds no key.
+  void expectRowsOfTheWholeScan(const std::string& select, const std::string& every, const std::string& condition) {
+    EXPECT_EQ(selectAll(*db_, select + condition).rows, selectAll(*db_, select + every + " IS NULL OR " + condition).rows)
+        << select << condition;
+  }
 };
 
 TEST_F(Plans, KeyRangesFindTheRowsOfTheWholeScan) {
@@ -97,16 +104,34 @@ TEST_F(Plans, KeyRangesFindTheRowsOfTheWholeScan) {
       "v = 4 AND v = 5", "v > 10 AND v < 12 AND n > 0"};
   for (const std::string& condition : conditions) {
     for (const std::string statement : {"SELECT v, n FROM tk WHERE ", "SELECT COUNT(*), SUM(n) FROM tk WHERE "})
-      EXPECT_EQ(selectAll(*db_, statement + condition).rows,
-                selectAll(*db_, statement + "v IS NULL OR " + condition).rows)
-          << statement << condition;
+      expectRowsOfTheWholeScan(statement, "v", condition);
   }
-  for (const std::string& text : kValues) {
-    const std::string condition = "v = " + literalOf(text);
-    EXPECT_EQ(selectAll(*db_, "SELECT v, n FROM ts WHERE " + condition).rows,
-              selectAll(*db_, "SELECT v, n FROM ts WHERE v IS NULL OR " + condition).rows)
-        << condition;
+  for (const std::string& text : kValues) expectRowsOfTheWholeScan("SELECT v, n FROM ts WHERE ", "v", "v = " + literalOf(text));
+}
+
+// Further key columns bound the range while the ones before them are held to one value.
+TEST_F(Plans, KeyRangesOnFurtherKeyColumnsFindTheRowsOfTheWholeScan) {
+  execute(*db_, {"CREATE TABLE t3 (a INTEGER NOT NULL, b INTEGER, c SMALLINT, n INTEGER, PRIMARY KEY (a, b, c))"});
+  // b = 3 and c = 9 stand for missing values: the columns are left out.
+  for (int a = -1; a <= 3; ++a)
+    for (int b = -2; b <= 3; ++b)
+      for (const int c : {9, -1, 0, 4}) {
+        std::string columns = "a, n", values = std::to_string(a) + ", " + std::to_string(a * 100 + b * 10 + c);
+        if (b != 3) columns += ", b", values += ", " + std::to_string(b);
+        if (c != 9) columns += ", c", values += ", " + std::to_string(c);
+        execute(*db_, {"INSERT INTO t3 (" + columns + ") VALUES (" + values + ")"});
+      }
+  db_->Commit();
+  for (const std::string condition :
+       {"a = 1 AND b > 0", "a = 1 AND b <= 0", "b = 1 AND a = 2", "a = 1 AND b = 1 AND c >= 0", "a = 2 AND b = -2 AND c < 0",
+        "a = 1 AND b = 1 AND c = 0", "a = 1 AND b = 1 AND b = 2", "a = 1 AND b > 99999999999", "a = 0 AND b < -99999999999",
+        "a = 3 AND b >= -99999999999 AND b < 2", "a >= 2 AND b = 1", "a >= 1 AND a <= 2 AND b = 1", "a = 1 AND c = 4", "a = 1 AND b = 2 OR b = 0",
+        "a = 1 AND b = 1 AND c = 40000"}) {
+    for (const std::string statement : {"SELECT a, b, c, n FROM t3 WHERE ", "SELECT COUNT(*), SUM(n) FROM t3 WHERE "})
+      expectRowsOfTheWholeScan(statement, "n", condition);
   }
+  // The key (n, v) of tm: v bounded within one n.
+  for (const std::string& text : kValues) expectRowsOfTheWholeScan("SELECT v, n FROM tm WHERE ", "n", "n = 2 AND v = " + literalOf(text));
 }
 
 TEST_F(Plans, UpdateAndDeleteByAKeyRangeChangeWhatTheWholeScanWould) {
@@ -146,6 +171,31 @@ TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
   }
 }
 
+// A hash reads a table's leaves as they lie: in place in the file as saved (a table of many
+// pages, after the file is opened again), or through the page cache where the transaction
+// changed them (rows deleted, added and rewritten, not committed).
+TEST_F(Plans, AJoinReadsItsTablesAsTheTransactionLeavesThem) {
+  execute(*db_, {"CREATE TABLE tb (v INTEGER, n INTEGER)"});
+  for (int n = 0; n < 3000; ++n)
+    db_->SQLExecute("INSERT INTO tb (v, n) VALUES (" + std::to_string(n % 70 - 25) + ", " + std::to_string(n) + ")");
+  db_->Commit();
+  reopen();
+  const auto check = [&](const std::string& when) {
+    for (const auto& [earlier, later] : std::vector<std::pair<std::string, std::string>>{
+             {"tk", "tb"}, {"tv", "tb"}, {"tv", "ti"}, {"ti", "tk"}, {"tw", "tw"}, {"tk", "tv"}, {"ts", "tm"}}) {
+      // The join first, while the pages of tb lie only in the file.
+      const Rows joined = selectAll(*db_, "SELECT x.n, y.n FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows;
+      EXPECT_EQ(joined, nestedLoops({earlier, later}, "v = {0}")) << when << ": " << earlier << ", " << later;
+    }
+  };
+  check("as saved");
+  execute(*db_, {"DELETE FROM tb WHERE n > 1000 AND n < 1200", "INSERT INTO tb (v, n) VALUES (3, 5000)",
+                 "UPDATE tb SET v = 1 WHERE n = 2500", "DELETE FROM ti WHERE n < 10", "DELETE FROM tk WHERE v > 5",
+                 "DELETE FROM tm WHERE n = 2", "INSERT INTO tk (v, n) VALUES (1000, 7)",
+                 "UPDATE tw SET v = 7 WHERE n > 20", "UPDATE tv SET v = 'b' WHERE n < 5"});
+  check("changed");
+}
+
 // A table whose rows outgrow the hash's budget is walked again for every outer row (or, keyed
 // by the column, sought in its tree): the same rows.
 TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
@@ -160,7 +210,8 @@ TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
 
 TEST_F(Plans, ALastTableComparedWithTwoEarlierOnesGivesTheRowsOfTheNestedLoops) {
   const std::vector<std::vector<std::string>> joins = {
-      {"tv", "tv", "tv"}, {"tv", "ti", "tk"}, {"ti", "tv", "ts"}, {"td", "tv", "tv"}, {"tf", "tg", "ti"}, {"tm", "ts", "tv"}};
+      {"tv", "tv", "tv"}, {"tv", "ti", "tk"}, {"ti", "tv", "ts"}, {"td", "tv", "tv"}, {"tf", "tg", "ti"}, {"tm", "ts", "tv"},
+      {"tk", "tw", "ti"}, {"tw", "tv", "tk"}, {"tv", "tf", "tw"}};
   for (const auto& join : joins) {
     SCOPED_TRACE(join[0] + ", " + join[1] + ", " + join[2]);
     const std::string from = " FROM " + join[0] + " a, " + join[1] + " b, " + join[2] + " c WHERE ";
@@ -172,17 +223,34 @@ TEST_F(Plans, ALastTableComparedWithTwoEarlierOnesGivesTheRowsOfTheNestedLoops) 
 
 // A table changed while a cursor walks the join: the walk goes on as the nested loops would,
 // the inner table's rows read as they are now from the row it stands on, the next outer row
-// meeting the table as it is.
+// meeting the table as it is. Texts are grouped by bytes, whole numbers by value; a walk goes
+// on after a row by its key (rebuilt from what was read ahead of a keyed row) or row ID.
 TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
-  for (const std::string key : {"", ", PRIMARY KEY (id)"}) {
-    SCOPED_TRACE(key);
-    execute(*db_, {"CREATE TABLE outer" + std::to_string(key.size()) + " (v VARCHAR, id INTEGER NOT NULL" + key + ")",
-                   "CREATE TABLE inner" + std::to_string(key.size()) + " (v VARCHAR, id INTEGER NOT NULL" + key + ")"});
-    const std::string outer = "outer" + std::to_string(key.size()), inner = "inner" + std::to_string(key.size());
-    for (const auto& [v, id] : std::vector<std::pair<std::string, int>>{{"x", 1}, {"y", 2}, {"x", 3}})
-      execute(*db_, {"INSERT INTO " + outer + " (v, id) VALUES ('" + v + "', " + std::to_string(id) + ")"});
-    for (const auto& [v, id] : std::vector<std::pair<std::string, int>>{{"X", 1}, {"x", 2}, {"y", 3}, {"x", 4}})
-      execute(*db_, {"INSERT INTO " + inner + " (v, id) VALUES ('" + v + "', " + std::to_string(id) + ")"});
+  struct Case {
+    std::string type, key;
+    std::vector<std::string> outer, inner, added;  // v of the rows with id 1, 2, …; of ids 5 and 6
+    Rows expected;
+  };
+  const Rows inIdOrder = {{"1", "1"}, {"1", "2"}, {"1", "4"}, {"1", "5"}, {"2", "3"}, {"2", "6"}, {"3", "4"}, {"3", "5"}};
+  const std::vector<Case> cases = {
+      {"VARCHAR", "", {"'x'", "'y'", "'x'"}, {"'X'", "'x'", "'y'", "'x'"}, {"'x'", "'Y'"}, inIdOrder},
+      {"VARCHAR", ", PRIMARY KEY (id)", {"'x'", "'y'", "'x'"}, {"'X'", "'x'", "'y'", "'x'"}, {"'x'", "'Y'"}, inIdOrder},
+      {"INTEGER", "", {"1", "2", "1"}, {"1", "1", "2", "1"}, {"1", "2"}, inIdOrder},
+      {"SMALLINT", ", PRIMARY KEY (id)", {"-1", "2", "-1"}, {"-1", "-1", "2", "-1"}, {"'-1'", "2"}, inIdOrder},
+      // In key order: the outer rows 1, 3, 2; the inner ones with v = 1 before those with 2.
+      {"INTEGER", ", PRIMARY KEY (v, id)", {"1", "2", "1"}, {"1", "1", "2", "1"}, {"1", "2"},
+       {{"1", "1"}, {"1", "2"}, {"1", "4"}, {"1", "5"}, {"3", "4"}, {"3", "5"}, {"2", "3"}, {"2", "6"}}}};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const Case& test = cases[c];
+    SCOPED_TRACE(test.type + test.key);
+    const std::string outer = "outer" + std::to_string(c), inner = "inner" + std::to_string(c);
+    for (const std::string& table : {outer, inner})
+      execute(*db_, {"CREATE TABLE " + table + " (v " + test.type + ", id INTEGER NOT NULL" + test.key + ")"});
+    const auto insert = [&](const std::string& table, const std::string& v, size_t id) {
+      execute(*db_, {"INSERT INTO " + table + " (v, id) VALUES (" + v + ", " + std::to_string(id) + ")"});
+    };
+    for (size_t i = 0; i < test.outer.size(); ++i) insert(outer, test.outer[i], i + 1);
+    for (size_t i = 0; i < test.inner.size(); ++i) insert(inner, test.inner[i], i + 1);
     auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
     ASSERT_TRUE(cursor);
     Rows rows;
@@ -191,12 +259,45 @@ TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
       cursor->MoveNext();
     };
     take();  // (1, 1); the cursor stands on (1, 2)
-    execute(*db_, {"DELETE FROM " + inner + " WHERE id = 2", "INSERT INTO " + inner + " (v, id) VALUES ('x', 5)"});
+    execute(*db_, {"DELETE FROM " + inner + " WHERE id = 2"});
+    insert(inner, test.added[0], 5);
     take();  // (1, 2), read as it was; then on past the row gone to 4, and to 5 after it
     take();
-    execute(*db_, {"INSERT INTO " + inner + " (v, id) VALUES ('Y', 6)", "DELETE FROM " + inner + " WHERE id = 1"});
+    insert(inner, test.added[1], 6);
+    execute(*db_, {"DELETE FROM " + inner + " WHERE id = 1"});
     while (!cursor->eof()) take();
-    EXPECT_EQ(rows, (Rows{{"1", "1"}, {"1", "2"}, {"1", "4"}, {"1", "5"}, {"2", "3"}, {"2", "6"}, {"3", "4"}, {"3", "5"}}));
+    EXPECT_EQ(rows, test.expected);
+  }
+}
+
+// The outermost table changed while a cursor walks the join: it goes on from the outer row it
+// stands on, in its key order, meeting the rows added after that row and not the ones gone.
+TEST_F(Plans, AJoinWhoseOuterTableChangesGoesOnFromTheOuterRowItStandsOn) {
+  const std::vector<std::pair<std::string, Rows>> cases = {
+      {"", {{"1", "1"}, {"2", "2"}, {"4", "2"}, {"0", "1"}}},  // row ID order: the rows added last
+      {", PRIMARY KEY (id)", {{"1", "1"}, {"2", "2"}, {"4", "2"}}},
+      {", PRIMARY KEY (v, id)", {{"1", "1"}, {"3", "1"}, {"2", "2"}, {"4", "2"}}}};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const auto& [key, expected] = cases[c];
+    SCOPED_TRACE(key);
+    const std::string outer = "o" + std::to_string(c), inner = "i" + std::to_string(c);
+    execute(*db_, {"CREATE TABLE " + outer + " (v INTEGER NOT NULL, id INTEGER NOT NULL" + key + ")",
+                   "CREATE TABLE " + inner + " (v INTEGER, id INTEGER)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 1)", "INSERT INTO " + outer + " (v, id) VALUES (2, 2)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 3)", "INSERT INTO " + inner + " (v, id) VALUES (1, 1)",
+                   "INSERT INTO " + inner + " (v, id) VALUES (2, 2)"});
+    auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
+    ASSERT_TRUE(cursor);
+    Rows rows;
+    const auto take = [&] {
+      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
+      cursor->MoveNext();
+    };
+    take();
+    execute(*db_, {"DELETE FROM " + outer + " WHERE id = 3", "INSERT INTO " + outer + " (v, id) VALUES (2, 4)",
+                   "INSERT INTO " + outer + " (v, id) VALUES (1, 0)"});
+    while (!cursor->eof()) take();
+    EXPECT_EQ(rows, expected);
   }
 }
 

@@ -65,6 +65,23 @@ TEST(SqlSorter, OrderRules) {
   EXPECT_EQ(firstFields(sorted(mixed, {{1, true}})), (std::vector<std::string>{"1", "2", "4", "3"}));
 }
 
+// Adds `rows`, then expects the sorter to give `expected`: equal first fields and, in the
+// third, equal doubles (the arrival numbers that tell rows with equal keys apart).
+void expectSorted(Sorter& sorter, const std::vector<Row>& rows, const std::vector<Row>& expected) {
+  for (const Row& row : rows) ASSERT_TRUE(add(sorter, row).isOk());
+  ASSERT_TRUE(sorter.finish().isOk());
+  for (const Row& want : expected) {
+    bool found = false;
+    ASSERT_TRUE(sorter.next(&found).isOk());
+    ASSERT_TRUE(found);
+    ASSERT_EQ(sorter.current()[0].bytes, want[0].bytes);
+    ASSERT_EQ(readDouble(sorter.current()[2].bytes), readDouble(want[2].bytes));
+  }
+  bool found = true;
+  ASSERT_TRUE(sorter.next(&found).isOk());
+  EXPECT_FALSE(found);
+}
+
 // Rows (key, pad, arrival number as a double): the double has no order, so rows with equal
 // keys must come out in arrival order.
 void checkSpilledSort(size_t padSize, size_t rowCount) {
@@ -78,19 +95,8 @@ void checkSpilledSort(size_t padSize, size_t rowCount) {
   std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) { return a[0].bytes < b[0].bytes; });
   {
     Sorter sorter(3, {{0}}, kSmallBudget);
-    for (const Row& row : rows) ASSERT_TRUE(add(sorter, row).isOk());
-    ASSERT_TRUE(sorter.finish().isOk());
+    expectSorted(sorter, rows, expected);
     EXPECT_EQ(temporaries.files.live, 1);  // one run file, whatever the passes
-    for (const Row& want : expected) {
-      bool found = false;
-      ASSERT_TRUE(sorter.next(&found).isOk());
-      ASSERT_TRUE(found);
-      ASSERT_EQ(sorter.current()[0].bytes, want[0].bytes);
-      ASSERT_EQ(readDouble(sorter.current()[2].bytes), readDouble(want[2].bytes));
-    }
-    bool found = true;
-    ASSERT_TRUE(sorter.next(&found).isOk());
-    EXPECT_FALSE(found);
   }
   EXPECT_EQ(temporaries.files.live, 0);
 }
@@ -98,6 +104,31 @@ void checkSpilledSort(size_t padSize, size_t rowCount) {
 TEST(SqlSorter, SpillsPastTheBudgetAndMergesStably) {
   checkSpilledSort(100, 3000);   // a few runs, merged at once
   checkSpilledSort(3000, 1500);  // wide rows: more runs than can be open together
+}
+
+// Rows that come already in order, or in reverse order, are given as a stable sort gives them:
+// in reverse order, rows with equal keys still in the order they came (the double, without
+// an order, tells them apart). Also past the budget, where each run is in order on its own.
+TEST(SqlSorter, RowsInOrderOrInReverseOrderSortStably) {
+  for (const size_t budget : {kSmallBudget, size_t(64) << 20}) {
+    for (const bool reverse : {false, true}) {
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "budget " << budget << (reverse ? ", reverse input" : "") << (descending ? ", DESC" : ""));
+        std::vector<Row> rows;
+        for (int i = 0; i < 3000; ++i) {
+          const int key = reverse ? 3000 - i / 3 : i / 3;  // three rows to each key
+          rows.push_back({integerValue(key), textValue(std::string(40, 'p')), doubleValue(double(i))});
+        }
+        std::vector<Row> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [descending](const Row& a, const Row& b) {
+          const int32_t x = int32_t(readU32(a[0].bytes)), y = int32_t(readU32(b[0].bytes));
+          return descending ? x > y : x < y;
+        });
+        Sorter sorter(3, {{0, descending}}, budget);
+        expectSorted(sorter, rows, expected);
+      }
+    }
+  }
 }
 
 TEST(SqlSorter, RowsWithinTheBudgetStayInMemory) {

@@ -275,6 +275,37 @@ TEST_F(ToolExportImport, NamesThatAreNotUtf8AreTakenAsTheirBytes) {
   EXPECT_EQ(keywords.out, "{\"fields\":[\"URL\"],\"rows\":[[\"th\xC3\xA9.txt\"]]}\n");
 }
 
+// Stored bytes that are not UTF-8 (a statement or another program wrote them): every export
+// holds each as the character of its number, the very text a script parses out of --json,
+// whose line stays as it was; a real "é" beside them, and a byte order mark that starts a
+// text, stay what they are.
+TEST_F(ToolExportImport, BytesThatAreNotUtf8AreExportedAsJsonReadsThem) {
+  ASSERT_EQ(runTool({database_, "insert into allpagestore (id, TEXT, URL, DATE) values "
+                                "('2', 'caf\xE9 \xA9 \xC3\xA9', 'k\xE9', 'd\x80')",
+                     "insert into allpagestore (id, TEXT, URL, DATE) values ('3', '\xEF\xBB\xBFplain', 'k', 'd')"})
+                .status, 0);
+  const ToolRun row = runTool({"--json", database_, "select TEXT, URL, DATE from allpagestore where id = '2'"});
+  ASSERT_EQ(row.out, "{\"fields\":[\"TEXT\",\"URL\",\"DATE\"],\"rows\":[[\"caf\\u00e9 \\u00a9 \xC3\xA9\",\"k\\u00e9\",\"d\\u0080\"]]}\n");
+  const QJsonArray fields = QJsonDocument::fromJson(QByteArray::fromStdString(row.out)).object()["rows"].toArray()[0].toArray();
+  EXPECT_EQ(fields[0].toString(), QString::fromUtf8("caf\u00e9 \u00a9 \u00e9"));
+  const std::string text = "caf\xC3\xA9 \xC2\xA9 \xC3\xA9", keywords = "k\xC3\xA9", date = "d\xC2\x80";  // as UTF-8
+
+  ASSERT_EQ(runTool({database_, ".export json " + folder_.file("pages.json"), ".export csv " + folder_.file("pages.csv"),
+                     ".export md " + folder_.file("pages.md"), ".export txt " + folder_.file("pages")})
+                .status, 0);
+  const QJsonArray pages = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder_.file("pages.json")))).array();
+  const QJsonObject page = pages[1].toObject();
+  EXPECT_EQ(page["text"], fields[0]);
+  EXPECT_EQ(page["keywords"], fields[1]);
+  EXPECT_EQ(page["date"], fields[2]);
+  EXPECT_NE(readFile(folder_.file("pages.json")).find("{\"id\":3,\"text\":\"\xEF\xBB\xBFplain\","), std::string::npos);
+  EXPECT_EQ(readFile(folder_.file("pages") + "/3.txt"), "\xEF\xBB\xBFplain");
+  EXPECT_NE(readFile(folder_.file("pages.csv")).find("\r\n2," + text + "," + keywords + "," + date + ",,\r\n"), std::string::npos);
+  const std::string md = readFile(folder_.file("pages.md"));
+  EXPECT_NE(md.find("- Keywords: " + keywords + "\n- Date: " + date + "\n\n```text\n" + text + "\n```\n"), std::string::npos) << md;
+  EXPECT_EQ(readFile(folder_.file("pages") + "/2.txt"), text);
+}
+
 // "-" is standard input for .import (when the statements are arguments), as a file named "-".
 TEST_F(ToolExportImport, ImportOfDashReadsStandardInput) {
   const ToolRun imported = runTool({"--json", database_, ".import -"}, "caf\xE9 au lait\r\n");

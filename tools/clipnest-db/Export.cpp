@@ -7,6 +7,7 @@
 #include "JsonText.h"
 #include "db/Database.h"
 #include "recordmodel/Chains.h"
+#include "recordmodel/StoredText.h"
 
 namespace clipnest_db {
 
@@ -88,7 +89,7 @@ QString fenceFor(const QString& text) {
 }
 
 std::string markdownText(const std::vector<recordmodel::StoredPage>& pages, const std::string& title) {
-  QString out = "# " + markdownLine(QString::fromStdString(title)) + "\n";
+  QString out = "# " + markdownLine(recordmodel::storedText(title)) + "\n";
   for (const recordmodel::StoredPage& page : pages) {
     QStringList ids(page.ids.begin(), page.ids.end());
     out += "\n## " + QString::fromLatin1(page.isChain() ? "Records " : "Record ") + markdownLine(ids.join(", ")) + "\n\n";

@@ -12,10 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "JsonText.h"
-
 #include "recordmodel/Numbers.h"
 #include "recordmodel/RecordModel.h"
+#include "recordmodel/StoredText.h"
 #include "recordmodel/TextFiles.h"
 
 namespace clipnest_db {
@@ -90,21 +89,11 @@ std::optional<std::pair<QByteArray, qint64>> readStart(const std::string& path) 
   return std::pair{std::move(bytes), qint64(info.st_size)};
 }
 
-// The last part of a path as text: valid UTF-8 as it stands, any other byte as the character of
-// its number (U+0080-U+00FF), as --json writes such a byte.
+// The last part of a path as text, read as stored bytes are (so --json writes each byte that is
+// not part of valid UTF-8 as \u00XX).
 QString nameOf(const std::string& path) {
-  const std::string_view name = std::string_view(path).substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  QString text;
-  for (size_t at = 0; at < name.size();) {
-    const size_t length = utf8SequenceLength(name.substr(at));
-    if (length == 0) {
-      text += QChar(char16_t(uint8_t(name[at++])));
-      continue;
-    }
-    text += QString::fromUtf8(name.data() + at, qsizetype(length));
-    at += length;
-  }
-  return text;
+  const size_t slash = path.find_last_of('/');
+  return recordmodel::storedText(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
 // The page a loaded text becomes as the page field gives it: "Load File!" turns every carriage

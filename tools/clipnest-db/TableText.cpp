@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "JsonText.h"
+#include "recordmodel/StoredText.h"
 
 namespace clipnest_db {
 
@@ -34,7 +34,7 @@ bool hidesText(unsigned point) {
 std::string shown(std::string_view cell) {
   std::string out;
   while (!cell.empty()) {
-    const size_t length = utf8SequenceLength(cell);
+    const size_t length = recordmodel::utf8SequenceLength(cell);
     const uint8_t byte = uint8_t(cell[0]);
     if (length == 0) {
       appendEscape(out, "\\x%02x", byte);  // a byte that is not part of valid UTF-8
@@ -60,7 +60,7 @@ std::string shown(std::string_view cell) {
 size_t width(std::string_view text) {
   size_t count = 0;
   while (!text.empty()) {
-    text.remove_prefix(std::max<size_t>(1, utf8SequenceLength(text)));
+    text.remove_prefix(std::max<size_t>(1, recordmodel::utf8SequenceLength(text)));
     ++count;
   }
   return count;

@@ -207,12 +207,19 @@ std::unique_ptr<DatabaseFile> DatabaseFile::createEmpty(const std::string& path,
   if (!status) return fail(error, kCreateMessage, notOurs, status.message());
   s.placeAt = path;
   s.placeAtCommit = placement == Placement::AtFirstCommit;
-  s.path = partialPathFor(path);
-  status = s.fs->open(s.path, OpenMode::CreateNew, s.file);
-  if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, "The file could not be created: " + status.message());
-  bool locked = false;
-  status = s.file->tryLock(&locked);
-  if (status && !locked) status = Status::error(code::kOpen, kInUse);
+  // The lock tells a sweep of part-made files (SafeFiles.h) that this one is at work; a sweep
+  // that holds it or took it between its making and the lock removes it, and another is made.
+  bool ours = false;
+  for (int attempt = 0; attempt < 8 && status && !ours; ++attempt) {
+    s.path = partialPathFor(path);
+    status = s.fs->open(s.path, OpenMode::CreateNew, s.file);
+    if (!status) return fail(error, kCreateMessage, OpenFailure::CannotOpen, "The file could not be created: " + status.message());
+    bool locked = false;
+    status = s.file->tryLock(&locked);
+    ours = locked && s.file->isAt(s.path);
+    if (status && !ours) s.file->close();
+  }
+  if (status && !ours) status = Status::error(code::kOpen, kInUse);
   bytes::put32(s.diskHeader + kHeaderMagic, kMagic);
   bytes::put32(s.diskHeader + kHeaderVersion, kVersion);
   if (status) status = s.file->writeAt(0, s.diskHeader, kHeaderSize);

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace db::pagestore {
 
 std::string partialNameFor(const std::string& name);
 // The same for a path: the partial name in the folder of `path`.
 std::string partialPathFor(const std::string& path);
+
+// Whether `name` is one partialNameFor makes: "." NAME ".partial-" and eight of a-z, 0-9.
+bool isPartialName(std::string_view name);
 
 }  // namespace db::pagestore

@@ -186,6 +186,15 @@ std::optional<double> numericValue(const tree::ColumnView& value) {
   }
 }
 
+std::optional<int64_t> wholeNumber(const tree::ColumnView& value) {
+  if (!wellFormed(value)) return std::nullopt;
+  switch (value.type) {
+    case type::kSmallint: return int16_t(readU16(value.bytes));
+    case type::kInteger: return int32_t(readU32(value.bytes));
+    default: return std::nullopt;
+  }
+}
+
 std::string valueText(const tree::ColumnView& value) {
   if (!wellFormed(value)) return {};
   switch (value.type) {

@@ -50,5 +50,8 @@ std::string valueText(const tree::ColumnView& value);
 
 // A stored smallint, integer, float or double as a number; nullopt for other types.
 std::optional<double> numericValue(const tree::ColumnView& value);
+// A well-formed smallint or integer value; none for a value of any other type. Its text
+// (valueText) reads back by the integer rule as this same number.
+std::optional<int64_t> wholeNumber(const tree::ColumnView& value);
 
 }  // namespace db::sql

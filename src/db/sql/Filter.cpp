@@ -1,6 +1,8 @@
 // Predicate tests per stored type and the AND/OR chain; see Filter.h.
 #include "db/sql/Filter.h"
 
+#include <charconv>
+
 #include "db/pagestore/Format.h"
 #include "db/sql/Bytes.h"
 #include "db/sql/Like.h"
@@ -17,6 +19,16 @@ void Literal::assign(std::string newText) {
   single = float(number);
   date = readDate(text);
   time = readTime(text);
+}
+
+void Literal::assignWholeNumber(int64_t value) {
+  char digits[24];
+  text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  integer = value;
+  number = double(value);
+  single = float(number);
+  date.reset();
+  time.reset();
 }
 
 namespace {

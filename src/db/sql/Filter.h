@@ -24,6 +24,9 @@ struct Literal {
   std::optional<Triple> date, time;
 
   void assign(std::string newText);
+  // The text of a whole number, read in every form without parsing it: a number's digits make
+  // no date or time.
+  void assignWholeNumber(int64_t value);
 };
 
 struct BoundPredicate {
@@ -49,6 +52,7 @@ class Filter {
   // or a row read in place).
   template <typename Row>
   bool accepts(const Row& row) const;
+  size_t predicateCount() const { return predicates_.size(); }
   BoundPredicate& predicate(size_t index) { return predicates_[index]; }
   const BoundPredicate& predicate(size_t index) const { return predicates_[index]; }
   // The predicates every accepted row satisfies: those the chain joins to the rest by AND

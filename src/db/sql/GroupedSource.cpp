@@ -12,7 +12,7 @@ using Kind = GroupOutput::Kind;
 namespace {
 
 // Equal bytes of the same type: the type tells a missing value from an empty text.
-bool sameGroup(const Value& a, const Value& b) { return a.type == b.type && a.bytes == b.bytes; }
+bool sameGroup(const tree::ColumnView& a, const Value& b) { return a.type == b.type && a.bytes == b.bytes; }
 
 }  // namespace
 
@@ -29,10 +29,10 @@ Status GroupedSource::readInput(bool* found) {
   return moved;
 }
 
-void GroupedSource::add(const Row& row, std::vector<Totals>& totals) const {
+void GroupedSource::addCurrent(std::vector<Totals>& totals) const {
   for (size_t i = 0; i < outputs_.size(); ++i) {
     if (outputs_[i].kind == Kind::First || outputs_[i].kind == Kind::Count) continue;
-    auto number = numericValue(row[outputs_[i].inputField].view());
+    auto number = numericValue(input_->value(outputs_[i].inputField));
     if (!number) continue;
     Totals& total = totals[i];
     total.min = total.values == 0 ? *number : std::min(total.min, *number);
@@ -63,28 +63,31 @@ Row GroupedSource::result(const Row& first, size_t rows, const std::vector<Total
 Status GroupedSource::next(bool* found) {
   *found = false;
   Row first;
+  std::vector<Totals> totals(outputs_.size());
   if (nextGroupStart_) {
     first = std::move(*nextGroupStart_);
+    totals = std::move(nextGroupTotals_);
     nextGroupStart_.reset();
   } else {
     bool any = false;
     DB_RETURN_IF_ERROR(readInput(&any));
     if (!any) return Status::ok();
     first = materialize(*input_, inputFieldCount_);
+    addCurrent(totals);
   }
-  std::vector<Totals> totals(outputs_.size());
-  add(first, totals);
   size_t rows = 1;
+  // Rows of the group are counted where the input stands; only the first of each is copied.
   while (true) {
     bool more = false;
     DB_RETURN_IF_ERROR(readInput(&more));
     if (!more) break;
-    Row row = materialize(*input_, inputFieldCount_);
-    if (groupField_ && !sameGroup(row[*groupField_], first[*groupField_])) {
-      nextGroupStart_ = std::move(row);
+    if (groupField_ && !sameGroup(input_->value(*groupField_), first[*groupField_])) {
+      nextGroupStart_ = materialize(*input_, inputFieldCount_);
+      nextGroupTotals_.assign(outputs_.size(), Totals{});
+      addCurrent(nextGroupTotals_);
       break;
     }
-    add(row, totals);
+    addCurrent(totals);
     ++rows;
   }
   current_ = result(first, rows, totals);

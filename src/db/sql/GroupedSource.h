@@ -35,7 +35,7 @@ class GroupedSource final : public RowSource {
     size_t values = 0;
   };
   Status readInput(bool* found);
-  void add(const Row& row, std::vector<Totals>& totals) const;
+  void addCurrent(std::vector<Totals>& totals) const;  // the input's current row
   Row result(const Row& first, size_t rows, const std::vector<Totals>& totals) const;
 
   std::unique_ptr<RowSource> input_;
@@ -43,6 +43,7 @@ class GroupedSource final : public RowSource {
   std::optional<size_t> groupField_;
   std::vector<GroupOutput> outputs_;
   std::optional<Row> nextGroupStart_;  // the row that ended the previous group
+  std::vector<Totals> nextGroupTotals_;  // and its values, counted when it was read
   bool inputEnded_ = false;
   Row current_;
 };

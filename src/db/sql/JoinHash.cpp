@@ -1,6 +1,7 @@
 // A table read ahead for a join; see JoinHash.h.
 #include "db/sql/JoinHash.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "db/pagestore/Format.h"
@@ -8,8 +9,11 @@
 #include "db/sql/Bytes.h"
 #include "db/sql/Conversions.h"
 #include "db/sql/FieldText.h"
+#include "db/sql/RowKey.h"
 #include "db/sql/Filter.h"
-#include "db/sql/TableScan.h"
+#include "db/tree/LeafReading.h"
+#include "db/tree/RowItems.h"
+#include "db/tree/TableLeaves.h"
 
 namespace db::sql {
 
@@ -28,12 +32,6 @@ std::optional<std::string> numberKey(char kind, double value) {
   return key;
 }
 
-std::optional<std::string> wholeKey(int64_t value) {
-  std::string key(1, kWhole);
-  appendU64(key, uint64_t(value));
-  return key;
-}
-
 std::string textKey(std::string_view text) {
   std::string key(1, kText);
   for (char c : text) key.push_back(char(format::kUpperCase[uint8_t(c)]));
@@ -47,14 +45,10 @@ std::optional<std::string> tripleKey(char kind, const std::optional<Triple>& tri
   return key;
 }
 
-// What a stored value equals, as literalKey gives it for a literal; none for a value "=" never holds for.
+// What a stored value other than a whole number equals, as literalKey gives it for a literal;
+// none for a value "=" never holds for.
 std::optional<std::string> storedKey(const tree::ColumnView& value) {
   switch (value.type) {
-    case type::kSmallint:
-    case type::kInteger: {
-      auto number = numericValue(value);
-      return number ? wholeKey(int64_t(*number)) : std::nullopt;
-    }
     case type::kFloat:
     case type::kDouble: {
       auto number = numericValue(value);
@@ -69,13 +63,10 @@ std::optional<std::string> storedKey(const tree::ColumnView& value) {
   }
 }
 
-}  // namespace
-
-// As Filter's tests read a literal for each stored type.
+// The value a literal's text stands for when compared by "=" with a stored value of type
+// `columnType` (not a whole number), as Filter's tests read it; none when it equals no stored value.
 std::optional<std::string> literalKey(uint8_t columnType, std::string_view text) {
   switch (columnType) {
-    case type::kSmallint:
-    case type::kInteger: return wholeKey(readInteger(text));
     case type::kFloat: return numberKey(kSingle, double(float(val(text))));
     case type::kDouble: return numberKey(kDouble, val(text));
     case type::kVarchar: return textKey(text);
@@ -85,61 +76,173 @@ std::optional<std::string> literalKey(uint8_t columnType, std::string_view text)
   }
 }
 
+bool isWholeNumber(uint8_t columnType) { return columnType == type::kSmallint || columnType == type::kInteger; }
+
+size_t slotIndex(int64_t value, size_t mask) {
+  uint64_t mixed = uint64_t(value) * 0x9E3779B97F4A7C15ull;
+  return size_t(mixed ^ (mixed >> 29)) & mask;
+}
+
+}  // namespace
+
 Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const TableInfo> table, GroupBy groupBy,
                        const std::vector<uint8_t>& kept, std::unique_ptr<JoinHash>& out) {
   out.reset();
+  std::optional<tree::TableLeaves> leaves;
+  DB_RETURN_IF_ERROR(tree::TableLeaves::open(file, table->treeName(), leaves));
+  if (!leaves) return Status::ok();  // the scan tells that the tree is missing
   auto hash = std::make_unique<JoinHash>();
   hash->changes_ = file.rowChangeCount();
-  TableScan scan(file, std::move(table), Filter());
+  hash->keyColumns_ = table->key;
+  hash->kept_ = kept;
+  hash->kept_.insert(hash->kept_.end(), table->key.begin(), table->key.end());
+  hash->kept_.push_back(groupBy.column);
+  std::sort(hash->kept_.begin(), hash->kept_.end());
+  hash->kept_.erase(std::unique(hash->kept_.begin(), hash->kept_.end()), hash->kept_.end());
+  const size_t width = hash->kept_.size();
+  const size_t groupCell = size_t(std::lower_bound(hash->kept_.begin(), hash->kept_.end(), groupBy.column) - hash->kept_.begin());
+  if (groupBy.asLiteralFor) {
+    hash->wholeNumbers_ = isWholeNumber(*groupBy.asLiteralFor);
+    hash->keyType_ = *groupBy.asLiteralFor;
+  }
   const size_t budget = limits().joinHashBytes;
   size_t bytes = 0;
   std::optional<char> kind;
-  std::vector<tree::Item> items;
   for (;;) {
-    bool found = false;
-    DB_RETURN_IF_ERROR(scan.next(&found));
-    if (!found) break;
-    const tree::ColumnView value = scan.column(groupBy.column);
-    std::optional<std::string> key;
-    if (groupBy.asLiteralFor) {
-      Status read;
-      const std::string text = fieldText(file, value, &read);
-      DB_RETURN_IF_ERROR(read);
-      key = literalKey(*groupBy.asLiteralFor, text);
-    } else {
-      key = storedKey(value);
-      if (key) {
-        if (kind && *kind != key->front()) return scan.close();  // values of two kinds: no groups
-        kind = key->front();
-        hash->keyType_ = value.type;
+    const uint8_t* image = nullptr;
+    bool interior = false;
+    DB_RETURN_IF_ERROR(leaves->next(&image, &interior));
+    if (interior) return Status::ok();  // a cursor's walk reads such a tree
+    if (!image) break;
+    for (tree::LeafEntry entry : tree::LeafEntries(image)) {
+      if (!entry.live()) continue;
+      const size_t firstByte = hash->bytes_.size();
+      DB_RETURN_IF_ERROR(hash->keep(entry.bytes()));
+      const uint32_t index = uint32_t(hash->rows_.size());
+      const tree::ColumnView value = hash->cellView(index * width + groupCell);
+      std::optional<int64_t> number = wholeNumber(value);
+      std::optional<std::string> key;
+      if (groupBy.asLiteralFor) {
+        if (!number) {  // a whole number's text reads back as the same integer
+          Status read;
+          const std::string text = fieldText(file, value, &read);
+          DB_RETURN_IF_ERROR(read);
+          if (hash->wholeNumbers_) {
+            number = readInteger(text);
+          } else {
+            key = literalKey(*groupBy.asLiteralFor, text);
+          }
+        }
+      } else {
+        if (!number) key = storedKey(value);
+        if (number || key) {
+          const char rowKind = number ? kWhole : key->front();
+          if (kind && *kind != rowKind) return Status::ok();  // values of two kinds: no groups
+          kind = rowKind;
+          hash->wholeNumbers_ = bool(number);
+          hash->keyType_ = value.type;
+        }
       }
+      if (!number && !key) {  // no literal finds this row
+        hash->cells_.resize(index * width);
+        hash->bytes_.resize(firstByte);
+        continue;
+      }
+      hash->rows_.push_back({entry.rowId()});
+      bytes += hash->bytes_.size() - firstByte + width * sizeof(Cell) + sizeof(Row) + 2 * sizeof(Slot);
+      if (number) {
+        hash->addToGroup(*number, index);
+      } else {
+        bytes += key->size() + sizeof(Chain) + 32;
+        hash->addToGroup(std::move(*key), index);
+      }
+      if (bytes > budget) return Status::ok();
     }
-    if (!key) continue;  // no literal finds this row
-    items.clear();
-    for (uint8_t column : kept) {
-      const tree::ColumnView keptValue = scan.column(column);
-      if (keptValue.type != type::kNone) items.push_back({column, keptValue.type, std::string(keptValue.bytes)});
-    }
-    Row row{scan.cursor().rowId(), {}, {}};
-    scan.currentKey(row.key);
-    DB_RETURN_IF_ERROR(tree::buildRowImage(items, row.image));
-    bytes += row.key.size() + row.image.size() + key->size() + sizeof(Row) + 16;
-    if (bytes > budget) return scan.close();
-    hash->groups_[*key].push_back(uint32_t(hash->rows_.size()));
-    hash->rows_.push_back(std::move(row));
   }
-  DB_RETURN_IF_ERROR(scan.close());
-  if (groupBy.asLiteralFor) hash->keyType_ = *groupBy.asLiteralFor;
   out = std::move(hash);
   return Status::ok();
 }
 
-const std::vector<uint32_t>* JoinHash::rowsFor(std::string_view text) const {
-  if (groups_.empty()) return nullptr;
-  const std::optional<std::string> key = literalKey(keyType_, text);
-  if (!key) return nullptr;
-  auto group = groups_.find(*key);
-  return group == groups_.end() ? nullptr : &group->second;
+// The kept columns of a live leaf entry as the row's cells; a row whose items do not read to
+// its end is reported, as a cursor reports it.
+Status JoinHash::keep(std::string_view entry) {
+  const size_t firstCell = cells_.size();
+  cells_.resize(firstCell + kept_.size(), Cell{0, 0, 0});
+  tree::ItemReader items(entry);
+  for (tree::ItemView item; items.next(item);) {
+    const auto at = std::lower_bound(kept_.begin(), kept_.end(), item.column);
+    if (at == kept_.end() || *at != item.column) continue;
+    Cell& cell = cells_[firstCell + size_t(at - kept_.begin())];
+    if (cell.type != 0) continue;  // the first item of a column is its value
+    cell = {item.type, uint32_t(bytes_.size()), uint32_t(item.end - item.valueStart)};
+    bytes_.append(entry.substr(item.valueStart, item.end - item.valueStart));
+  }
+  return items.damaged() ? tree::damagedRow(entry) : Status::ok();
 }
+
+void JoinHash::append(Chain& chain, uint32_t row) {
+  if (chain.last != kNoRow) rows_[chain.last].next = row;
+  if (chain.first == kNoRow) chain.first = row;
+  chain.last = row;
+}
+
+void JoinHash::addToGroup(int64_t value, uint32_t row) {
+  if (2 * (slotsUsed_ + 1) > slots_.size()) {
+    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}, false});
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      size_t at = slotIndex(slot.value, slots_.size() - 1);
+      while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+  size_t at = slotIndex(value, slots_.size() - 1);
+  while (slots_[at].used && slots_[at].value != value) at = (at + 1) & (slots_.size() - 1);
+  Slot& slot = slots_[at];
+  if (!slot.used) {
+    slot = Slot{value, {kNoRow, kNoRow}, true};
+    ++slotsUsed_;
+  }
+  append(slot.chain, row);
+}
+
+void JoinHash::addToGroup(std::string key, uint32_t row) {
+  append(texts_.try_emplace(std::move(key), Chain{kNoRow, kNoRow}).first->second, row);
+}
+
+const JoinHash::Slot* JoinHash::slotOf(int64_t value) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t at = slotIndex(value, slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+    if (!slots_[at].used) return nullptr;
+    if (slots_[at].value == value) return &slots_[at];
+  }
+}
+
+uint32_t JoinHash::first(const Literal& literal) const {
+  if (wholeNumbers_) {
+    // As literalKey reads the text: by the integer rule, which the literal has read already.
+    const Slot* slot = slotOf(literal.integer);
+    return slot ? slot->chain.first : kNoRow;
+  }
+  if (texts_.empty()) return kNoRow;
+  const std::optional<std::string> key = literalKey(keyType_, literal.text);
+  if (!key) return kNoRow;
+  auto group = texts_.find(*key);
+  return group == texts_.end() ? kNoRow : group->second.first;
+}
+
+tree::ColumnView JoinHash::cellView(size_t cell) const {
+  const Cell& at = cells_[cell];
+  return {at.type, std::string_view(bytes_).substr(at.offset, at.size)};
+}
+
+tree::ColumnView JoinHash::column(uint32_t index, uint8_t id) const {
+  const auto at = std::lower_bound(kept_.begin(), kept_.end(), id);
+  if (at == kept_.end() || *at != id) return {};
+  return cellView(index * kept_.size() + size_t(at - kept_.begin()));
+}
+
+std::string JoinHash::key(uint32_t index) const { return rowKey(keyColumns_, rowId(index), RowView{this, index}); }
 
 }  // namespace db::sql

@@ -2,34 +2,46 @@
 #include "db/sql/JoinSource.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "db/sql/FieldText.h"
 #include "db/sql/KeyRange.h"
+#include "db/tree/RowCount.h"
 
 namespace db::sql {
 
 namespace {
 
-constexpr size_t kSeeksBeforeHash = 32;
+// Measured: a seek costs about what reading a few dozen rows into a hash does, an eighth of a
+// leaf of short rows.
+constexpr uint64_t kSeeksPerLeaf = 8;
+// A level seeks while its table has this many times the leaves of the outermost one: then its
+// passes are likely to be few beside its rows.
+constexpr uint64_t kLeavesForSeeking = 32;
 
 }  // namespace
 
 struct JoinSource::Level {
   std::unique_ptr<TableScan> scan;
-  bool seeks = false;  // an equality with an earlier level bounds the scan's key range
-  size_t restarts = 0;
+  std::optional<LeafRows> leafRows{};  // the outermost level's rows, when its scan walks them all
+  bool scanMoved = false;  // the scan has walked since it was last begun again
+  bool seeks = false;      // an equality with an earlier level bounds the scan's key range
+  std::optional<uint64_t> seekingPasses{};  // how many passes seek before the hash is built
+  uint64_t restarts = 0;
   // The rows come from a hash grouped by `groupBy`, found by the literal of predicate
   // `lookupPredicate` of level `lookupLevel`'s filter.
   std::optional<JoinHash::GroupBy> groupBy{};
   size_t lookupLevel = 0;
   size_t lookupPredicate = 0;
+  // The filter is that one equality alone, which every row of the group found by its literal
+  // satisfies: the group is the rows the filter accepts.
+  bool groupDecides = false;
   std::vector<uint8_t> kept{};  // the columns the join reads of the level
   std::unique_ptr<JoinHash> hash{};
   bool hashRefused = false;  // the table does not fit in one
-  bool inHash = false;       // the level's rows come from `group`
-  const std::vector<uint32_t>* group = nullptr;
-  size_t nextInGroup = 0;
-  const JoinHash::Row* current = nullptr;
+  bool inHash = false;       // the level's rows come from the hash: `current`, then the rows after it in its group
+  uint32_t upcoming = JoinHash::kNoRow;
+  uint32_t current = JoinHash::kNoRow;
 };
 
 JoinSource::JoinSource(pagestore::DatabaseFile& file, std::vector<std::unique_ptr<TableScan>> levels,
@@ -37,6 +49,7 @@ JoinSource::JoinSource(pagestore::DatabaseFile& file, std::vector<std::unique_pt
     : file_(file), fields_(std::move(fields)), bindings_(std::move(bindings)) {
   for (auto& scan : levels) levels_.push_back({std::move(scan)});
   planHashes();
+  if (!levels_.empty() && LeafRows::suits(*levels_.front().scan)) levels_.front().leafRows.emplace(file_, *levels_.front().scan);
 }
 
 JoinSource::~JoinSource() = default;
@@ -61,6 +74,7 @@ void JoinSource::planHashes() {
       level.groupBy = JoinHash::GroupBy{column(binding), std::nullopt};
       level.lookupLevel = binding.target;
       level.lookupPredicate = binding.predicate;
+      level.groupDecides = level.scan->filter().predicateCount() == 1;
     }
   }
   // A later level with "column = earlier" and "column = this level's column": only rows of this
@@ -92,13 +106,29 @@ void JoinSource::planHashes() {
   }
 }
 
+Status JoinSource::beginScanAgain(Level& level) {
+  level.inHash = false;
+  level.current = JoinHash::kNoRow;
+  if (!std::exchange(level.scanMoved, false)) return Status::ok();
+  return level.scan->restart();
+}
+
+// A few seeks cost less than reading the table; many cost more than one read of it. Seeks
+// pay when the table is large beside the outermost one, and only until they have cost what
+// reading it would.
+Status JoinSource::planSeeks(Level& level) {
+  uint64_t leaves = 0, outerLeaves = 0;
+  DB_RETURN_IF_ERROR(tree::countLeafPages(file_, level.scan->table().treeName(), &leaves));
+  DB_RETURN_IF_ERROR(tree::countLeafPages(file_, levels_.front().scan->table().treeName(), &outerLeaves));
+  level.seekingPasses = leaves >= kLeavesForSeeking * std::max<uint64_t>(outerLeaves, 1) ? leaves * kSeeksPerLeaf : 0;
+  return Status::ok();
+}
+
 Status JoinSource::restart(size_t index) {
   Level& level = levels_[index];
-  level.inHash = false;
-  level.current = nullptr;
-  DB_RETURN_IF_ERROR(level.scan->restart());
-  // A few seeks cost less than reading the table; many cost more than one read of it.
-  if (level.seeks && level.restarts++ < kSeeksBeforeHash) return Status::ok();
+  DB_RETURN_IF_ERROR(beginScanAgain(level));
+  if (level.seeks && !level.seekingPasses) DB_RETURN_IF_ERROR(planSeeks(level));
+  if (level.seeks && level.restarts++ < *level.seekingPasses) return Status::ok();
   if (!level.groupBy || level.hashRefused) return Status::ok();
   if (!level.hash || level.hash->changes() != file_.rowChangeCount()) {
     level.hash.reset();
@@ -108,9 +138,7 @@ Status JoinSource::restart(size_t index) {
       return Status::ok();
     }
   }
-  const Literal& literal = levels_[level.lookupLevel].scan->filter().predicate(level.lookupPredicate).literal;
-  level.group = level.hash->rowsFor(literal.text);
-  level.nextInGroup = 0;
+  level.upcoming = level.hash->first(levels_[level.lookupLevel].scan->filter().predicate(level.lookupPredicate).literal);
   level.inHash = true;
   return Status::ok();
 }
@@ -119,17 +147,21 @@ Status JoinSource::advance(size_t index, bool* found) {
   Level& level = levels_[index];
   if (level.inHash && level.hash->changes() != file_.rowChangeCount()) {
     // The table as it is now, from where the walk of the rows read ahead stands.
-    level.inHash = false;
-    if (level.current) DB_RETURN_IF_ERROR(level.scan->resumeAfter(level.current->key, level.current->rowId));
-    level.current = nullptr;
+    const uint32_t standing = level.current;
+    DB_RETURN_IF_ERROR(beginScanAgain(level));
+    if (standing != JoinHash::kNoRow) DB_RETURN_IF_ERROR(level.scan->resumeAfter(level.hash->key(standing), level.hash->rowId(standing)));
   }
-  if (!level.inHash) return level.scan->next(found);
+  if (level.leafRows) return level.leafRows->next(found);
+  if (!level.inHash) {
+    level.scanMoved = true;
+    return level.scan->next(found);
+  }
   *found = false;
-  level.current = nullptr;
-  while (level.group && level.nextInGroup < level.group->size()) {
-    const JoinHash::Row& row = level.hash->row((*level.group)[level.nextInGroup++]);
-    if (level.scan->filter().accepts(row)) {
-      level.current = &row;
+  level.current = JoinHash::kNoRow;
+  while (level.upcoming != JoinHash::kNoRow) {
+    const uint32_t row = std::exchange(level.upcoming, level.hash->next(level.upcoming));
+    if (level.groupDecides || level.scan->filter().accepts(JoinHash::RowView{level.hash.get(), row})) {
+      level.current = row;
       *found = true;
       return Status::ok();
     }
@@ -139,17 +171,23 @@ Status JoinSource::advance(size_t index, bool* found) {
 
 tree::ColumnView JoinSource::column(size_t index, uint8_t id) const {
   const Level& level = levels_[index];
-  return level.inHash && level.current ? level.current->column(id) : level.scan->column(id);
+  if (level.leafRows) return level.leafRows->column(id);
+  return level.inHash && level.current != JoinHash::kNoRow ? level.hash->column(level.current, id) : level.scan->column(id);
 }
 
 Status JoinSource::bindFrom(size_t level) {
   for (const LiteralBinding& binding : bindings_) {
     if (binding.source.level != level) continue;
-    std::string text;
+    Literal& literal = levels_[binding.target].scan->filter().predicate(binding.predicate).literal;
+    const tree::ColumnView value = binding.sourceExists ? column(level, binding.source.column) : tree::ColumnView{};
+    if (auto number = wholeNumber(value)) {
+      literal.assignWholeNumber(*number);
+      continue;
+    }
     Status read;
-    if (binding.sourceExists) text = fieldText(file_, column(level, binding.source.column), &read);
+    std::string text = fieldText(file_, value, &read);
     DB_RETURN_IF_ERROR(read);
-    levels_[binding.target].scan->filter().predicate(binding.predicate).literal.assign(std::move(text));
+    literal.assign(std::move(text));
   }
   return Status::ok();
 }

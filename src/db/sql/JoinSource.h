@@ -6,12 +6,15 @@
 // A level begun again for every row of the levels before it uses what it can, and gives
 // exactly the rows, in their order, its scan would: an equality it must satisfy with a column
 // of an earlier table seeks in its tree when the column leads its key (the scan's key range)
-// for its first few passes, and finds its rows in a JoinHash of the table, built once, for
-// the passes after them or when the column leads no key; a level that a later one
+// while its table is large beside the outermost one, for as many passes as cost about one
+// read of it, and finds its rows in a JoinHash of the table, built once, for the passes
+// after them, when the table is not that large, or when the column leads no key. A level
+// found in the hash reads its rows there, its scan left alone; a level that a later one
 // compares, by two equalities on one column, with it and with an earlier level is grouped
 // the same way by the text the later one reads of it. A hash holds while the file's change
 // count stands: a level begun after a change builds it again, and one that meets a change
-// part-way goes on as its scan would from the row it stands on.
+// part-way goes on as its scan would from the row it stands on. The outermost level, walked
+// once, reads its rows from its leaves (LeafRows) when its scan has no key range to seek in.
 #pragma once
 
 #include <memory>
@@ -20,6 +23,7 @@
 
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/JoinHash.h"
+#include "db/sql/LeafRows.h"
 #include "db/sql/RowSource.h"
 #include "db/sql/TableScan.h"
 
@@ -52,6 +56,8 @@ class JoinSource final : public RowSource {
   struct Level;
   Status bindFrom(size_t level);  // fails when a long value cannot be read
   void planHashes();
+  Status beginScanAgain(Level& level);
+  Status planSeeks(Level& level);  // the level's scan, next walked from its start
   Status restart(size_t level);
   Status advance(size_t level, bool* found);
   tree::ColumnView column(size_t level, uint8_t id) const;

@@ -98,6 +98,9 @@ Status Sorter::add(const std::vector<tree::ColumnView>& fields) {
   }
   largestRecord_ = std::max(largestRecord_, scratch_.size());
   if (!list_.empty() && records_.size() + 4 + scratch_.size() > budget_) DB_RETURN_IF_ERROR(writeRun());
+  noteOrder(keyOf(scratch_));
+  // Room for a budget's records at once: no copy as they grow (pages are touched only as used).
+  if (records_.capacity() < budget_) records_.reserve(budget_ + largestRecord_);
   list_.push_back(uint32_t(records_.size()));
   appendLength(records_, uint32_t(scratch_.size()));
   records_.append(scratch_);
@@ -108,7 +111,30 @@ std::string_view Sorter::recordAt(uint32_t offset) const {
   return std::string_view(records_).substr(offset + 4, lengthAt(records_.data() + offset));
 }
 
+void Sorter::noteOrder(std::string_view key) {
+  if (list_.empty()) {
+    ascending_ = descending_ = true;
+    return;
+  }
+  const int order = key.compare(keyOf(recordAt(list_.back())));
+  ascending_ &= order >= 0;
+  descending_ &= order <= 0;
+}
+
 void Sorter::sortList() {
+  if (ascending_) return;  // the rows came in order (a walk of the tree in key order, say)
+  if (descending_) {
+    // The stable sort of rows that came in reverse order: from the last to the first, rows
+    // with equal keys kept in the order they came.
+    std::reverse(list_.begin(), list_.end());
+    for (auto tie = list_.begin(); tie != list_.end();) {
+      const std::string_view key = keyOf(recordAt(*tie));
+      auto end = std::find_if(tie + 1, list_.end(), [&](uint32_t offset) { return keyOf(recordAt(offset)) != key; });
+      std::reverse(tie, end);
+      tie = end;
+    }
+    return;
+  }
   std::sort(list_.begin(), list_.end(), [this](uint32_t a, uint32_t b) {
     const int order = keyOf(recordAt(a)).compare(keyOf(recordAt(b)));
     return order != 0 ? order < 0 : a < b;  // records lie in the order they came

@@ -4,7 +4,8 @@
 // runs are merged — in several passes when there are more runs than the budget lets be read
 // at once — and read in order. Records sort by the bytes of their keys; the sort keeps rows
 // with equal keys in the order they came, and the merge prefers the earlier run, so the
-// whole sort is stable.
+// whole sort is stable. Rows that come in order, or in reverse order, are not sorted again:
+// a walk of a table in its key order gives an ORDER BY of the key without the sort.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ class Sorter {
 
  private:
   class Merge;
+  // Notes whether the list, with a record of `key` added, is still in order or in reverse order.
+  void noteOrder(std::string_view key);
   void sortList();
   Status writeRun();
   // Merges groups of `fanIn` runs into the runs of a new file.
@@ -46,6 +49,7 @@ class Sorter {
   size_t budget_;
   std::string records_;                 // in memory, in the order they came
   std::vector<uint32_t> list_;          // offsets of the records in memory, sorted by finish
+  bool ascending_ = true, descending_ = true;  // how the keys of the list's records came
   std::string scratch_;
   size_t largestRecord_ = 0;
   std::unique_ptr<RunFile> file_;

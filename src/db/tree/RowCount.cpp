@@ -50,4 +50,19 @@ Status countLiveRows(pagestore::DatabaseFile& file, const std::string& treeName,
   return Status::ok();
 }
 
+Status countLeafPages(pagestore::DatabaseFile& file, const std::string& treeName, uint64_t* pages) {
+  *pages = 0;
+  TreeRef tree;
+  bool found = false;
+  DB_RETURN_IF_ERROR(findCatalogEntry(file, treeName, &found, &tree));
+  if (!found) return Status::ok();
+  LeafPages leaves(file, tree.root);
+  for (;;) {
+    uint32_t number = 0;
+    DB_RETURN_IF_ERROR(leaves.next(&number, &found));
+    if (!found) return Status::ok();
+    ++*pages;
+  }
+}
+
 }  // namespace db::tree

@@ -17,4 +17,8 @@ namespace db::tree {
 // or has an interior page where its leaves lie: a walk of its rows reads that tree.
 Status countLiveRows(pagestore::DatabaseFile& file, const std::string& treeName, int64_t* rows, bool* counted);
 
+// The number of leaf pages of a table tree, from its interior pages alone (0 when the tree is
+// not found): a measure of its size that reads no leaf.
+Status countLeafPages(pagestore::DatabaseFile& file, const std::string& treeName, uint64_t* pages);
+
 }  // namespace db::tree

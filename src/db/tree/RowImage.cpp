@@ -16,8 +16,8 @@ namespace {
 // Bytes of a fixed-size value, 0 for values with a length prefix, nullopt for a type
 // code that cannot be stored.
 std::optional<uint32_t> fixedValueSize(uint8_t type) {
-  if (kValueSizes[type] == kNotStorable) return std::nullopt;
-  return kValueSizes[type];
+  const uint8_t size = kValueSizes[type];
+  return size == kNotStorable ? std::nullopt : std::optional<uint32_t>(size);
 }
 
 // Bytes of an item: column id and type code, then the value, with its u32 length first when

@@ -16,13 +16,11 @@
 
 namespace db::tree {
 
-// Bytes of a value of each type code: its fixed size, kLengthFirst for values with a u32
-// length first, kNotStorable for a code that cannot be stored. A table, because every reader
-// of rows looks it up for every item.
-constexpr uint8_t kLengthFirst = 0;
+// Bytes of a fixed-size value by type code: 0 for values with a u32 length first,
+// kNotStorable for a type code that cannot be stored.
 constexpr uint8_t kNotStorable = 0xFF;
-constexpr std::array<uint8_t, 256> valueSizes() {
-  using namespace format;
+inline constexpr std::array<uint8_t, 256> kValueSizes = [] {
+  namespace type = format::type;
   std::array<uint8_t, 256> sizes{};
   sizes.fill(kNotStorable);
   sizes[type::kSmallint] = 2;
@@ -30,10 +28,9 @@ constexpr std::array<uint8_t, 256> valueSizes() {
   sizes[type::kDouble] = 8;
   sizes[type::kDate] = sizes[type::kTime] = 6;
   sizes[type::kBoolean] = 1;
-  sizes[type::kVarchar] = sizes[type::kRaw] = kLengthFirst;
+  sizes[type::kVarchar] = sizes[type::kRaw] = 0;
   return sizes;
-}
-inline constexpr std::array<uint8_t, 256> kValueSizes = valueSizes();
+}();
 
 struct ItemView {
   uint8_t column;
@@ -45,9 +42,27 @@ struct ItemView {
 
 class ItemReader {
  public:
-  explicit ItemReader(std::string_view rowImage);
-  // The next item; false once there is none.
-  bool next(ItemView& item);
+  explicit ItemReader(std::string_view rowImage) : image_(rowImage), at_(format::kLeafContent), end_(rowImage.size()) {
+    if (end_ >= 2) end_ = std::min<size_t>(end_, bytes::get16(reinterpret_cast<const uint8_t*>(rowImage.data())));
+  }
+  // The next item; false once there is none. (Inline: every reader of rows runs it for each item.)
+  bool next(ItemView& item) {
+    const auto* p = reinterpret_cast<const uint8_t*>(image_.data());
+    if (at_ + 2 > end_) return false;
+    const uint8_t fixed = kValueSizes[p[at_ + 1]];
+    if (fixed == kNotStorable) return false;  // an unknown type ends the items
+    size_t valueStart = at_ + 2;
+    size_t valueSize = fixed;
+    if (valueSize == 0) {
+      if (valueStart + 4 > end_) return false;
+      valueSize = bytes::get32(p + valueStart);
+      valueStart += 4;
+    }
+    if (valueSize > end_ - valueStart) return false;
+    item = {p[at_], p[at_ + 1], at_, valueStart, valueStart + valueSize};
+    at_ = item.end;
+    return true;
+  }
   // Once next() answered false: whether the items ended before the entry did.
   bool damaged() const { return at_ != end_; }
 
@@ -56,29 +71,6 @@ class ItemReader {
   size_t at_;
   size_t end_;
 };
-
-inline ItemReader::ItemReader(std::string_view rowImage)
-    : image_(rowImage), at_(format::kLeafContent), end_(rowImage.size()) {
-  if (end_ >= 2) end_ = std::min<size_t>(end_, bytes::get16(reinterpret_cast<const uint8_t*>(rowImage.data())));
-}
-
-inline bool ItemReader::next(ItemView& item) {
-  const auto* p = reinterpret_cast<const uint8_t*>(image_.data());
-  if (at_ + 2 > end_) return false;
-  const uint8_t fixed = kValueSizes[p[at_ + 1]];
-  if (fixed == kNotStorable) return false;  // an unknown type ends the items
-  size_t valueStart = at_ + 2;
-  size_t valueSize = fixed;
-  if (fixed == kLengthFirst) {
-    if (valueStart + 4 > end_) return false;
-    valueSize = bytes::get32(p + valueStart);
-    valueStart += 4;
-  }
-  if (valueSize > end_ - valueStart) return false;
-  item = {p[at_], p[at_ + 1], at_, valueStart, valueStart + valueSize};
-  at_ = item.end;
-  return true;
-}
 
 // Whether every item of the leaf entry (or short image of a summary entry) reads, to its end.
 bool itemsSound(std::string_view entry);

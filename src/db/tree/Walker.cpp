@@ -6,6 +6,7 @@
 // scan run on and on). A leaf entered through its summary is checked when its page is read.
 #include "db/tree/Walker.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/pagestore/PageLayout.h"
@@ -174,22 +175,15 @@ Status Walker::descendFromTop(const std::string_view* key, bool summaryAllowed) 
   while (status && isInterior(stack_.back())) {
     Level& top = stack_.back();
     const uint8_t* image = top.page.image();
-    uint32_t end = page::used(image);
     uint32_t chosen = 0;
-    // The last separator below the key; an equal separator leads into the child before it. A
-    // key past every separator (rows appended at the end) is told by the last one alone.
-    if (key && end > 0) {
-      const uint32_t last = lastEntryOffset(image);
-      if (compareKeys(interiorKey(entryAt(image, last)), *key) < 0) {
-        chosen = last;
-        end = 0;
-      }
-    }
-    for (uint32_t offset = 0; key && offset < end;) {
-      std::string_view entry = entryAt(image, offset);
-      if (compareKeys(interiorKey(entry), *key) >= 0) break;
-      chosen = offset;
-      offset += uint32_t(entry.size());
+    // The last separator below the key; an equal separator leads into the child before it.
+    // Separators lie in key order: a halving search over their offsets finds it.
+    if (key) {
+      collectOffsets(image);
+      const auto notBelow = std::partition_point(offsets_.begin(), offsets_.end(), [&](uint32_t offset) {
+        return compareKeys(interiorKey(entryAt(image, offset)), *key) < 0;
+      });
+      if (notBelow != offsets_.begin()) chosen = *(notBelow - 1);
     }
     top.offset = chosen;
     status = enter(page::child(top.page.data() + chosen), summaryAllowed);
@@ -243,9 +237,36 @@ Status Walker::advance(bool step, bool* found) {
   return Status::ok();
 }
 
+void Walker::collectOffsets(const uint8_t* image) {
+  offsets_.clear();
+  for (uint32_t offset = 0, end = page::used(image); offset < end; offset += page::entryLength(page::data(image) + offset))
+    offsets_.push_back(offset);
+}
+
+Status Walker::skipEntriesBelow(std::string_view key) {
+  Level& leaf = stack_.back();
+  const uint8_t* image = leaf.page.image();
+  collectOffsets(image);
+  Status damaged;
+  const auto notBelow = std::partition_point(offsets_.begin(), offsets_.end(), [&](uint32_t offset) {
+    const std::string_view entry = entryAt(image, offset);
+    if (leafKind() == kTableLeaf && !itemsSound(entry)) {
+      if (damaged.isOk()) damaged = damagedRow(entry);
+      return false;
+    }
+    tree::leafKey(leafKind(), *keys_, entry, scratch_);
+    return compareKeys(scratch_, key) < 0;
+  });
+  DB_RETURN_IF_ERROR(damaged);
+  leaf.offset = notBelow != offsets_.end() ? *notBelow : page::used(image);
+  return Status::ok();
+}
+
 Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
   *equal = false;
-  DB_RETURN_IF_ERROR(descendTowards(key));
+  // The leaf is read as a page, not summarized: a seek reads only the few entries it halves to.
+  DB_RETURN_IF_ERROR(descendFromTop(&key, false));
+  DB_RETURN_IF_ERROR(skipEntriesBelow(key));
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(advance(step, found));
     if (!*found) break;

@@ -155,6 +155,11 @@ class Walker {
   Status enter(uint32_t page, bool summaryAllowed);
   Status descendFromTop(const std::string_view* key, bool summaryAllowed);
   Status descendFirstChildren();
+  void collectOffsets(const uint8_t* image);  // of the page's entries, into offsets_
+  // In the leaf page just entered: to the first entry whose key is not less than `key` (the
+  // end when there is none). Entries lie in key order whatever their status, so a halving
+  // search over their offsets finds it; each entry it reads is checked first.
+  Status skipEntriesBelow(std::string_view key);
   uint32_t levelUsed(const Level& level) const;
   bool standsAtTreeEnd() const;
   void stepPast(Level& level) const;  // to the next entry of the level's page
@@ -191,6 +196,7 @@ class Walker {
   std::vector<Level> stack_;
   uint64_t pagesEntered_ = 0;  // in this walk: more than the file has pages means a loop
   std::string scratch_;
+  std::vector<uint32_t> offsets_;  // of the entries of a page being searched
   // Where the tree's root is recorded, found by prepareInsert when the root might move.
   pagestore::PageRef catalogPage_;
   uint32_t catalogOffset_ = 0;

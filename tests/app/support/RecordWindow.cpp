@@ -50,11 +50,15 @@ void RecordWindowTest::openWindow(const std::vector<FileRow>& rows) {
   ASSERT_TRUE(recordmodel::writeRecordOne(globals, shell::takeStamp(globals), shell::makerWebSite));
   int32_t highest = 1;
   for (const FileRow& row : rows) {
-    const QString id = QString::fromStdString(row.id);
-    ASSERT_TRUE(recordmodel::insertRecord(
-        globals, {id, QString::fromStdString(row.text), QString::fromStdString(row.keywords),
-                  QString::fromStdString(row.date)}));
-    highest = std::max(highest, recordmodel::truncated(recordmodel::numericValue(id)));
+    db::DatabaseRecord record;  // the bytes as given, valid UTF-8 or not
+    record.Column(recordmodel::idColumn, row.id);
+    record.Column(recordmodel::textColumn, row.text);
+    record.Column(recordmodel::keywordsColumn, row.keywords);
+    record.Column(recordmodel::dateColumn, row.date);
+    globals.currentDatabase->InsertRecord(recordmodel::tableName, record);
+    globals.currentDatabase->Commit();
+    ASSERT_FALSE(globals.currentDatabase->Error()) << globals.currentDatabase->ErrorMessage();
+    highest = std::max(highest, recordmodel::truncated(recordmodel::numericValue(QString::fromStdString(row.id))));
   }
   globals.nextRecordNumber = highest + 1;
   recordWindow = qobject_cast<records::launch2*>(&app->sharedLaunch2());

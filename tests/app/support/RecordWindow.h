@@ -25,8 +25,8 @@ class RecordWindowTest : public AppTest {
   // openWindow.
   QString dataPath(const QString& name) const;
   QString databasePath() const { return dataPath(databaseName); }
-  // Creates the database file with record one, then the rows given (with record 1 the
-  // table's first row), sets the current-database members as the chooser leaves them
+  // Creates the database file with record one, then the rows given as their bytes (with
+  // record 1 the table's first row), sets the current-database members as the chooser leaves them
   // (nextRecordNumber: highest id + 1) and shows the record window.
   void openWindow(const std::vector<FileRow>& rows = {});
   // Records 2 .. last, each with the text "record N" and the keywords "keys N".
