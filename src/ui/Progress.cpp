@@ -123,7 +123,7 @@ void Progress::whileRunning(const std::function<void(const Told& told)>& step) {
   std::condition_variable ended;
   bool finished = false;
   std::exception_ptr failure;
-  std::thread worker([&] {
+  std::jthread worker([&] {  // joined on the way out, also when telling throws
     try {
       step([&](qint64 bytes, qint64 all) {
         done = bytes;

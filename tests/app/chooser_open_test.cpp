@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
+#include "support/ProgressWatch.h"
 #include "support/Records.h"
 #include "ui/ListBox.h"
 
@@ -27,6 +28,18 @@ TEST_F(ChooserCommandTest, OpeningFindsTheHighestNumberAcrossGaps) {
   EXPECT_TRUE(globals.currentDatabase->isOpen());
   releaseDatabase();
   EXPECT_EQ(fileIds(dataPath("gaps.rdb")), std::vector<std::string>({"1", "2", "17", "5", "9"}));
+}
+
+// An opening that runs long shows what it does, with a busy bar, until the record window stands.
+TEST_F(ChooserCommandTest, ALongOpeningShowsItsProgress) {
+  makeRecordDatabase(dataPath("slow.rdb"), {"1", "2"});
+  start();
+  EXPECT_EQ(progressShownDuring([&] { doubleClick("slow.rdb"); }),
+            (std::set<std::pair<QString, int>>{{"Clipnest is opening slow.rdb!", 0},
+                                               {"Clipnest is listing the records of slow.rdb!", 0}}));
+  EXPECT_EQ(openTitles(), QStringList({"Clipnest! slow.rdb"}));
+  EXPECT_EQ(app->globals().nextRecordNumber, 3);
+  releaseDatabase();
 }
 
 TEST_F(ChooserCommandTest, DoubleClickWithoutASelectionIsRefused) {

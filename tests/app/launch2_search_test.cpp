@@ -1,17 +1,11 @@
 // Searching from the record window: "Search Text!" prepares the panel, "Continue!" fills the
 // search list with the hits of the words in the text or the keywords, a double-click on a hit
 // opens it, and "Cancel!" goes back to the page.
-#include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QTimer>
-#include <set>
-
+#include "support/ProgressWatch.h"
 #include "support/RecordWindow.h"
 #include "ui/Choices.h"
 #include "ui/EditField.h"
 #include "ui/ListBox.h"
-#include "ui/Progress.h"
 
 namespace {
 
@@ -101,24 +95,11 @@ TEST_F(SearchWindowTest, TextSearchIgnoresCaseAndMatchesTheWordsAsOnePiece) {
 // A search that runs long shows what it does, with a busy bar (it has no count), while the
 // windows keep answering; the window goes when the search is done and the hits are the same.
 TEST_F(SearchWindowTest, ALongSearchShowsItsProgressUntilItEnds) {
-  ui::Progress::setShowAfter(0);  // every step takes long here
-  std::set<std::pair<QString, int>> seen;  // caption, bar maximum
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->objectName() == "progress" && window->isVisible())
-        seen.insert({window->findChild<QLabel*>("progresscaption")->text(), window->findChild<QProgressBar*>()->maximum()});
-  });
-  watch.start(0);
   click("searchtext");
-  search("apple");
-  watch.stop();
-  ui::Progress::setShowAfter(1000);
-  EXPECT_EQ(seen, (std::set<std::pair<QString, int>>{{"Clipnest is listing the records of Notes.rdb!", 0},
-                                                     {"Clipnest is searching Notes.rdb!", 0}}));
+  EXPECT_EQ(progressShownDuring([&] { search("apple"); }),
+            (std::set<std::pair<QString, int>>{{"Clipnest is listing the records of Notes.rdb!", 0},
+                                               {"Clipnest is searching Notes.rdb!", 0}}));
   EXPECT_EQ(hits().size(), 2);
-  for (QWidget* window : QApplication::topLevelWidgets())
-    EXPECT_FALSE(window->objectName() == "progress" && window->isVisible());
 }
 
 TEST_F(SearchWindowTest, KeySearchLooksOnlyAtTheKeywords) {

@@ -180,6 +180,37 @@ TEST_F(ParallelScanTest, AFileCutShortUnderTheScanGivesAnError) {
   EXPECT_TRUE(scanned.rows == expected);
 }
 
+// A file the system does not hold is read by the calling thread, its pages in the order they
+// lie; one the system holds by the threads. Either way a scan of a file just opened (no page in
+// the engine's cache, no summary) gives the cursor's rows, and a disk that stops giving its
+// data part-way ends the scan with the cursor's error after the rows before it.
+TEST_F(ParallelScanTest, FromTheDiskOrTheSystemsCacheTheRowsAreTheCursors) {
+  makeTable(600);
+  db_->Close();
+  const uint64_t pages = (std::filesystem::file_size(path()) - db::format::kHeaderSize) / db::format::kPageSize;
+  for (const bool held : {true, false}) {
+    for (const uint64_t failFrom : {uint64_t(0), db::format::pageOffset(uint32_t(pages * 2 / 3))}) {
+      SCOPED_TRACE(std::string(held ? "held by the system" : "from the disk") + (failFrom ? ", failing" : ""));
+      dbtest::CountingFileSystem counting;
+      counting.cached = held;
+      testsupport::ScopedFileSystem installed{counting};
+      reopen();
+      counting.failFromOffset = failFrom;
+      const Scanned scanned = scanAll(*db_, "select n, tag from t where tag = 'even' or n > 300", 2);
+      const int scanError = db_->ErrorCode();
+      reopen();
+      const Rows expected = selectAll(*db_, "select n, tag from t where tag = 'even' or n > 300").rows;
+      EXPECT_EQ(scanned.ok, failFrom == 0) << db_->ErrorMessage();
+      EXPECT_EQ(scanError, db_->ErrorCode()) << db_->ErrorMessage();
+      EXPECT_EQ(scanned.rows.size(), failFrom ? expected.size() : 450u);
+      EXPECT_TRUE(scanned.rows == expected);
+      if (failFrom) EXPECT_GT(scanned.rows.size(), 200u);
+      counting.failFromOffset = 0;
+      db_->Close();
+    }
+  }
+}
+
 // The rows of a small scan are kept: the same statement on an unchanged database reads no page,
 // and every change of a row, and every undoing of one, makes it read the table again.
 TEST_F(ParallelScanTest, AnUnchangedDatabaseAnswersTheSameScanFromMemory) {

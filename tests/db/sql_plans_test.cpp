@@ -88,6 +88,13 @@ class Plans : public DatabaseTest {
     loop(0);
     return rows;
   }
+
+  // `select` + `condition` gives the rows it gives with "`every` IS NULL OR" before the
+  // condition (`every` a column every row has), which bounds no key.
+  void expectRowsOfTheWholeScan(const std::string& select, const std::string& every, const std::string& condition) {
+    EXPECT_EQ(selectAll(*db_, select + condition).rows, selectAll(*db_, select + every + " IS NULL OR " + condition).rows)
+        << select << condition;
+  }
 };
 
 TEST_F(Plans, KeyRangesFindTheRowsOfTheWholeScan) {
@@ -97,16 +104,34 @@ TEST_F(Plans, KeyRangesFindTheRowsOfTheWholeScan) {
       "v = 4 AND v = 5", "v > 10 AND v < 12 AND n > 0"};
   for (const std::string& condition : conditions) {
     for (const std::string statement : {"SELECT v, n FROM tk WHERE ", "SELECT COUNT(*), SUM(n) FROM tk WHERE "})
-      EXPECT_EQ(selectAll(*db_, statement + condition).rows,
-                selectAll(*db_, statement + "v IS NULL OR " + condition).rows)
-          << statement << condition;
+      expectRowsOfTheWholeScan(statement, "v", condition);
   }
-  for (const std::string& text : kValues) {
-    const std::string condition = "v = " + literalOf(text);
-    EXPECT_EQ(selectAll(*db_, "SELECT v, n FROM ts WHERE " + condition).rows,
-              selectAll(*db_, "SELECT v, n FROM ts WHERE v IS NULL OR " + condition).rows)
-        << condition;
+  for (const std::string& text : kValues) expectRowsOfTheWholeScan("SELECT v, n FROM ts WHERE ", "v", "v = " + literalOf(text));
+}
+
+// Further key columns bound the range while the ones before them are held to one value.
+TEST_F(Plans, KeyRangesOnFurtherKeyColumnsFindTheRowsOfTheWholeScan) {
+  execute(*db_, {"CREATE TABLE t3 (a INTEGER NOT NULL, b INTEGER, c SMALLINT, n INTEGER, PRIMARY KEY (a, b, c))"});
+  // b = 3 and c = 9 stand for missing values: the columns are left out.
+  for (int a = -1; a <= 3; ++a)
+    for (int b = -2; b <= 3; ++b)
+      for (const int c : {9, -1, 0, 4}) {
+        std::string columns = "a, n", values = std::to_string(a) + ", " + std::to_string(a * 100 + b * 10 + c);
+        if (b != 3) columns += ", b", values += ", " + std::to_string(b);
+        if (c != 9) columns += ", c", values += ", " + std::to_string(c);
+        execute(*db_, {"INSERT INTO t3 (" + columns + ") VALUES (" + values + ")"});
+      }
+  db_->Commit();
+  for (const std::string condition :
+       {"a = 1 AND b > 0", "a = 1 AND b <= 0", "b = 1 AND a = 2", "a = 1 AND b = 1 AND c >= 0", "a = 2 AND b = -2 AND c < 0",
+        "a = 1 AND b = 1 AND c = 0", "a = 1 AND b = 1 AND b = 2", "a = 1 AND b > 99999999999", "a = 0 AND b < -99999999999",
+        "a = 3 AND b >= -99999999999 AND b < 2", "a >= 2 AND b = 1", "a >= 1 AND a <= 2 AND b = 1", "a = 1 AND c = 4", "a = 1 AND b = 2 OR b = 0",
+        "a = 1 AND b = 1 AND c = 40000"}) {
+    for (const std::string statement : {"SELECT a, b, c, n FROM t3 WHERE ", "SELECT COUNT(*), SUM(n) FROM t3 WHERE "})
+      expectRowsOfTheWholeScan(statement, "n", condition);
   }
+  // The key (n, v) of tm: v bounded within one n.
+  for (const std::string& text : kValues) expectRowsOfTheWholeScan("SELECT v, n FROM tm WHERE ", "n", "n = 2 AND v = " + literalOf(text));
 }
 
 TEST_F(Plans, UpdateAndDeleteByAKeyRangeChangeWhatTheWholeScanWould) {

@@ -63,6 +63,7 @@ class FaultyFile final : public File {
     return owner_.mappingsAllowed() ? base_->map(offset, length) : nullptr;
   }
   void unmap(const uint8_t* address, size_t length) override { base_->unmap(address, length); }
+  bool cached(uint64_t offset, size_t length) override { return base_->cached(offset, length); }
 
  private:
   std::unique_ptr<File> base_;

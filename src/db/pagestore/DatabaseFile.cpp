@@ -153,6 +153,12 @@ Status DatabaseFile::readCommittedPages(uint32_t first, uint32_t count, uint8_t*
   return Status::ok();
 }
 
+bool DatabaseFile::committedPagesCached(uint32_t first, uint32_t count) const {
+  const Impl& s = *impl_;
+  if (!pagestore::isOpen(s.state) || first >= s.diskPageCount) return false;
+  return s.file->cached(pageOffset(first), size_t(std::min(count, s.diskPageCount - first)) * kPageSize);
+}
+
 DatabaseFile::NewPage DatabaseFile::allocatePage(uint32_t kind, std::optional<uint32_t> lineage) {
   Impl& s = *impl_;
   s.spillPastBudget();

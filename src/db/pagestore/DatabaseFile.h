@@ -195,6 +195,10 @@ class DatabaseFile {
   // several threads at once, while the thread that owns the file waits: it reads only the file
   // and the page count of the last commit.
   Status readCommittedPages(uint32_t first, uint32_t count, uint8_t* into) const;
+  // Whether the system holds `count` pages from page `first` on (those the file holds since the
+  // last commit) in its cache now, so that reading them waits for no disk (false when it
+  // cannot tell).
+  bool committedPagesCached(uint32_t first, uint32_t count) const;
 
   // Summaries of table leaf pages (see PageSummary.h), kept while the page does not change:
   // the summary of a page (empty when none). A summary offered for a page changed in the

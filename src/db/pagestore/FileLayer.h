@@ -48,8 +48,9 @@ class File {
   // disk cannot give, raises SIGBUS (see InPlaceReads.h).
   virtual const uint8_t* map(uint64_t /*offset*/, size_t /*length*/) { return nullptr; }
   virtual void unmap(const uint8_t* /*address*/, size_t /*length*/) {}
-  // Advice only: `length` bytes from `offset` are read soon, so the disk may start on them now.
-  virtual void willRead(uint64_t /*offset*/, uint64_t /*length*/) {}
+  // Whether the system holds the `length` bytes from `offset` in its cache now, so that reading
+  // them waits for no disk; false when it cannot tell.
+  virtual bool cached(uint64_t /*offset*/, size_t /*length*/) { return false; }
 };
 
 // Only regular files open; a folder or a special file (a FIFO, a device) is refused.

@@ -52,7 +52,8 @@ bool guardInPlace() {
 const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
   const uint64_t offset = format::pageOffset(number);
   if (unmappable_ || offset + format::kPageSize > fileLength) return nullptr;
-  if (!address_ || offset < start_ || offset + format::kPageSize > start_ + length_) {
+  const bool inWindow = length_ > 0 && offset >= start_ && offset + format::kPageSize <= start_ + length_;
+  if (!inWindow) {
     release();
     if (!guardInPlace()) return nullptr;  // another handler took SIGBUS: pages are read, not mapped
     // Whole pages of the file at a time (a mapping begins on a page of the system's).
@@ -60,16 +61,20 @@ const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
     start_ = offset / window * window;
     // A page that begins in this window ends in it too: one page more than the window.
     length_ = size_t(std::min(window + format::kPageSize, fileLength - start_));
+    // A mapped page the system does not hold is read when it is touched, and with it all the
+    // system reads around it (megabytes), while the caller waits: a window not held whole is
+    // read with ordinary reads, which the system reads ahead of as the reader goes on.
+    if (!file_.cached(start_, length_)) return nullptr;
     address_ = file_.map(start_, length_);
     unmappable_ = address_ == nullptr;
-    if (!address_) return nullptr;
   }
-  return address_ + (offset - start_);
+  return address_ ? address_ + (offset - start_) : nullptr;
 }
 
 void PageWindow::release() {
   if (address_) file_.unmap(address_, length_);
   address_ = nullptr;
+  length_ = 0;
 }
 
 bool readGuarded(const std::function<bool()>& read) {

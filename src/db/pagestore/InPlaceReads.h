@@ -35,7 +35,7 @@ class PageWindow {
   File& file_;
   const uint8_t* address_ = nullptr;
   uint64_t start_ = 0;
-  size_t length_ = 0;
+  size_t length_ = 0;  // of the window last looked at: mapped, or not held by the system (address_ null)
   bool unmappable_ = false;
 };
 

@@ -30,17 +30,15 @@ struct Limits {
   // allocated: the system lets go of its pages when it needs them.
   size_t inPlaceReadBytes = size_t(4) << 20;
   // What the parallel scan holds besides the caches: each thread's buffer for a run of pages
-  // (scanReadBytes), and the summaries of the leaves read ahead (copies of those the file
-  // keeps, and those the threads make for it), which bound how far it reads ahead.
+  // (scanReadBytes, also the most one read takes), and what the parts read ahead hold, which
+  // bounds how far it reads ahead: the summaries of their leaves (copies of those the file
+  // keeps, and those the threads make for it) and the pages read for them from the disk.
   size_t scanReadBytes = size_t(256) << 10;
   size_t scanAheadBytes = size_t(8) << 20;
   unsigned scanThreads = 8;  // at most; fewer when the machine has fewer cores
   // The rows of a table a join reads ahead into a hash, for each such table of the join; one
   // whose rows outgrow it is walked again for every row of the tables before it instead.
   size_t joinHashBytes = size_t(32) << 20;
-  // What the system is asked to read ahead of a file opened for reading: the disk's work, held
-  // in the system's cache, not in the process.
-  size_t readAheadBytes = size_t(64) << 20;
 
   // The most the process holds of the budgets above, with one database open.
   size_t processBytes() const {

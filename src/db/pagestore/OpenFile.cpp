@@ -146,10 +146,6 @@ std::unique_ptr<DatabaseFile> DatabaseFile::openExisting(const std::string& path
   if (!status) return fail(error, kOpenMessage, OpenFailure::IoError, status.message());
   s.loadHeader();
   s.diskPageCount = s.pageCount = pagesInUse(*s.file, s.pageCount);
-  // The file is scanned right after it is opened (its next record number): the disk may start
-  // on its first pages now, in the order they lie (Limits::readAheadBytes). Only now: a read of
-  // the opening itself (the last pages, above) would wait behind them.
-  s.file->willRead(0, std::min<uint64_t>(limits().readAheadBytes, s.diskLength));
   s.state = opened;
   std::unique_ptr<DatabaseFile> file(new DatabaseFile(std::move(impl)));
   // From here a failure lets go of the file without closing it: closing writes.

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "db/pagestore/FileLayer.h"
 
@@ -137,8 +139,16 @@ class PosixFile final : public File {
 
   void unmap(const uint8_t* address, size_t length) override { ::munmap(const_cast<uint8_t*>(address), length); }
 
-  void willRead(uint64_t offset, uint64_t length) override {
-    ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);  // its outcome does not matter
+  bool cached(uint64_t offset, size_t length) override {
+    const uint64_t systemPage = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset / systemPage * systemPage;
+    const size_t span = size_t(offset + length - start);
+    void* address = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, fd_, off_t(start));
+    if (address == MAP_FAILED) return false;
+    std::vector<unsigned char> resident((span + systemPage - 1) / systemPage);
+    const bool told = ::mincore(address, span, resident.data()) == 0;  // maps nothing in: it looks
+    ::munmap(address, span);
+    return told && std::all_of(resident.begin(), resident.end(), [](unsigned char page) { return (page & 1) != 0; });
   }
 
  private:

@@ -101,6 +101,22 @@ void boundText(std::string_view text, Bounds& bounds) {
   bounds.lower(std::move(high));
 }
 
+// The bounds the filter's predicates put on key column `column` alone.
+Bounds columnBounds(const TableInfo& table, const Filter& filter, uint8_t column) {
+  const uint8_t columnType = declaredType(table, column);
+  Bounds bounds;
+  for (size_t index : filter.implied()) {
+    const BoundPredicate& predicate = filter.predicate(index);
+    if (predicate.absent || predicate.column != column) continue;
+    if (columnType == type::kSmallint || columnType == type::kInteger) {
+      boundInteger(columnType, predicate.op, predicate.literal.integer, bounds);
+    } else if (columnType == type::kVarchar && predicate.op == CompareOp::Equal) {
+      boundText(predicate.literal.text, bounds);
+    }
+  }
+  return bounds;
+}
+
 }  // namespace
 
 bool KeyRange::beyond(std::string_view key) const {
@@ -114,18 +130,17 @@ bool boundsEquality(const TableInfo& table, uint8_t column) {
 }
 
 std::optional<KeyRange> keyRange(const TableInfo& table, const Filter& filter) {
-  if (table.key.empty()) return std::nullopt;
-  const uint8_t leading = table.key.front();
-  const uint8_t columnType = declaredType(table, leading);
+  // Column by column while each one is held to a single piece: the bounds of the next key
+  // column follow that piece (keys with that first piece lie together, in the order of the rest).
+  std::string prefix;
   Bounds bounds;
-  for (size_t index : filter.implied()) {
-    const BoundPredicate& predicate = filter.predicate(index);
-    if (predicate.absent || predicate.column != leading) continue;
-    if (columnType == type::kSmallint || columnType == type::kInteger) {
-      boundInteger(columnType, predicate.op, predicate.literal.integer, bounds);
-    } else if (columnType == type::kVarchar && predicate.op == CompareOp::Equal) {
-      boundText(predicate.literal.text, bounds);
-    }
+  for (uint8_t column : table.key) {
+    const Bounds next = columnBounds(table, filter, column);
+    if (next.none) bounds.none = true;
+    if (next.low) bounds.low = prefix + *next.low;
+    if (next.high) bounds.high = prefix + *next.high;
+    if (!next.low || !next.high || *next.low != *next.high) break;
+    prefix += *next.low;
   }
   if (!bounds.low && !bounds.high && !bounds.none) return std::nullopt;
   KeyRange range;

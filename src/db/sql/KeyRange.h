@@ -1,7 +1,9 @@
 // The stretch of a table's key order that holds every row a filter can accept, taken from the
 // predicates every accepted row satisfies on the leading key column: equality and ranges on a
 // smallint or integer, equality on a text (every spelling equal to it ignoring case lies
-// between the one of smallest and the one of largest collated bytes, all of one length). A scan
+// between the one of smallest and the one of largest collated bytes, all of one length). While
+// a key column is held to one value (an integer's equality, or a text's without letters), the
+// next key column's predicates bound the range within it. A scan
 // seeks the lower bound and ends past the upper one; its filter still decides every row, so
 // the bounds need only hold those rows, not exactly them.
 #pragma once

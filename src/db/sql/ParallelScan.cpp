@@ -83,6 +83,14 @@ struct Part {
   std::vector<std::string> summaries;
   // Summaries the worker made of leaves it read from their pages, for the file to keep.
   std::vector<std::pair<uint32_t, std::string>> made;
+  // The pages of its leaves that the calling thread read for it, as they lie in the file (a
+  // part the system did not hold whole in its cache): at readAt[leaf], for each leaf not
+  // held and not served by its summary. The leaves from `unreadFrom` on could not be read,
+  // the first of them for `readFailure`.
+  std::unique_ptr<uint8_t[]> pages;
+  std::vector<size_t> readAt;
+  size_t unreadFrom = SIZE_MAX;
+  Status readFailure;
   std::unique_ptr<ScanPart> sink;
   std::optional<RowMark> last;
   // Guarded by the scan's mutex while a worker may read the part (a part the calling thread
@@ -144,6 +152,8 @@ class Scan {
   void work();
   void waitFor(Part& part);
   size_t partsAhead(unsigned threads) const;
+  void readAhead(Part& part);
+  std::unique_ptr<uint8_t[]> pageBuffer();
   Scratch scratch() const { return Scratch(wanted_.size(), rows_.fieldColumns.size(), runPages_); }
   // Each read below gives Finished when what it read went through and the part goes on.
   Outcome readPart(Part& part, Scratch& scratch);
@@ -175,6 +185,13 @@ class Scan {
   bool collected_ = false;
   Status collectFailure_;
   std::optional<RowMark> lastHanded_;
+  std::vector<std::unique_ptr<uint8_t[]>> spareBuffers_;  // of parts taken, for the parts read ahead next
+  // Whether the system lacked some of the file's pages from the first part read on: then the
+  // calling thread reads the pages of every part, in the file's order, which is what the
+  // system reads ahead of (alone, or for the threads when they had been started). Told once:
+  // the pages it reads ahead are soon in its cache, but only reads in the file's order tell
+  // it to go on. Unknown until a part has pages to read.
+  std::optional<bool> fromDisk_;
 
   // Shared with the workers.
   std::mutex mutex_;
@@ -192,12 +209,17 @@ unsigned Scan::threadCount() const {
   return freeCores(limits().scanThreads);
 }
 
-// Parts per thread read ahead: as many as the options ask for while the summaries of their
-// leaves (a copy of the file's, and one made for it, each at most kLargestSummary) stay
-// within the scan's budget; one at least.
+// The parts read ahead: as many per thread as the options ask for while the summaries of their
+// leaves (a copy of the file's, and one made for it, each at most kLargestSummary) stay within
+// the scan's budget, one at least. Once the calling thread reads the parts' pages, these count
+// too, and the budget bounds the parts of all threads together.
 size_t Scan::partsAhead(unsigned threads) const {
-  const size_t perPart = options_.leavesPerPart * 2 * tree::kLargestSummary;
-  return std::clamp<size_t>(limits().scanAheadBytes / (threads * perPart), 1, std::max<size_t>(1, options_.partsAhead));
+  const size_t summaries = options_.leavesPerPart * 2 * tree::kLargestSummary;
+  const size_t perThread = std::max<size_t>(1, options_.partsAhead);
+  if (!fromDisk_.value_or(false))
+    return threads * std::clamp<size_t>(limits().scanAheadBytes / (threads * summaries), 1, perThread);
+  return std::clamp<size_t>(limits().scanAheadBytes / (summaries + options_.leavesPerPart * kPageSize), 1,
+                            threads * perThread);
 }
 
 bool Scan::wantsLongColumn() const {
@@ -265,7 +287,60 @@ bool Scan::collectPart(Part& part) {
   }
   if (part.leaves.empty()) return false;
   part.sink = newPart_();
+  readAhead(part);
   return true;
+}
+
+// Reads the pages a part's thread would read, in the order they lie, unless the system holds
+// them all already. A file read front to back by one thread is what the system reads ahead of
+// at the disk's speed; threads that each read their own part at once make it read their pages
+// by turns, in small pieces, each waiting for the disk. The calling thread reading alone reads
+// each run of pages where it takes their rows (readPart), into a buffer that stays in the
+// processor's cache.
+void Scan::readAhead(Part& part) {
+  const size_t leaves = part.leaves.size();
+  size_t count = 0;
+  part.readAt.assign(leaves, SIZE_MAX);
+  for (size_t i = 0; i < leaves; ++i)
+    if (!part.held[i] && !summaryServes(part.summaries[i])) part.readAt[i] = kPageSize * count++;
+  if (count > 0 && !fromDisk_) {
+    const uint32_t lowest = *std::min_element(part.leaves.begin(), part.leaves.end());
+    fromDisk_ = !file_.committedPagesCached(lowest, pageCount_ - lowest);
+  }
+  if (count == 0 || !*fromDisk_ || !working_) {
+    part.readAt.clear();  // the part's thread reads them from the system's cache, beside the others
+    return;
+  }
+  part.pages = pageBuffer();
+  for (size_t i = 0; i < leaves;) {
+    if (part.readAt[i] == SIZE_MAX) {
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < leaves && run < runPages_ && part.readAt[i + run] != SIZE_MAX &&
+           part.leaves[i + run] == part.leaves[i] + run)
+      ++run;
+    uint8_t* into = part.pages.get() + part.readAt[i];
+    if (!file_.readCommittedPages(part.leaves[i], uint32_t(run), into)) {
+      for (size_t k = 0; k < run; ++k) {  // page by page, so that the pages before the one that fails are read
+        if (Status read = file_.readCommittedPages(part.leaves[i + k], 1, into + k * kPageSize); !read) {
+          part.unreadFrom = i + k;
+          part.readFailure = std::move(read);
+          collected_ = true;  // the scan ends at that page
+          return;
+        }
+      }
+    }
+    i += run;
+  }
+}
+
+std::unique_ptr<uint8_t[]> Scan::pageBuffer() {
+  if (spareBuffers_.empty()) return std::make_unique_for_overwrite<uint8_t[]>(options_.leavesPerPart * kPageSize);
+  std::unique_ptr<uint8_t[]> buffer = std::move(spareBuffers_.back());
+  spareBuffers_.pop_back();
+  return buffer;
 }
 
 void Scan::fill(size_t limit) {
@@ -353,13 +428,18 @@ Outcome Scan::readPart(Part& part, Scratch& scratch) {
   uint8_t* buffer = scratch.buffer;
   for (size_t i = 0; i < part.leaves.size();) {
     if (stopping_) return Outcome::Stopped;  // the scan ends without looking at this part
+    if (i >= part.unreadFrom) {
+      part.failure = part.readFailure;
+      return Outcome::Failed;
+    }
     if (summaryServes(part.summaries[i])) {
       if (Outcome read = readSummary(part.summaries[i], part, scratch); read != Outcome::Finished) return read;
       ++i;
       continue;
     }
-    if (part.held[i]) {
-      if (Outcome read = readLeaf(part.held[i].image(), i, part, scratch); read != Outcome::Finished) return read;
+    if (part.held[i] || !part.readAt.empty()) {
+      const uint8_t* image = part.held[i] ? part.held[i].image() : part.pages.get() + part.readAt[i];
+      if (Outcome read = readLeaf(image, i, part, scratch); read != Outcome::Finished) return read;
       ++i;
       continue;
     }
@@ -512,11 +592,13 @@ Status Scan::run() {
   if (wantsLongColumn()) return goOnWithCursor(std::nullopt, nullptr);
   const unsigned threads = threadCount();
   fill(std::max<size_t>(1, (options_.fewestLeavesForThreads + options_.leavesPerPart - 1) / options_.leavesPerPart));
-  const bool alone = threads <= 1 || (collected_ && leavesAhead() < options_.fewestLeavesForThreads);
-  const size_t window = alone ? 1 : threads * partsAhead(threads);
+  // A table read from the disk is read by the calling thread alone: it takes each part's rows
+  // while the system reads the next pages, and the disk, not the rows, sets the pace.
+  const bool alone = threads <= 1 || fromDisk_.value_or(false) ||
+                     (collected_ && leavesAhead() < options_.fewestLeavesForThreads);
   if (!alone) {
-    fill(window);
     startWorkers(threads);
+    fill(partsAhead(threads));  // the threads read each part as soon as it is collected (and its pages read)
   }
   while (!ahead_.empty()) {
     Part& front = *ahead_.front();
@@ -545,8 +627,9 @@ Status Scan::run() {
     for (const auto& [page, summary] : front.made) file_.keepSummary(page, summary);
     take_(*front.sink);
     runPeriodicTask();
+    if (front.pages) spareBuffers_.push_back(std::move(front.pages));
     ahead_.pop_front();
-    fill(window);
+    fill(alone ? 1 : partsAhead(threads));
   }
   stopWorkers();
   return collectFailure_;

@@ -86,24 +86,32 @@ Sorter::Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget)
 Sorter::~Sorter() = default;
 
 Status Sorter::add(const std::vector<tree::ColumnView>& fields) {
-  scratch_.clear();
-  appendLength(scratch_, 0);
-  appendSortKey(scratch_, fields, keys_);
-  const uint32_t keyLength = uint32_t(scratch_.size() - 4);
-  std::memcpy(scratch_.data(), &keyLength, sizeof keyLength);
-  for (const tree::ColumnView& field : fields) {
-    scratch_.push_back(char(field.type));
-    appendLength(scratch_, uint32_t(field.bytes.size()));
-    scratch_.append(field.bytes);
-  }
-  largestRecord_ = std::max(largestRecord_, scratch_.size());
-  if (!list_.empty() && records_.size() + 4 + scratch_.size() > budget_) DB_RETURN_IF_ERROR(writeRun());
-  noteOrder(keyOf(scratch_));
   // Room for a budget's records at once: no copy as they grow (pages are touched only as used).
-  if (records_.capacity() < budget_) records_.reserve(budget_ + largestRecord_);
-  list_.push_back(uint32_t(records_.size()));
-  appendLength(records_, uint32_t(scratch_.size()));
-  records_.append(scratch_);
+  if (records_.capacity() < budget_) records_.reserve(budget_ + kReadBuffer);
+  // Written in place after the records: its length, its key's length, the key, the fields.
+  const size_t start = records_.size();
+  appendLength(records_, 0);
+  appendLength(records_, 0);
+  appendSortKey(records_, fields, keys_);
+  const uint32_t keyLength = uint32_t(records_.size() - start - 8);
+  for (const tree::ColumnView& field : fields) {
+    records_.push_back(char(field.type));
+    appendLength(records_, uint32_t(field.bytes.size()));
+    records_.append(field.bytes);
+  }
+  const uint32_t recordLength = uint32_t(records_.size() - start - 4);
+  std::memcpy(records_.data() + start, &recordLength, sizeof recordLength);
+  std::memcpy(records_.data() + start + 4, &keyLength, sizeof keyLength);
+  largestRecord_ = std::max(largestRecord_, size_t(recordLength));
+  if (!list_.empty() && records_.size() > budget_) {  // the gathered ones go to a run first
+    scratch_.assign(records_, start, std::string::npos);
+    records_.resize(start);
+    DB_RETURN_IF_ERROR(writeRun());
+    records_.assign(scratch_);
+  }
+  const uint32_t offset = uint32_t(records_.size() - 4 - recordLength);
+  noteOrder(keyOf(recordAt(offset)));
+  list_.push_back(offset);
   return Status::ok();
 }
 
@@ -114,11 +122,13 @@ std::string_view Sorter::recordAt(uint32_t offset) const {
 void Sorter::noteOrder(std::string_view key) {
   if (list_.empty()) {
     ascending_ = descending_ = true;
+    ties_ = false;
     return;
   }
   const int order = key.compare(keyOf(recordAt(list_.back())));
   ascending_ &= order >= 0;
   descending_ &= order <= 0;
+  ties_ |= order == 0;
 }
 
 void Sorter::sortList() {
@@ -127,7 +137,7 @@ void Sorter::sortList() {
     // The stable sort of rows that came in reverse order: from the last to the first, rows
     // with equal keys kept in the order they came.
     std::reverse(list_.begin(), list_.end());
-    for (auto tie = list_.begin(); tie != list_.end();) {
+    for (auto tie = list_.begin(); ties_ && tie != list_.end();) {
       const std::string_view key = keyOf(recordAt(*tie));
       auto end = std::find_if(tie + 1, list_.end(), [&](uint32_t offset) { return keyOf(recordAt(offset)) != key; });
       std::reverse(tie, end);

@@ -50,7 +50,8 @@ class Sorter {
   std::string records_;                 // in memory, in the order they came
   std::vector<uint32_t> list_;          // offsets of the records in memory, sorted by finish
   bool ascending_ = true, descending_ = true;  // how the keys of the list's records came
-  std::string scratch_;
+  bool ties_ = false;                          // two records in a row with equal keys
+  std::string scratch_;  // the record added last, held aside while a run is written
   size_t largestRecord_ = 0;
   std::unique_ptr<RunFile> file_;
   std::vector<Run> runs_;

@@ -24,6 +24,9 @@ class CountedFile final : public db::pagestore::File {
   db::Status tryLock(bool* acquired) override { return file_->tryLock(acquired); }
   bool isAt(const std::string& path) override { return file_->isAt(path); }
   void close() override { file_->close(); }
+  bool cached(uint64_t offset, size_t length) override {
+    return owner_.cached ? *owner_.cached : file_->cached(offset, length);
+  }
 
  private:
   std::unique_ptr<File> file_;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/pagestore/DatabaseFile.h"
@@ -23,6 +24,9 @@ class CountingFileSystem final : public db::pagestore::FileSystem {
   uint64_t failFromRead = 0;
   // When not 0: every read of bytes at this offset of a file or beyond fails with code::kRead.
   uint64_t failFromOffset = 0;
+  // When set: whether its files say the system holds their bytes in its cache (false: they
+  // come from the disk); the POSIX file's answer otherwise.
+  std::optional<bool> cached;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;
