@@ -16,6 +16,7 @@
 #include "db/Repair.h"
 #include "ui/FileCopy.h"
 #include "ui/FolderItem.h"
+#include "ui/Progress.h"
 #include "ui/Services.h"
 
 namespace chooser {
@@ -34,21 +35,24 @@ QString repairCopyName(const QString& databaseName, int attempt) {
 
 // Copies the file into a new entry beside it, written by name (db/SafeFiles.h): flushed to the
 // disk with its folder, its holes kept; never replaces an entry. The copy's item, or nil with
-// the reason.
+// the reason. A large file's copy shows its progress, the windows painted meanwhile.
 std::shared_ptr<ui::FolderItem> copyAside(const ui::FolderItem& file, QString* reason) {
   const int source = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return *reason = QString::fromLocal8Bit(std::strerror(errno)), nullptr;
   const auto folder = file.Parent();
   std::shared_ptr<ui::FolderItem> made;
-  for (int attempt = 1; attempt <= kMostCopies && !made && reason->isEmpty(); ++attempt) {
-    const auto copy = folder->Child(repairCopyName(file.Name(), attempt));
-    const db::FileOutcome copied = db::writeNewFileByName(copy->NativePath(), [&](int to) {
-      return ui::copyFileBytes(source, to, std::numeric_limits<off_t>::max());
-    });
-    if (copied) made = copy;
-    else if (copied.refusal == db::FileRefusal::Failed) *reason = QString::fromStdString(copied.message);
-    // any other refusal: the name is taken (made by someone else just now, perhaps); the next one
-  }
+  ui::Progress(QStringLiteral("Clipnest is keeping a copy of %1!").arg(file.Name()))
+      .whileRunning([&](const ui::Progress::Told& told) {
+        for (int attempt = 1; attempt <= kMostCopies && !made && reason->isEmpty(); ++attempt) {
+          const auto copy = folder->Child(repairCopyName(file.Name(), attempt));
+          const db::FileOutcome copied = db::writeNewFileByName(copy->NativePath(), [&](int to) {
+            return ui::copyFileBytes(source, to, std::numeric_limits<off_t>::max(), told);
+          });
+          if (copied) made = copy;
+          else if (copied.refusal == db::FileRefusal::Failed) *reason = QString::fromStdString(copied.message);
+          // any other refusal: the name is taken (made by someone else just now, perhaps); the next one
+        }
+      });
   ::close(source);
   if (!made && reason->isEmpty()) *reason = QStringLiteral("every name for it is taken");
   return made;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "ui/BusyCursor.h"
 
@@ -17,6 +19,7 @@ struct HandlerState {
   HandlerHooks hooks;
   int depth = 0;
   bool stopped = false;
+  std::vector<std::function<void()>> afterwards;  // run once the outermost handler has returned
 };
 
 HandlerState& state() {
@@ -32,6 +35,21 @@ void setHandlerHooks(HandlerHooks hooks) {
 }
 
 bool insideHandler() { return state().depth > 0; }
+
+void afterHandlers(std::function<void()> task) {
+  if (!insideHandler()) return task();
+  state().afterwards.push_back(std::move(task));
+}
+
+namespace {
+
+// The outermost handler has returned.
+void outermostEnded() {
+  busy::handlerEnded();
+  for (const auto& task : std::exchange(state().afterwards, {})) task();
+}
+
+}  // namespace
 
 void stopHandlers() { state().stopped = true; }
 
@@ -52,13 +70,13 @@ void runHandler(const std::function<void()>& handler) {
     handler();
   } catch (...) {
     if (!current.hooks.unhandledException) {
-      if (--current.depth == 0) busy::handlerEnded();
+      if (--current.depth == 0) outermostEnded();
       throw;  // nobody decides the last resort: the caller gets the exception
     }
     current.hooks.unhandledException(currentExceptionClass());
   }
   if (--current.depth > 0) return;
-  busy::handlerEnded();
+  outermostEnded();
   if (current.hooks.afterOutermostHandler) current.hooks.afterOutermostHandler();
 }
 

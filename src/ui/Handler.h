@@ -25,6 +25,11 @@ void setHandlerHooks(HandlerHooks hooks);
 void runHandler(const std::function<void()>& handler);
 bool insideHandler();
 
+// Runs `task` once the outermost running handler has returned (at once when none runs): a
+// window closed inside a handler is deleted then, so that nothing the handler still runs (a
+// long step's progress lets the toolkit deliver its posted events) meets a deleted window.
+void afterHandlers(std::function<void()> task);
+
 // Stops running handlers from now on; set by the last resort, cleared by setHandlerHooks.
 void stopHandlers();
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QWidget>  // whole, for the QPointer of the window
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -23,7 +24,6 @@
 
 class QLabel;
 class QProgressBar;
-class QWidget;
 
 namespace ui {
 

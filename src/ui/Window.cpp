@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -122,7 +123,9 @@ void Window::closeEvent(QCloseEvent* event) {
   event->accept();
   registry().removeAll(this);
   emit closed();
-  deleteLater();
+  afterHandlers([window = QPointer(this)] {
+    if (window) window->deleteLater();
+  });
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "db/pagestore/Format.h"
 #include "db/Database.h"
+#include "support/ProgressWatch.h"
 #include "support/Chooser.h"
 #include "support/Folders.h"
 #include "support/Records.h"
@@ -59,7 +60,8 @@ TEST_F(RepairTest, AcceptedASoundFileIsCopiedAsideRepairedAndOpened) {
   writeFile(dataPath("left.rdb (before repair)"), "someone's own file");  // never replaced
   start();
   answerYes = true;
-  doubleClick("left.rdb");
+  const auto shown = progressShownDuring([&] { doubleClick("left.rdb"); });  // as if the copy took long
+  EXPECT_EQ(shown.count({"Clipnest is keeping a copy of left.rdb!", int(bytes.size() / 1024)}), 1u);
   EXPECT_EQ(questions.size(), 1);
   EXPECT_EQ(messages, QStringList({"\"left.rdb\" was repaired. The file as it was before is kept "
                                    "as \"left.rdb (before repair 2)\"."}));

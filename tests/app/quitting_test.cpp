@@ -104,6 +104,22 @@ TEST_F(AppTest, HandlerThatClosesOneWindowAndShowsAnotherKeepsTheProgramRunning)
   EXPECT_EQ(seen, QStringList{"Clipnest! Notes.rdb"});
 }
 
+// A window closed by a handler stays until the handler has returned, also where the rest of
+// the handler lets the toolkit deliver its posted events (a long step's progress does).
+TEST_F(AppTest, AWindowClosedByAHandlerIsDeletedOnlyAfterIt) {
+  startProgram();
+  QPointer<ui::Window> chooser = window("Select Database!");
+  bool livedThrough = false;
+  ui::runHandler([&] {
+    chooser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    livedThrough = !chooser.isNull();
+  });
+  EXPECT_TRUE(livedThrough);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(chooser.isNull());
+}
+
 TEST_F(AppTest, HandlerThatClosesTheLastWindowEndsTheProgramWhenItReturns) {
   startProgram();
   ui::Window* chooser = window("Select Database!");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -333,3 +334,36 @@ TEST(TreeCursor, APrefixLimitsTheScanToItsKeys) {
 }
 
 }  // namespace
+
+// Rows whose keys change are written at the end of the scan, each where its key belongs: one
+// after another at the tree's end (new keys past every old one, rising), or anywhere (falling,
+// alternating between the end and the front), across splits that grow the tree.
+TEST(TreeCursor, DeferredRowsGoWhereTheirKeysBelongInEveryOrder) {
+  const std::vector<std::pair<const char*, std::function<int32_t(int32_t)>>> moves = {
+      {"rising past the end", [](int32_t k) { return k + 100000; }},
+      {"falling", [](int32_t k) { return 100000 - k; }},
+      {"end and front in turn", [](int32_t k) { return k % 2 ? k + 100000 : -k; }},
+      {"the end, now and then the middle", [](int32_t k) { return k % 97 ? k + 100000 : k * 10 + 5; }},
+  };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    dbtest::TempDir dir;
+    auto file = dbtest::newDatabase(dir.file("a.rdb"));
+    std::vector<int32_t> expected;
+    for (int32_t k = 0; k < 3000; ++k) {
+      ASSERT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k * 10, std::string(150, 'x')));
+      expected.push_back(move(k * 10));
+    }
+    auto cursor = openCursor(*file, dbtest::kTable, {0});
+    for (bool found = true; cursor->next(&found) && found;) {
+      const int32_t key = dbtest::integerOf(cursor->rowImage(), 0);
+      ASSERT_TRUE(cursor->replaceCurrent(dbtest::row({dbtest::integer(0, move(key)), dbtest::text(1, std::string(150, 'y'))})));
+    }
+    ASSERT_TRUE(cursor->close());
+    std::sort(expected.begin(), expected.end());
+    std::vector<int32_t> read;
+    for (const std::string& row : dbtest::scanRows(*file, dbtest::kTable, {0})) read.push_back(dbtest::integerOf(row, 0));
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(db::tree::checkStructure(*file), std::vector<std::string>{});
+  }
+}

@@ -100,7 +100,10 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
   std::sort(hash->kept_.begin(), hash->kept_.end());
   hash->kept_.erase(std::unique(hash->kept_.begin(), hash->kept_.end()), hash->kept_.end());
   const size_t width = hash->kept_.size();
-  const size_t groupCell = size_t(std::lower_bound(hash->kept_.begin(), hash->kept_.end(), groupBy.column) - hash->kept_.begin());
+  if (width >= kNotKept) return Status::ok();  // more columns than cells can be told apart: no hash
+  hash->cellOf_.fill(kNotKept);
+  for (size_t cell = 0; cell < width; ++cell) hash->cellOf_[hash->kept_[cell]] = uint8_t(cell);
+  const size_t groupCell = hash->cellOf_[groupBy.column];
   if (groupBy.asLiteralFor) {
     hash->wholeNumbers_ = isWholeNumber(*groupBy.asLiteralFor);
     hash->keyType_ = *groupBy.asLiteralFor;
@@ -123,13 +126,16 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
       std::optional<int64_t> number = wholeNumber(value);
       std::optional<std::string> key;
       if (groupBy.asLiteralFor) {
-        if (!number) {  // a whole number's text reads back as the same integer
+        // A whole number's text reads back as the same integer: only other values, or other
+        // groups, need the text.
+        if (!number || !hash->wholeNumbers_) {
           Status read;
           const std::string text = fieldText(file, value, &read);
           DB_RETURN_IF_ERROR(read);
           if (hash->wholeNumbers_) {
             number = readInteger(text);
           } else {
+            number.reset();
             key = literalKey(*groupBy.asLiteralFor, text);
           }
         }
@@ -167,12 +173,12 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
 // its end is reported, as a cursor reports it.
 Status JoinHash::keep(std::string_view entry) {
   const size_t firstCell = cells_.size();
-  cells_.resize(firstCell + kept_.size(), Cell{0, 0, 0});
+  cells_.insert(cells_.end(), kept_.size(), Cell{0, 0, 0});
   tree::ItemReader items(entry);
   for (tree::ItemView item; items.next(item);) {
-    const auto at = std::lower_bound(kept_.begin(), kept_.end(), item.column);
-    if (at == kept_.end() || *at != item.column) continue;
-    Cell& cell = cells_[firstCell + size_t(at - kept_.begin())];
+    const uint8_t at = cellOf_[item.column];
+    if (at == kNotKept) continue;
+    Cell& cell = cells_[firstCell + at];
     if (cell.type != 0) continue;  // the first item of a column is its value
     cell = {item.type, uint32_t(bytes_.size()), uint32_t(item.end - item.valueStart)};
     bytes_.append(entry.substr(item.valueStart, item.end - item.valueStart));
@@ -238,9 +244,8 @@ tree::ColumnView JoinHash::cellView(size_t cell) const {
 }
 
 tree::ColumnView JoinHash::column(uint32_t index, uint8_t id) const {
-  const auto at = std::lower_bound(kept_.begin(), kept_.end(), id);
-  if (at == kept_.end() || *at != id) return {};
-  return cellView(index * kept_.size() + size_t(at - kept_.begin()));
+  const uint8_t at = cellOf_[id];
+  return at == kNotKept ? tree::ColumnView{} : cellView(index * kept_.size() + at);
 }
 
 std::string JoinHash::key(uint32_t index) const { return rowKey(keyColumns_, rowId(index), RowView{this, index}); }

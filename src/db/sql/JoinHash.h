@@ -11,6 +11,7 @@
 // by the literal's integer reading, with no text made or read; other kinds by a key of bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ class JoinHash {
 
   uint64_t changes_ = 0;
   std::vector<uint8_t> kept_;  // sorted; a row's cells are in this order
+  static constexpr uint8_t kNotKept = 0xFF;
+  std::array<uint8_t, 256> cellOf_;  // by column id: its place among a row's cells
   std::vector<uint8_t> keyColumns_;
   std::vector<Row> rows_;
   std::vector<Cell> cells_;

@@ -2,6 +2,7 @@
 #include "db/sql/RowWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "db/pagestore/Format.h"
 #include "db/sql/Bytes.h"
@@ -24,9 +25,12 @@ Status outOfRange(const ColumnInfo& column, std::string_view text) {
 }
 
 // The items of a row being written and its long values: texts still to store, then the
-// row IDs under which they were stored.
+// row IDs under which they were stored. Values kept from a row written again stay where they
+// lie (the row's old image) until the new image is built.
 class NewRow {
  public:
+  explicit NewRow(size_t columns) { items_.reserve(columns); }
+
   // Converts `text` by the rule of the column's type and appends its item; *conversion
   // (when given) tells what the rule made of the text.
   Status add(const ColumnInfo& column, std::string_view text, Conversion* conversion = nullptr) {
@@ -41,29 +45,32 @@ class NewRow {
       case Conversion::UnsupportedType:
         return Status::error(err::kUnsupportedType, "Unsupported type of column " + column.name);
       case Conversion::LongValue:
-        longTexts_.emplace_back(items_.size(), std::string(text));
+        longTexts_.emplace_back(values_.size(), std::string(text));
         bytes.assign(4, '\0');  // the row ID, known once the value is stored
         break;
     }
-    items_.push_back({column.id, column.type, std::move(bytes)});
+    items_.push_back({column.id, column.type, values_.size()});
+    values_.push_back(std::move(bytes));
     return Status::ok();
   }
 
+  // `value` must stay where it lies until build.
   void keep(uint8_t column, const tree::ColumnView& value) {
-    if (value.type != type::kNone) items_.push_back({column, value.type, std::string(value.bytes)});
+    if (value.type != type::kNone) items_.push_back({column, value.type, kKept, value.bytes});
   }
 
   // Checks the size, stores the long values and builds the final image.
   Status build(pagestore::DatabaseFile& file, std::string& image) {
-    DB_RETURN_IF_ERROR(tree::buildRowImage(items_, image));
-    for (auto& [item, text] : longTexts_) {
+    DB_RETURN_IF_ERROR(buildImage(image));
+    if (longTexts_.empty()) return Status::ok();
+    for (auto& [value, text] : longTexts_) {
       uint32_t rowId = 0;
       if (!tree::putLongValue(file, text, &rowId).isOk()) return Status::error(err::kBlob, "Error writing BLOB");
       stored_.push_back(rowId);
-      items_[item].value.clear();
-      appendU32(items_[item].value, rowId);
+      values_[value].clear();
+      appendU32(values_[value], rowId);
     }
-    return tree::buildRowImage(items_, image);
+    return buildImage(image);
   }
 
   // Deletes the long values stored for a row that is not written after all.
@@ -74,8 +81,25 @@ class NewRow {
   }
 
  private:
-  std::vector<tree::Item> items_;
-  std::vector<std::pair<size_t, std::string>> longTexts_;
+  static constexpr size_t kKept = SIZE_MAX;
+  struct Part {
+    uint8_t column;
+    uint8_t type;
+    size_t value;            // in values_, or kKept
+    std::string_view kept;  // the kept value
+  };
+
+  Status buildImage(std::string& image) const {
+    std::vector<tree::ItemRef> items;
+    items.reserve(items_.size());
+    for (const Part& part : items_)
+      items.push_back({part.column, part.type, part.value == kKept ? part.kept : std::string_view(values_[part.value])});
+    return tree::buildRowImage(items, image);
+  }
+
+  std::vector<Part> items_;
+  std::vector<std::string> values_;  // of the items added
+  std::vector<std::pair<size_t, std::string>> longTexts_;  // by value
   std::vector<uint32_t> stored_;
 };
 
@@ -101,7 +125,7 @@ Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
       values.emplace_back(column, text);
     }
   }
-  NewRow row;
+  NewRow row(values.size());
   for (const auto& [column, text] : values) DB_RETURN_IF_ERROR(row.add(*column, text));
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
@@ -124,7 +148,7 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
   std::string oldImage;
   DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage));  // never a part of it: every column is kept
   std::vector<uint32_t> replacedLongValues;
-  NewRow row;
+  NewRow row(table.columns.size());
   for (const ColumnInfo& column : table.columns) {
     tree::ColumnView old = tree::columnOf(oldImage, column.id);
     auto value = std::find_if(pending.rbegin(), pending.rend(), [&](const auto& p) { return p.first == column.id; });

@@ -99,6 +99,7 @@ void Walker::insertPrepared(std::string_view entry, pagestore::PageObserver* ins
   insertAt(0, stack_.back().offset, entry);
   *split = file_->pageCount() != pagesBefore;
   catalogPage_.reset();
+  insertedAt_ = file_->changeCount();
 }
 
 void Walker::growRoot() {

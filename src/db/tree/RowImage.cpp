@@ -32,9 +32,12 @@ size_t varcharRowImageSize(std::initializer_list<size_t> textBytes) {
   return total;
 }
 
-Status buildRowImage(const std::vector<Item>& items, std::string& image) {
+namespace {
+
+template <typename Items>
+Status buildImage(const Items& items, std::string& image) {
   size_t total = kLeafContent;
-  for (const Item& item : items) {
+  for (const auto& item : items) {
     if (item.type == type::kNone) continue;
     std::optional<uint32_t> fixed = fixedValueSize(item.type);
     if (!fixed)
@@ -53,7 +56,7 @@ Status buildRowImage(const std::vector<Item>& items, std::string& image) {
   auto* out = reinterpret_cast<uint8_t*>(image.data());
   bytes::put16(out + kEntryLength, uint16_t(total));
   size_t at = kLeafContent;
-  for (const Item& item : items) {
+  for (const auto& item : items) {
     if (item.type == type::kNone) continue;
     out[at++] = item.column;
     out[at++] = item.type;
@@ -66,6 +69,12 @@ Status buildRowImage(const std::vector<Item>& items, std::string& image) {
   }
   return Status::ok();
 }
+
+}  // namespace
+
+Status buildRowImage(const std::vector<Item>& items, std::string& image) { return buildImage(items, image); }
+
+Status buildRowImage(const std::vector<ItemRef>& items, std::string& image) { return buildImage(items, image); }
 
 bool itemsSound(std::string_view entry) {
   ItemReader items(entry);

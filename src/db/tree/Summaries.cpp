@@ -52,8 +52,10 @@ size_t summarizeInto(const uint8_t* pageImage, char* out, size_t capacity) {
   const LeafEntries entries(pageImage);
   const uint32_t count = entries.count();
   Writer summary(out, std::min<size_t>(capacity, used / 4));
+  // Every entry takes its slot, its header and the count of its columns left out at least: a
+  // page of short rows is told at once that its summary would not pay.
+  if (!summary.fits(kHead + count * (kEntrySlot + kLeafContent + 1))) return 0;
   for (size_t i = 0; i < kHead + kEntrySlot * count; ++i) summary.push(0);
-  if (summary.overflowed()) return 0;
   summary.put16(0, used);
   summary.put16(2, count);
   size_t index = 0;

@@ -40,9 +40,17 @@ struct ColumnView {
   std::string_view bytes;
 };
 
+// An item whose value lies elsewhere: a row written again keeps its old values where they are.
+struct ItemRef {
+  uint8_t column;
+  uint8_t type;
+  std::string_view value;
+};
+
 // A row image with zero status, transaction and row ID, items in the order given.
 // Fails with code::kRowTooLarge when the image exceeds a page.
 Status buildRowImage(const std::vector<Item>& items, std::string& image);
+Status buildRowImage(const std::vector<ItemRef>& items, std::string& image);
 // The length of the row image whose items are varchars of `textBytes` bytes each, in order.
 size_t varcharRowImageSize(std::initializer_list<size_t> textBytes);
 

@@ -53,6 +53,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   std::string savedKey;
   uint32_t savedRowId = 0;
   std::string scratch;
+  std::string deferredImage;  // the deferred row being written
   DeferredRows deferred;
   size_t deferredMark = 0;  // bytes of deferred rows held back before the current statement
   std::vector<uint32_t> rolledBack;  // transactions whose deferred rows are dropped
@@ -107,6 +108,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
   // Reads the current leaf's page when the cursor stands in its summary; false (with the
   // failure kept for next()) when it cannot be read.
   bool readLeaf() {
+    if (walker.leafImageHeld()) return true;
     Status read = walker.materializeLeaf();
     if (!read && failure.isOk()) failure = read;
     return read.isOk();
@@ -184,12 +186,13 @@ Status TreeCursor::State::writeDeferred() {
   DB_RETURN_IF_ERROR(file->checkWritable());
   const bool heldBeforeStatement = !file->inStatement() || deferredMark > 0;
   Status status = deferred.drain([this](std::string_view stored) -> Status {
-    std::string image(stored);
+    std::string& image = deferredImage;
+    image.assign(stored);
     auto* bytes = reinterpret_cast<uint8_t*>(image.data());
     if (std::find(rolledBack.begin(), rolledBack.end(), page::entryTransaction(bytes)) != rolledBack.end())
       return Status::ok();  // its old row came back with the rollback
     page::setStatus(bytes, kLive, file->transactionNumber());
-    std::string key;
+    std::string& key = scratch;
     tree::leafKey(walker.leafKind(), keys, image, key);
     bool equal = false;
     DB_RETURN_IF_ERROR(walker.findInsertionPoint(key, &equal));
@@ -313,6 +316,7 @@ uint32_t TreeCursor::rowId() const {
 ColumnView TreeCursor::column(uint8_t id) const {
   const State& s = *state_;
   if (!s.detached && s.onEntry()) {
+    if (s.walker.leafImageHeld()) return columnOf(s.walker.entry(), id);
     if (auto summarized = s.walker.currentSummaryEntry()) {
       ColumnView value = columnOf(summarized->image(), id);
       if (value.type != format::type::kNone || !summarized->leftOut(id)) return value;

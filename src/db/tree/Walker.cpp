@@ -7,6 +7,7 @@
 #include "db/tree/Walker.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "db/pagestore/PageLayout.h"
 #include "db/tree/LeafReading.h"
@@ -23,9 +24,9 @@ bool Walker::holdsPage(uint32_t number) const {
   return false;
 }
 
-std::string_view Walker::entry() const { return entryAt(stack_.back().page.image(), stack_.back().offset); }
+std::string_view Walker::entry() const { return entryAt(stack_.back().image(), stack_.back().offset); }
 
-const uint8_t* Walker::entryBytes() const { return stack_.back().page.data() + stack_.back().offset; }
+const uint8_t* Walker::entryBytes() const { return page::data(stack_.back().image()) + stack_.back().offset; }
 
 uint8_t* Walker::changeEntry() { return file_->change(stack_.back().page).data() + stack_.back().offset; }
 
@@ -50,13 +51,22 @@ Status Walker::enter(uint32_t number, bool summaryAllowed) {
   if (++pagesEntered_ > file_->pageCount()) return page::damaged(number, "its tree reaches pages more than once");
   const bool withSummary = summaryAllowed && summaries_ && leafKind() == kTableLeaf;
   if (withSummary) {
-    // A summary kept, or one made from the page looked at in place, saves reading the page.
+    // A summary kept, or one made from the page looked at in place, saves reading the page;
+    // where none would pay, a copy of the image looked at does.
     char made[kLargestSummary];
     size_t size = 0;
-    if (file_->summary(number).empty() && file_->lookAtPage(number, [&](const uint8_t* image) {
+    std::shared_ptr<uint8_t[]> copy;
+    if (file_->summary(number).empty()) copy.reset(new uint8_t[kPageSize]);  // before the look, which must not allocate
+    if (copy && file_->lookAtPage(number, [&](const uint8_t* image) {
+          if (page::kind(image) != kTableLeaf) return false;
           size = summarizeInto(image, made, sizeof made);
-          return size > 0;
+          if (size == 0) std::memcpy(copy.get(), image, kPageSize);
+          return true;
         })) {
+      if (size == 0) {
+        stack_.push_back(Level(Level::OwnCopy{}, std::move(copy), file_->changeCount(), number));
+        return Status::ok();
+      }
       file_->keepSummary(number, std::string_view(made, size));
       if (file_->summary(number).empty()) {  // not kept: this walk has its own copy
         stack_.push_back(Level(std::string_view(made, size), file_->changeCount(), number));
@@ -88,19 +98,22 @@ Status Walker::materializeLeaf() {
   if (leaf.page) return Status::ok();
   pagestore::PageRef ref;
   DB_RETURN_IF_ERROR(file_->usePage(leaf.summaryPage, ref));
-  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != summarizedUsed(leaf.summary))
+  const uint32_t usedWhenRead = !leaf.ownImage ? summarizedUsed(leaf.summary) : page::used(leaf.image());
+  if (page::kind(ref.image()) != kTableLeaf || page::used(ref.image()) != usedWhenRead)
     return page::damaged(leaf.summaryPage, "it no longer holds what it held when it was read");
-  leaf.page = std::move(ref);  // the copy of the summary stays while the walker is on this leaf, for views into it
+  // The copy of the summary or image stays while the walker is on this leaf, for views into it.
+  leaf.page = std::move(ref);
   return Status::ok();
 }
 
 uint32_t Walker::levelUsed(const Level& level) const {
-  return level.page ? page::used(level.page.image()) : summarizedUsed(level.summary);
+  const uint8_t* image = level.image();
+  return image ? page::used(image) : summarizedUsed(level.summary);
 }
 
 void Walker::stepPast(Level& level) const {
-  if (level.page) {
-    level.offset += page::entryLength(level.page.data() + level.offset);
+  if (const uint8_t* image = level.image()) {
+    level.offset += page::entryLength(page::data(image) + level.offset);
     return;
   }
   ++level.index;
@@ -110,18 +123,18 @@ void Walker::stepPast(Level& level) const {
 
 std::optional<SummaryEntry> Walker::currentSummaryEntry() const {
   const Level& leaf = stack_.back();
-  if (leaf.page) return std::nullopt;
+  if (leaf.image()) return std::nullopt;
   return SummaryEntry(leaf.summary, leaf.index);
 }
 
 uint8_t Walker::currentStatus() const {
-  if (auto summarized = currentSummaryEntry()) return summarized->status();
-  return LeafEntry(entry()).status();
+  if (const uint8_t* image = stack_.back().image()) return page::status(page::data(image) + stack_.back().offset);
+  return currentSummaryEntry()->status();
 }
 
 uint32_t Walker::currentRowId() const {
-  if (auto summarized = currentSummaryEntry()) return summarized->rowId();
-  return LeafEntry(entry()).rowId();
+  if (const uint8_t* image = stack_.back().image()) return page::rowId(page::data(image) + stack_.back().offset);
+  return currentSummaryEntry()->rowId();
 }
 
 void Walker::currentKey(std::string& out, bool* available) const {
@@ -206,10 +219,10 @@ Status Walker::advance(bool step, bool* found) {
       return status;
     }
   }
-  // A summary that went stale since the leaf was entered (its page changed: a status, since
-  // entries that move are announced first) gives way to the page.
+  // A summary or own copy that went stale since the leaf was entered (its page changed: a
+  // status, since entries that move are announced first) gives way to the page.
   Level& leaf = stack_.back();
-  if (inSummary() && file_->changeCount() != leaf.changes) {
+  if (!leaf.page && file_->changeCount() != leaf.changes) {
     if (leaf.kept && file_->summary(leaf.summaryPage) == leaf.summary) {
       leaf.changes = file_->changeCount();  // other pages changed, not this one
     } else {
@@ -267,8 +280,36 @@ Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
   return Status::ok();
 }
 
+// Whether the walker stands on the tree's last entry, on a path it can tell is the tree's:
+// nothing changed since its own insertion, the path begins at the root, each page's entry on it
+// is the page's last and leads to the next page on it. Moves since that insertion (which
+// change no page) leave it on entries, so the tests read sound offsets.
+bool Walker::standsAtTreeEnd() const {
+  if (stack_.empty() || insertedAt_ != file_->changeCount()) return false;
+  if (!stack_.front().page || stack_.front().page.number() != tree_.root) return false;
+  for (size_t i = 0; i < stack_.size(); ++i) {
+    const Level& level = stack_[i];
+    if (!level.page) return false;
+    const uint32_t used = page::used(level.page.image());
+    if (level.offset >= used || level.offset + page::entryLength(level.page.data() + level.offset) != used) return false;
+    if (i + 1 < stack_.size() && (!stack_[i + 1].page || page::child(level.page.data() + level.offset) != stack_[i + 1].page.number()))
+      return false;
+  }
+  return true;
+}
+
 Status Walker::findInsertionPoint(std::string_view key, bool* equalLive) {
   *equalLive = false;
+  if (standsAtTreeEnd()) {
+    // The last entry has the tree's largest key: a key past it goes at the end, and has no
+    // equal anywhere. What a descent would find, as separators are at most the keys after them.
+    Level& leaf = stack_.back();
+    tree::leafKey(leafKind(), *keys_, entry(), scratch_);
+    if (compareKeys(scratch_, key) < 0) {
+      leaf.offset = page::used(leaf.page.image());
+      return Status::ok();
+    }
+  }
   DB_RETURN_IF_ERROR(descendFromTop(&key, false));
   Level& leaf = stack_.back();
   const uint8_t* image = leaf.page.image();

@@ -16,12 +16,15 @@
 // offsets the page has) and reads their status, row ID, key and short columns from it; the
 // page itself is read only when something needs it (materializeLeaf). A leaf that is not
 // cached is summarised from its image looked at in place, and walked through that summary
-// even when the file cannot keep it, so a scan of a table whose summaries outgrow their budget
-// does not read its pages into the cache. Descents towards an insertion point always hold the
-// pages.
+// even when the file cannot keep it; a leaf whose summary would not pay (short rows) is
+// walked through a copy of the image looked at, made for the walk alone. So a scan does not
+// read its leaves into the cache, and what it holds stays bounded whatever the table's size;
+// only a change (the file's change count moving) or a write through the walker holds the
+// page. Descents towards an insertion point always hold the pages.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +54,12 @@ class Walker {
     // A leaf entered through its summary, on its first entry, while the file's change count
     // is `at`.
     Level(std::string_view of, uint64_t at, uint32_t number) : summary(of), changes(at), summaryPage(number) {}
+    // A leaf entered through this walk's own copy of its page, as the file holds it.
+    struct OwnCopy {};
+    Level(OwnCopy, std::shared_ptr<const uint8_t[]> copy, uint64_t at, uint32_t number)
+        : changes(at), summaryPage(number), ownImage(std::move(copy)) {}
 
-    pagestore::PageRef page;  // empty while the level stands in a summary
+    pagestore::PageRef page;  // empty while the level stands in a summary or its own copy
     uint32_t offset = 0;
     // A copy of the summary of a leaf entered through it (kept by the file or, when its budget
     // is spent, by this walk alone), true while the file's change count stays at `changes`
@@ -62,6 +69,14 @@ class Walker {
     bool kept = false;
     uint32_t summaryPage = 0;
     uint32_t index = 0;  // of the entry at `offset` in the summary
+    // The page's image copied for this walk alone (never changed: copies of the walker
+    // share it), true while the file's change count stays at `changes`, like an own summary.
+    std::shared_ptr<const uint8_t[]> ownImage;
+
+    // The page's image, from the cache or the own copy; nullptr while in a summary.
+    const uint8_t* image() const {
+      return page ? page.image() : ownImage.get();
+    }
   };
 
   Walker(pagestore::DatabaseFile& file, TreeRef tree, const KeyColumns& keyColumns)
@@ -102,8 +117,10 @@ class Walker {
   uint32_t leafOffset() const { return stack_.back().offset; }
   void setLeafOffset(uint32_t offset) { stack_.back().offset = offset; }
 
-  // Whether the current leaf is read through its summary, and holds the page from then on.
-  bool inSummary() const { return !stack_.empty() && !stack_.back().page; }
+  // Whether the current leaf is read through its summary, and whether its image can be read
+  // (from the cache or the walk's own copy); materializeLeaf holds the page from then on.
+  bool inSummary() const { return !stack_.empty() && !stack_.back().image(); }
+  bool leafImageHeld() const { return !stack_.empty() && stack_.back().image(); }
   Status materializeLeaf();
   // The current entry's status, row ID and key, from its page or its summary. The key of an
   // entry whose key columns were left out of its summary needs the page: *available is false.
@@ -121,7 +138,9 @@ class Walker {
 
   // Goes down to the insertion point of `key` (in its leaf, before the first entry whose
   // key is not less; at the leaf's end when there is none). *equalLive tells whether a live
-  // entry with exactly `key` exists anywhere in the tree.
+  // entry with exactly `key` exists anywhere in the tree. A key past the tree's last, right
+  // after this walker inserted that last entry (rows appended one after another), needs no
+  // descent: the path of that insertion leads to the end already.
   Status findInsertionPoint(std::string_view key, bool* equalLive);
 
   // Checks everything the insertion of `entry` at the current position needs before any
@@ -142,6 +161,7 @@ class Walker {
   // search over their offsets finds it; each entry it reads is checked first.
   Status skipEntriesBelow(std::string_view key);
   uint32_t levelUsed(const Level& level) const;
+  bool standsAtTreeEnd() const;
   void stepPast(Level& level) const;  // to the next entry of the level's page
   // A page being split at offset `a` for `entry`: what every layout of the split needs.
   struct Split {
@@ -182,6 +202,9 @@ class Walker {
   uint32_t catalogOffset_ = 0;
   pagestore::PageObserver* inserter_ = nullptr;
   bool summaries_ = false;
+  // The file's change count right after this walker's last insertion: while it stays there,
+  // the pages are as that insertion left them.
+  std::optional<uint64_t> insertedAt_;
 };
 
 // Finds the live master catalog entry named `name` (ignoring case); *found false when none.
