@@ -173,7 +173,7 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
 // its end is reported, as a cursor reports it.
 Status JoinHash::keep(std::string_view entry) {
   const size_t firstCell = cells_.size();
-  cells_.insert(cells_.end(), kept_.size(), Cell{0, 0, 0});
+  for (size_t cell = 0; cell < kept_.size(); ++cell) cells_.push_back(Cell{0, 0, 0});  // cheaper than a generic insert
   tree::ItemReader items(entry);
   for (tree::ItemView item; items.next(item);) {
     const uint8_t at = cellOf_[item.column];
