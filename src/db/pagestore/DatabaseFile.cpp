@@ -281,8 +281,13 @@ void DatabaseFile::keepSummary(uint32_t page, std::string_view summary) {
   impl_->summaries.keep(page, summary);
 }
 
-bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
-  Impl& s = *impl_;
+namespace {
+
+// Calls look(image, page count, transaction, first read) on page `number` mapped in place,
+// within the guard, when lookAtPage may look at it there, and returns its answer; false when
+// the page has to be used instead.
+template <typename Look>
+bool lookInPlace(DatabaseFile::Impl& s, uint32_t number, Look look) {
   if (!pagestore::isOpen(s.state) || number >= s.diskPageCount || s.cache->find(number) || s.spill.find(number))
     return false;
   if (!s.window) s.window = std::make_unique<PageWindow>(*s.file);
@@ -291,10 +296,25 @@ bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const ui
   // The purge of a first read changes the page: such a page is read into the cache.
   const bool firstRead = s.mayChange() && !s.cache->readSinceOpen(number);
   const uint32_t transaction = s.transaction, pages = s.pageCount;
-  return readGuarded([&] {
+  return readGuarded([&] { return look(image, pages, transaction, firstRead); });
+}
+
+}  // namespace
+
+bool DatabaseFile::lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look) {
+  return lookInPlace(*impl_, number, [&](const uint8_t* image, uint32_t pages, uint32_t transaction, bool firstRead) {
     if (!page::isSound(image, pages)) return false;
     if (firstRead && page::kind(image) == kTableLeaf && page::hasPurgeable(image, transaction)) return false;
     return look(image);
+  });
+}
+
+bool DatabaseFile::countLiveInPlace(uint32_t number, uint32_t* live) {
+  return lookInPlace(*impl_, number, [&](const uint8_t* image, uint32_t pages, uint32_t transaction, bool firstRead) {
+    page::LeafTally tally;
+    if (!page::tallyTableLeaf(image, pages, transaction, &tally) || (firstRead && tally.purgeable)) return false;
+    *live = tally.live;
+    return true;
   });
 }
 

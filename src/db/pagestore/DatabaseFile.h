@@ -184,6 +184,10 @@ class DatabaseFile {
   // what `look` returns. False when the page has to be used instead: usePage then reads it,
   // checks it and tells what is wrong. `look` must not allocate or own anything.
   bool lookAtPage(uint32_t number, const std::function<bool(const uint8_t* image)>& look);
+  // The live entries of table leaf `number`, looked at in place as lookAtPage looks at it, the
+  // page's check and the count made in one pass over its entries. False when the page has to
+  // be used instead, and when it is no table leaf.
+  bool countLiveInPlace(uint32_t number, uint32_t* live);
 
   // --- Pages for the threads of a parallel scan (see sql/ParallelScan.h) ---
 

@@ -30,7 +30,7 @@ inline const uint8_t* data(const uint8_t* image) { return image + kPageHeaderSiz
 inline bool isLeaf(uint32_t kind) { return kind == kCatalogLeaf || kind == kTableLeaf; }
 
 // The shortest entry a page of this kind can hold.
-inline uint32_t minimumEntryLength(uint32_t kind) {
+constexpr uint32_t minimumEntryLength(uint32_t kind) {
   return kind == kInterior ? kInteriorKey : kind == kCatalogLeaf ? kCatalogName : kLeafContent;
 }
 
@@ -53,6 +53,16 @@ Status validate(const uint8_t* image, uint32_t number, uint32_t pageCount);
 // The same check without a message: it allocates nothing (so it can read a page in place,
 // see InPlaceReads.h).
 bool isSound(const uint8_t* image, uint32_t pageCount);
+
+// What one pass over the entries of a table leaf tells: its live entries, and whether the
+// purge (below) would remove anything.
+struct LeafTally {
+  uint32_t live = 0;
+  bool purgeable = false;
+};
+// Whether the image is of a table leaf that passes the check of validate(); then *tally is
+// filled from the same pass.
+bool tallyTableLeaf(const uint8_t* image, uint32_t pageCount, uint32_t currentTransaction, LeafTally* tally);
 
 // Whether the purge (below) would remove anything from a table leaf.
 bool hasPurgeable(const uint8_t* image, uint32_t currentTransaction);

@@ -5,6 +5,10 @@ namespace db::tree {
 
 Status checkTableLeaf(const uint8_t* image, uint32_t number, uint32_t pageCount, LeafCheck* found) {
   DB_RETURN_IF_ERROR(pagestore::page::validate(image, number, pageCount));
+  return checkTableLeafKind(image, number, found);
+}
+
+Status checkTableLeafKind(const uint8_t* image, uint32_t number, LeafCheck* found) {
   const uint32_t kind = pagestore::page::kind(image);
   if (kind == format::kInterior) {
     *found = LeafCheck::Interior;

@@ -73,6 +73,9 @@ enum class LeafCheck {
 // Checks the image of page `number`, of a file of `pageCount` pages, read where a table tree
 // has a leaf: as a first read checks a page, and that its kind belongs in a table tree.
 Status checkTableLeaf(const uint8_t* image, uint32_t number, uint32_t pageCount, LeafCheck* found);
+// The kind part of that check alone, for a page that passed the first read's check already
+// (any page the page cache holds).
+Status checkTableLeafKind(const uint8_t* image, uint32_t number, LeafCheck* found);
 
 // Whether the leaf's first read would purge nothing, so that what is read of it in place is
 // what the page stays (and a summary made of it holds while nothing changes).

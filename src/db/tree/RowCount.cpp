@@ -25,22 +25,16 @@ Status countLiveRows(pagestore::DatabaseFile& file, const std::string& treeName,
   DB_RETURN_IF_ERROR(findCatalogEntry(file, treeName, &found, &tree));
   if (!found) return Status::ok();
   LeafPages leaves(file, tree.root);
-  const uint32_t pageCount = file.pageCount();
   for (;;) {
     uint32_t number = 0;
     DB_RETURN_IF_ERROR(leaves.next(&number, &found));
     if (!found) break;
     uint32_t live = 0;
-    const bool lookedAt = file.lookAtPage(number, [&](const uint8_t* image) {
-      if (pagestore::page::kind(image) != format::kTableLeaf) return false;
-      live = liveEntries(image);
-      return true;
-    });
-    if (!lookedAt) {
+    if (!file.countLiveInPlace(number, &live)) {
       pagestore::PageRef page;
       DB_RETURN_IF_ERROR(file.usePage(number, page));
       LeafCheck check = LeafCheck::TableLeaf;
-      DB_RETURN_IF_ERROR(checkTableLeaf(page.image(), number, pageCount, &check));
+      DB_RETURN_IF_ERROR(checkTableLeafKind(page.image(), number, &check));
       if (check != LeafCheck::TableLeaf) return Status::ok();
       live = liveEntries(page.image());
     }
