@@ -225,12 +225,14 @@ const JoinHash::Slot* JoinHash::slotOf(int64_t value) const {
   }
 }
 
+uint32_t JoinHash::first(int64_t number) const {
+  const Slot* slot = slotOf(number);
+  return slot ? slot->chain.first : kNoRow;
+}
+
 uint32_t JoinHash::first(const Literal& literal) const {
-  if (wholeNumbers_) {
-    // As literalKey reads the text: by the integer rule, which the literal has read already.
-    const Slot* slot = slotOf(literal.integer);
-    return slot ? slot->chain.first : kNoRow;
-  }
+  // As literalKey reads the text: by the integer rule, which the literal has read already.
+  if (wholeNumbers_) return first(literal.integer);
   if (texts_.empty()) return kNoRow;
   const std::optional<std::string> key = literalKey(keyType_, literal.text);
   if (!key) return kNoRow;
