@@ -2,6 +2,7 @@
 #include "db/sql/RowWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "db/pagestore/Format.h"
@@ -44,7 +45,12 @@ Status conversionError(const ColumnInfo& column, std::string_view text, Conversi
 // converted once for many rows, stay where they lie until the image is built.
 class NewRow {
  public:
-  void reserve(size_t columns) { items_.reserve(columns); }
+  // For at most `columns` items, one per column: the values added then stay where they are
+  // (the items refer to them).
+  explicit NewRow(size_t columns) {
+    items_.reserve(columns);
+    values_.reserve(columns);
+  }
   void clear() {
     items_.clear();
     values_.clear();
@@ -60,36 +66,35 @@ class NewRow {
     if (conversion) *conversion = converted;
     DB_RETURN_IF_ERROR(conversionError(column, text, converted));
     if (converted == Conversion::LongValue) return addLong(column, text);
-    items_.push_back({column.id, column.type, values_.size(), {}});
-    values_.push_back(std::move(bytes));
+    items_.push_back({column.id, column.type, added(std::move(bytes))});
     return Status::ok();
   }
 
   // A long value, stored by build.
   Status addLong(const ColumnInfo& column, std::string_view text) {
     longTexts_.emplace_back(values_.size(), std::string(text));
-    items_.push_back({column.id, column.type, values_.size(), {}});
-    values_.emplace_back(4, '\0');  // the row ID, known once the value is stored
+    items_.push_back({column.id, column.type, added(std::string(4, '\0'))});  // the row ID, known once stored
     return Status::ok();
   }
 
   // `value` must stay where it lies until build.
   void keep(uint8_t column, const tree::ColumnView& value) {
-    if (value.type != type::kNone) items_.push_back({column, value.type, kKept, value.bytes});
+    if (value.type != type::kNone) items_.push_back({column, value.type, value.bytes});
   }
 
   // Checks the size, stores the long values and builds the final image.
   Status build(pagestore::DatabaseFile& file, std::string& image) {
-    DB_RETURN_IF_ERROR(buildImage(image));
+    DB_RETURN_IF_ERROR(tree::buildRowImage(items_, image));
     if (longTexts_.empty()) return Status::ok();
     for (auto& [value, text] : longTexts_) {
       uint32_t rowId = 0;
       if (!tree::putLongValue(file, text, &rowId).isOk()) return Status::error(err::kBlob, "Error writing BLOB");
       stored_.push_back(rowId);
-      values_[value].clear();
-      appendU32(values_[value], rowId);
+      std::string& bytes = values_[value];
+      bytes.clear();
+      appendU32(bytes, rowId);  // as long as it was: the item's view of it holds
     }
-    return buildImage(image);
+    return tree::buildRowImage(items_, image);
   }
 
   // Deletes the long values stored for a row that is not written after all.
@@ -100,26 +105,16 @@ class NewRow {
   }
 
  private:
-  static constexpr size_t kKept = SIZE_MAX;
-  struct Part {
-    uint8_t column;
-    uint8_t type;
-    size_t value;            // in values_, or kKept
-    std::string_view kept;  // the kept value
-  };
-
-  Status buildImage(std::string& image) {
-    refs_.clear();
-    for (const Part& part : items_)
-      refs_.push_back({part.column, part.type, part.value == kKept ? part.kept : std::string_view(values_[part.value])});
-    return tree::buildRowImage(refs_, image);
+  std::string_view added(std::string bytes) {
+    assert(values_.size() < values_.capacity() && "one item per column");
+    values_.push_back(std::move(bytes));
+    return values_.back();
   }
 
-  std::vector<Part> items_;
+  std::vector<tree::ItemRef> items_;
   std::vector<std::string> values_;  // of the items added
   std::vector<std::pair<size_t, std::string>> longTexts_;  // by value
   std::vector<uint32_t> stored_;
-  std::vector<tree::ItemRef> refs_;
 };
 
 Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
@@ -142,8 +137,7 @@ Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
       values.emplace_back(column, text);
     }
   }
-  NewRow row;
-  row.reserve(values.size());
+  NewRow row(values.size());
   for (const auto& [column, text] : values) DB_RETURN_IF_ERROR(row.add(*column, text));
   std::string image;
   DB_RETURN_IF_ERROR(row.build(file, image));
@@ -161,7 +155,8 @@ Status checkValues(const TableInfo& table, const PendingValues& pending) {
   return Status::ok();
 }
 
-RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending) : row_(std::make_unique<NewRow>()) {
+RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending)
+    : row_(std::make_unique<NewRow>(table.columns.size())) {
   columns_.reserve(table.columns.size());
   for (const ColumnInfo& column : table.columns) {
     Column& rewritten = columns_.emplace_back();
@@ -171,7 +166,6 @@ RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending) :
     rewritten.text = value->second;
     rewritten.conversion = encodeValue(column.type, *rewritten.text, rewritten.bytes);
   }
-  row_->reserve(columns_.size());
 }
 
 RowRewriter::~RowRewriter() = default;
