@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "Cases.h"
 #include "Files.h"
@@ -259,7 +260,9 @@ void windowCase(Context& context) {
     shell::Application app;
     chooser::install(app);
     records::install(app);
-    for (const int64_t count : {context.amount(50000), context.amount(400000)}) windowOpen(context, app, services, count);
+    std::vector<int64_t> sizes{50000, 400000};
+    if (context.options.million) sizes.push_back(1000000);
+    for (const int64_t full : sizes) windowOpen(context, app, services, context.amount(full));
   }
   {
     WindowServices services(context);

@@ -117,7 +117,7 @@ TEST_F(FolderItemTest, CopiesFromAnotherFileSystem) {
 TEST_F(FolderItemTest, AFileOfManyPiecesIsCopiedByteForByte) {
   QTemporaryDir memory(QStringLiteral("/dev/shm/clipnest-XXXXXX"));
   QByteArray bytes((41 << 20) + 4099, '\0');
-  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 % 253);
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(qint64(i) * 131 % 253);
   std::vector<QString> sources{dataPath("large.rdb")};
   if (memory.isValid()) sources.push_back(memory.filePath("large.rdb"));  // another file system
   for (const QString& source : sources) {

@@ -211,7 +211,7 @@ TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
 TEST_F(Plans, ALastTableComparedWithTwoEarlierOnesGivesTheRowsOfTheNestedLoops) {
   const std::vector<std::vector<std::string>> joins = {
       {"tv", "tv", "tv"}, {"tv", "ti", "tk"}, {"ti", "tv", "ts"}, {"td", "tv", "tv"}, {"tf", "tg", "ti"}, {"tm", "ts", "tv"},
-      {"tk", "tw", "ti"}, {"tw", "tv", "tk"}, {"tv", "tf", "tw"}};
+      {"tk", "tw", "ti"}, {"tw", "tv", "tk"}, {"tv", "tf", "tw"}, {"tv", "ti", "tv"}, {"tk", "tw", "tf"}, {"ti", "tk", "td"}};
   for (const auto& join : joins) {
     SCOPED_TRACE(join[0] + ", " + join[1] + ", " + join[2]);
     const std::string from = " FROM " + join[0] + " a, " + join[1] + " b, " + join[2] + " c WHERE ";

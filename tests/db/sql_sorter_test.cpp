@@ -108,24 +108,28 @@ TEST(SqlSorter, SpillsPastTheBudgetAndMergesStably) {
 
 // Rows that come already in order, or in reverse order, are given as a stable sort gives them:
 // in reverse order, rows with equal keys still in the order they came (the double, without
-// an order, tells them apart). Also past the budget, where each run is in order on its own.
+// an order, tells them apart). Also past the budget, where each run is in order on its own and
+// the runs follow one another (read one after another), or share a key (merged).
 TEST(SqlSorter, RowsInOrderOrInReverseOrderSortStably) {
   for (const size_t budget : {kSmallBudget, size_t(64) << 20}) {
-    for (const bool reverse : {false, true}) {
-      for (const bool descending : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "budget " << budget << (reverse ? ", reverse input" : "") << (descending ? ", DESC" : ""));
-        std::vector<Row> rows;
-        for (int i = 0; i < 3000; ++i) {
-          const int key = reverse ? 3000 - i / 3 : i / 3;  // three rows to each key
-          rows.push_back({integerValue(key), textValue(std::string(40, 'p')), doubleValue(double(i))});
+    for (const int perKey : {1, 7}) {  // seven: ties cut by the ends of runs
+      for (const bool reverse : {false, true}) {
+        for (const bool descending : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "budget " << budget << ", " << perKey << " rows a key"
+                                            << (reverse ? ", reverse input" : "") << (descending ? ", DESC" : ""));
+          std::vector<Row> rows;
+          for (int i = 0; i < 3000; ++i) {
+            const int key = reverse ? 3000 - i / perKey : i / perKey;
+            rows.push_back({integerValue(key), textValue(std::string(40, 'p')), doubleValue(double(i))});
+          }
+          std::vector<Row> expected = rows;
+          std::stable_sort(expected.begin(), expected.end(), [descending](const Row& a, const Row& b) {
+            const int32_t x = int32_t(readU32(a[0].bytes)), y = int32_t(readU32(b[0].bytes));
+            return descending ? x > y : x < y;
+          });
+          Sorter sorter(3, {{0, descending}}, budget);
+          expectSorted(sorter, rows, expected);
         }
-        std::vector<Row> expected = rows;
-        std::stable_sort(expected.begin(), expected.end(), [descending](const Row& a, const Row& b) {
-          const int32_t x = int32_t(readU32(a[0].bytes)), y = int32_t(readU32(b[0].bytes));
-          return descending ? x > y : x < y;
-        });
-        Sorter sorter(3, {{0, descending}}, budget);
-        expectSorted(sorter, rows, expected);
       }
     }
   }

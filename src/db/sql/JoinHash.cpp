@@ -126,13 +126,16 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
       std::optional<int64_t> number = wholeNumber(value);
       std::optional<std::string> key;
       if (groupBy.asLiteralFor) {
-        if (!number) {  // a whole number's text reads back as the same integer
+        // A whole number's text reads back as the same integer: only other values, or other
+        // groups, need the text.
+        if (!number || !hash->wholeNumbers_) {
           Status read;
           const std::string text = fieldText(file, value, &read);
           DB_RETURN_IF_ERROR(read);
           if (hash->wholeNumbers_) {
             number = readInteger(text);
           } else {
+            number.reset();
             key = literalKey(*groupBy.asLiteralFor, text);
           }
         }

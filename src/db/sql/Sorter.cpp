@@ -123,6 +123,11 @@ void Sorter::noteOrder(std::string_view key) {
   if (list_.empty()) {
     ascending_ = descending_ = true;
     ties_ = false;
+    if (!runs_.empty()) {  // the first record after a run: on from the run's last
+      const int order = key.compare(lastKeyOfRuns_);
+      runsInOrder_ &= order >= 0;
+      runsInReverse_ &= order < 0;  // no key shared by two runs: each run's rows stay together
+    }
     return;
   }
   const int order = key.compare(keyOf(recordAt(list_.back())));
@@ -156,6 +161,10 @@ Status Sorter::writeRun() {
     file_ = std::make_unique<RunFile>();
     DB_RETURN_IF_ERROR(file_->create());
   }
+  // How this run came, and the key it ended with, for the order of the runs as a whole.
+  runsInOrder_ &= ascending_;
+  runsInReverse_ &= descending_;
+  lastKeyOfRuns_.assign(keyOf(recordAt(list_.back())));
   sortList();
   Run run{file_->size(), 0};
   for (uint32_t offset : list_) DB_RETURN_IF_ERROR(file_->write(recordAt(offset)));
@@ -197,11 +206,24 @@ Status Sorter::finish() {
   if (!list_.empty()) DB_RETURN_IF_ERROR(writeRun());
   // Each run being read has a buffer of its own: as many runs at once as the budget allows.
   const size_t buffer = std::max(kReadBuffer, largestRecord_ + 4);
+  if (runsInOrder_ || runsInReverse_) {
+    // The runs follow one another in the order (or, from the last, in the reverse order) of
+    // their rows: they are read one after another, with no merge.
+    if (runsInReverse_) std::reverse(runs_.begin(), runs_.end());
+    DB_RETURN_IF_ERROR(file_->flush());
+    readBuffer_ = buffer;
+    return readNextRun();
+  }
   const size_t fanIn = std::clamp<size_t>(budget_ / buffer, 2, 1024);
   while (runs_.size() > fanIn) DB_RETURN_IF_ERROR(mergePass(fanIn));
   DB_RETURN_IF_ERROR(file_->flush());
   merge_ = std::make_unique<Merge>();
   return merge_->open(*file_, runs_.data(), runs_.size(), buffer);
+}
+
+Status Sorter::readNextRun() {
+  merge_ = std::make_unique<Merge>();
+  return merge_->open(*file_, &runs_[runsRead_++], 1, readBuffer_);
 }
 
 void Sorter::show(std::string_view record) {
@@ -218,6 +240,10 @@ Status Sorter::next(bool* found) {
   std::string_view record;
   if (merge_) {
     DB_RETURN_IF_ERROR(merge_->next(&record, found));
+    while (!*found && readBuffer_ && runsRead_ < runs_.size()) {
+      DB_RETURN_IF_ERROR(readNextRun());
+      DB_RETURN_IF_ERROR(merge_->next(&record, found));
+    }
   } else {
     *found = nextInList_ < list_.size();
     if (*found) record = recordAt(list_[nextInList_++]);

@@ -5,7 +5,8 @@
 // at once — and read in order. Records sort by the bytes of their keys; the sort keeps rows
 // with equal keys in the order they came, and the merge prefers the earlier run, so the
 // whole sort is stable. Rows that come in order, or in reverse order, are not sorted again:
-// a walk of a table in its key order gives an ORDER BY of the key without the sort.
+// a walk of a table in its key order gives an ORDER BY of the key without the sort, and its
+// runs are read one after another (from the last, in reverse order) without a merge.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,13 @@ class Sorter {
   std::vector<uint32_t> list_;          // offsets of the records in memory, sorted by finish
   bool ascending_ = true, descending_ = true;  // how the keys of the list's records came
   bool ties_ = false;                          // two records in a row with equal keys
+  // Whether every run so far came in order, each one's keys from the last key of the one
+  // before on; or in reverse order, each one's keys all below the last key of the one before.
+  bool runsInOrder_ = true, runsInReverse_ = true;
+  std::string lastKeyOfRuns_;  // the key of the last record sent to a run
+  size_t readBuffer_ = 0;      // runs read one after another: the buffer of each, else 0
+  size_t runsRead_ = 0;
+  Status readNextRun();
   std::string scratch_;  // the record added last, held aside while a run is written
   size_t largestRecord_ = 0;
   std::unique_ptr<RunFile> file_;

@@ -58,16 +58,17 @@ Status TableScan::next(bool* found) {
       *found = false;
       return moved;
     }
+    if (filter_.accepts(*cursor_)) {
+      remember();
+      return Status::ok();
+    }
+    // Every row the filter accepts lies within the range: only a refused one may be past its end.
     if (range_ && range_->high) {
       currentKey(scratchKey_, range_->high->size());
       if (range_->beyond(scratchKey_)) {
         *found = false;
         return endPass();
       }
-    }
-    if (filter_.accepts(*cursor_)) {
-      remember();
-      return Status::ok();
     }
   }
 }
