@@ -201,10 +201,12 @@ TEST_F(Plans, AJoinReadsItsTablesAsTheTransactionLeavesThem) {
 TEST_F(Plans, ATableTooLargeForAHashGivesTheSameRows) {
   // Read when a hash is built, so it holds for the database open already.
   dbtest::ScopedLimits limits(Limits{.joinHashBytes = 1});
-  for (const std::string later : {"tv", "ti", "tk", "ts"}) {
-    EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n FROM tv x, " + later + " y WHERE x.v = y.v").rows,
-              nestedLoops({"tv", later}, "v = {0}"))
-        << later;
+  for (const std::string earlier : {"tv", "ti", "tw"}) {  // texts, and whole numbers bound as they are
+    for (const std::string later : {"tv", "ti", "tk", "ts"}) {
+      EXPECT_EQ(selectAll(*db_, "SELECT x.n, y.n FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows,
+                nestedLoops({earlier, later}, "v = {0}"))
+          << earlier << ", " << later;
+    }
   }
 }
 

@@ -251,13 +251,14 @@ class PointerWatch:
 
 class Display:
     """An Xvfb of its own. The server picks a free display number itself (-displayfd), so
-    scenarios run side by side."""
+    scenarios run side by side. It does not reset when its last client leaves (-noreset): a
+    scenario that starts the program again would meet the server mid-reset and be refused."""
 
     def __init__(self, work):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=open(work / "xvfb.log", "w"))
         os.close(write_end)

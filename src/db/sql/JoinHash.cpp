@@ -173,7 +173,7 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
 // its end is reported, as a cursor reports it.
 Status JoinHash::keep(std::string_view entry) {
   const size_t firstCell = cells_.size();
-  cells_.insert(cells_.end(), kept_.size(), Cell{0, 0, 0});
+  for (size_t cell = 0; cell < kept_.size(); ++cell) cells_.push_back(Cell{0, 0, 0});  // cheaper than a generic insert
   tree::ItemReader items(entry);
   for (tree::ItemView item; items.next(item);) {
     const uint8_t at = cellOf_[item.column];
@@ -194,20 +194,20 @@ void JoinHash::append(Chain& chain, uint32_t row) {
 
 void JoinHash::addToGroup(int64_t value, uint32_t row) {
   if (2 * (slotsUsed_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}, false});
+    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}});
     old.swap(slots_);
     for (const Slot& slot : old) {
-      if (!slot.used) continue;
+      if (!slot.used()) continue;
       size_t at = slotIndex(slot.value, slots_.size() - 1);
-      while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+      while (slots_[at].used()) at = (at + 1) & (slots_.size() - 1);
       slots_[at] = slot;
     }
   }
   size_t at = slotIndex(value, slots_.size() - 1);
-  while (slots_[at].used && slots_[at].value != value) at = (at + 1) & (slots_.size() - 1);
+  while (slots_[at].used() && slots_[at].value != value) at = (at + 1) & (slots_.size() - 1);
   Slot& slot = slots_[at];
-  if (!slot.used) {
-    slot = Slot{value, {kNoRow, kNoRow}, true};
+  if (!slot.used()) {
+    slot.value = value;
     ++slotsUsed_;
   }
   append(slot.chain, row);
@@ -220,17 +220,19 @@ void JoinHash::addToGroup(std::string key, uint32_t row) {
 const JoinHash::Slot* JoinHash::slotOf(int64_t value) const {
   if (slots_.empty()) return nullptr;
   for (size_t at = slotIndex(value, slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-    if (!slots_[at].used) return nullptr;
+    if (!slots_[at].used()) return nullptr;
     if (slots_[at].value == value) return &slots_[at];
   }
 }
 
+uint32_t JoinHash::first(int64_t number) const {
+  const Slot* slot = slotOf(number);
+  return slot ? slot->chain.first : kNoRow;
+}
+
 uint32_t JoinHash::first(const Literal& literal) const {
-  if (wholeNumbers_) {
-    // As literalKey reads the text: by the integer rule, which the literal has read already.
-    const Slot* slot = slotOf(literal.integer);
-    return slot ? slot->chain.first : kNoRow;
-  }
+  // As literalKey reads the text: by the integer rule, which the literal has read already.
+  if (wholeNumbers_) return first(literal.integer);
   if (texts_.empty()) return kNoRow;
   const std::optional<std::string> key = literalKey(keyType_, literal.text);
   if (!key) return kNoRow;

@@ -52,6 +52,9 @@ class JoinHash {
   uint64_t changes() const { return changes_; }
   // The first row, in scan order, an equality with `literal` finds; kNoRow when none does.
   uint32_t first(const Literal& literal) const;
+  // With whole-number groups: the first row of the group of `number`, a literal's integer reading.
+  bool groupsWholeNumbers() const { return wholeNumbers_; }
+  uint32_t first(int64_t number) const;
   // The row after `index` in its group, kNoRow after the last.
   uint32_t next(uint32_t index) const { return rows_[index].next; }
   tree::ColumnView column(uint32_t index, uint8_t id) const;
@@ -71,11 +74,11 @@ class JoinHash {
   struct Chain {
     uint32_t first, last;
   };
-  // Groups of whole numbers: open addressing on the value.
+  // Groups of whole numbers: open addressing on the value; a slot without rows is free.
   struct Slot {
     int64_t value;
     Chain chain;
-    bool used;
+    bool used() const { return chain.first != kNoRow; }
   };
 
   Status keep(std::string_view entry);

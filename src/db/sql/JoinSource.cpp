@@ -36,6 +36,11 @@ struct JoinSource::Level {
   // The filter is that one equality alone, which every row of the group found by its literal
   // satisfies: the group is the rows the filter accepts.
   bool groupDecides = false;
+  // The binding of that literal, when nothing else reads it: a whole number it binds then waits
+  // in `pendingNumber` while the level's rows come from a hash of whole numbers, and becomes
+  // the literal's text only when the scan needs it.
+  std::optional<size_t> deferredBinding{};
+  std::optional<int64_t> pendingNumber{};
   std::vector<uint8_t> kept{};  // the columns the join reads of the level
   std::unique_ptr<JoinHash> hash{};
   bool hashRefused = false;  // the table does not fit in one
@@ -96,6 +101,7 @@ void JoinSource::planHashes() {
   for (size_t index = 0; index < levels_.size(); ++index) {
     Level& level = levels_[index];
     if (!level.groupBy) continue;
+    planDeferredBinding(index);
     level.kept = level.scan->filter().columns();
     for (const FieldRef& field : fields_)
       if (field.level == index) level.kept.push_back(field.column);
@@ -104,6 +110,21 @@ void JoinSource::planHashes() {
     std::sort(level.kept.begin(), level.kept.end());
     level.kept.erase(std::unique(level.kept.begin(), level.kept.end()), level.kept.end());
   }
+}
+
+void JoinSource::planDeferredBinding(size_t index) {
+  Level& level = levels_[index];
+  if (!level.groupDecides || level.lookupLevel != index) return;
+  for (const Level& other : levels_)  // a level grouped by a later one's literal reads it too
+    if (&other != &level && other.groupBy && other.lookupLevel == index && other.lookupPredicate == level.lookupPredicate) return;
+  for (size_t binding = 0; binding < bindings_.size(); ++binding)
+    if (bindings_[binding].target == index && bindings_[binding].predicate == level.lookupPredicate) level.deferredBinding = binding;
+}
+
+void JoinSource::bindPending(Level& level) {
+  if (!level.pendingNumber) return;
+  level.scan->filter().predicate(level.lookupPredicate).literal.assignWholeNumber(*level.pendingNumber);
+  level.pendingNumber.reset();
 }
 
 Status JoinSource::beginScanAgain(Level& level) {
@@ -128,17 +149,22 @@ Status JoinSource::restart(size_t index) {
   Level& level = levels_[index];
   DB_RETURN_IF_ERROR(beginScanAgain(level));
   if (level.seeks && !level.seekingPasses) DB_RETURN_IF_ERROR(planSeeks(level));
-  if (level.seeks && level.restarts++ < *level.seekingPasses) return Status::ok();
-  if (!level.groupBy || level.hashRefused) return Status::ok();
-  if (!level.hash || level.hash->changes() != file_.rowChangeCount()) {
+  const bool seeking = level.seeks && level.restarts++ < *level.seekingPasses;
+  if (!seeking && level.groupBy && !level.hashRefused && (!level.hash || level.hash->changes() != file_.rowChangeCount())) {
     level.hash.reset();
     DB_RETURN_IF_ERROR(JoinHash::build(file_, level.scan->sharedTable(), *level.groupBy, level.kept, level.hash));
-    if (!level.hash) {
-      level.hashRefused = true;
-      return Status::ok();
-    }
+    level.hashRefused = !level.hash;
   }
-  level.upcoming = level.hash->first(levels_[level.lookupLevel].scan->filter().predicate(level.lookupPredicate).literal);
+  if (seeking || !level.hash) {
+    bindPending(level);
+    return Status::ok();
+  }
+  if (level.pendingNumber && level.hash->groupsWholeNumbers()) {
+    level.upcoming = level.hash->first(*level.pendingNumber);
+  } else {
+    bindPending(level);
+    level.upcoming = level.hash->first(levels_[level.lookupLevel].scan->filter().predicate(level.lookupPredicate).literal);
+  }
   level.inHash = true;
   return Status::ok();
 }
@@ -148,6 +174,7 @@ Status JoinSource::advance(size_t index, bool* found) {
   if (level.inHash && level.hash->changes() != file_.rowChangeCount()) {
     // The table as it is now, from where the walk of the rows read ahead stands.
     const uint32_t standing = level.current;
+    bindPending(level);
     DB_RETURN_IF_ERROR(beginScanAgain(level));
     if (standing != JoinHash::kNoRow) DB_RETURN_IF_ERROR(level.scan->resumeAfter(level.hash->key(standing), level.hash->rowId(standing)));
   }
@@ -176,14 +203,21 @@ tree::ColumnView JoinSource::column(size_t index, uint8_t id) const {
 }
 
 Status JoinSource::bindFrom(size_t level) {
-  for (const LiteralBinding& binding : bindings_) {
+  for (size_t index = 0; index < bindings_.size(); ++index) {
+    const LiteralBinding& binding = bindings_[index];
     if (binding.source.level != level) continue;
-    Literal& literal = levels_[binding.target].scan->filter().predicate(binding.predicate).literal;
+    Level& target = levels_[binding.target];
+    Literal& literal = target.scan->filter().predicate(binding.predicate).literal;
     const tree::ColumnView value = binding.sourceExists ? column(level, binding.source.column) : tree::ColumnView{};
     if (auto number = wholeNumber(value)) {
-      literal.assignWholeNumber(*number);
+      if (target.deferredBinding == index) {
+        target.pendingNumber = number;
+      } else {
+        literal.assignWholeNumber(*number);
+      }
       continue;
     }
+    if (target.deferredBinding == index) target.pendingNumber.reset();
     Status read;
     std::string text = fieldText(file_, value, &read);
     DB_RETURN_IF_ERROR(read);

@@ -57,7 +57,9 @@ class JoinSource final : public RowSource {
   Status bindFrom(size_t level);  // fails when a long value cannot be read
   void planHashes();
   Status beginScanAgain(Level& level);
-  Status planSeeks(Level& level);  // the level's scan, next walked from its start
+  Status planSeeks(Level& level);
+  void planDeferredBinding(size_t level);
+  void bindPending(Level& level);  // the literal a whole number put off, as its text  // the level's scan, next walked from its start
   Status restart(size_t level);
   Status advance(size_t level, bool* found);
   tree::ColumnView column(size_t level, uint8_t id) const;

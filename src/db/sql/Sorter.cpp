@@ -24,7 +24,15 @@ uint32_t lengthAt(const char* at) {
 
 std::string_view keyOf(std::string_view record) { return record.substr(4, lengthAt(record.data())); }
 
-void appendLength(std::string& out, uint32_t length) { out.append(reinterpret_cast<const char*>(&length), sizeof length); }
+// Write a length, or bytes, at `at`; return the place after them.
+char* putLength(char* at, uint32_t length) {
+  std::memcpy(at, &length, sizeof length);
+  return at + sizeof length;
+}
+char* putBytes(char* at, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
 
 }  // namespace
 
@@ -86,32 +94,26 @@ Sorter::Sorter(size_t fieldCount, std::vector<SortKey> keys, size_t budget)
 Sorter::~Sorter() = default;
 
 Status Sorter::add(const std::vector<tree::ColumnView>& fields) {
+  key_.clear();
+  appendSortKey(key_, fields, keys_);
+  size_t length = 4 + key_.size();
+  for (const tree::ColumnView& field : fields) length += 5 + field.bytes.size();
+  largestRecord_ = std::max(largestRecord_, length);
+  if (!list_.empty() && records_.size() + 4 + length > budget_) DB_RETURN_IF_ERROR(writeRun());
+  noteOrder(key_);
   // Room for a budget's records at once: no copy as they grow (pages are touched only as used).
   if (records_.capacity() < budget_) records_.reserve(budget_ + kReadBuffer);
-  // Written in place after the records: its length, its key's length, the key, the fields.
   const size_t start = records_.size();
-  appendLength(records_, 0);
-  appendLength(records_, 0);
-  appendSortKey(records_, fields, keys_);
-  const uint32_t keyLength = uint32_t(records_.size() - start - 8);
+  records_.resize(start + 4 + length);
+  char* at = putLength(records_.data() + start, uint32_t(length));
+  at = putLength(at, uint32_t(key_.size()));
+  at = putBytes(at, key_);
   for (const tree::ColumnView& field : fields) {
-    records_.push_back(char(field.type));
-    appendLength(records_, uint32_t(field.bytes.size()));
-    records_.append(field.bytes);
+    *at++ = char(field.type);
+    at = putLength(at, uint32_t(field.bytes.size()));
+    at = putBytes(at, field.bytes);
   }
-  const uint32_t recordLength = uint32_t(records_.size() - start - 4);
-  std::memcpy(records_.data() + start, &recordLength, sizeof recordLength);
-  std::memcpy(records_.data() + start + 4, &keyLength, sizeof keyLength);
-  largestRecord_ = std::max(largestRecord_, size_t(recordLength));
-  if (!list_.empty() && records_.size() > budget_) {  // the gathered ones go to a run first
-    scratch_.assign(records_, start, std::string::npos);
-    records_.resize(start);
-    DB_RETURN_IF_ERROR(writeRun());
-    records_.assign(scratch_);
-  }
-  const uint32_t offset = uint32_t(records_.size() - 4 - recordLength);
-  noteOrder(keyOf(recordAt(offset)));
-  list_.push_back(offset);
+  list_.push_back(uint32_t(start));
   return Status::ok();
 }
 
@@ -123,11 +125,12 @@ void Sorter::noteOrder(std::string_view key) {
   if (list_.empty()) {
     ascending_ = descending_ = true;
     ties_ = false;
-    if (!runs_.empty()) {  // the first record after a run: on from the run's last
-      const int order = key.compare(lastKeyOfRuns_);
-      runsInOrder_ &= order >= 0;
-      runsInReverse_ &= order < 0;  // no key shared by two runs: each run's rows stay together
-    }
+  }
+  if (list_.empty() && runs_.empty()) return;  // the first record
+  if (list_.empty()) {  // the first record after a run: on from the run's last
+    const int order = key.compare(lastKeyOfRuns_);
+    runsInOrder_ &= order >= 0;
+    runsInReverse_ &= order < 0;  // no key shared by two runs: each run's rows stay together
     return;
   }
   const int order = key.compare(keyOf(recordAt(list_.back())));

@@ -37,7 +37,8 @@ class Sorter {
 
  private:
   class Merge;
-  // Notes whether the list, with a record of `key` added, is still in order or in reverse order.
+  // Notes whether the list (and the runs), with a record of `key` added, are still in order or
+  // in reverse order.
   void noteOrder(std::string_view key);
   void sortList();
   Status writeRun();
@@ -45,6 +46,7 @@ class Sorter {
   Status mergePass(size_t fanIn);
   void show(std::string_view record);  // makes the record the current row
   std::string_view recordAt(uint32_t offset) const;  // of a record in memory
+  Status readNextRun();  // of runs read one after another
 
   std::vector<SortKey> keys_;
   size_t budget_;
@@ -55,11 +57,10 @@ class Sorter {
   // Whether every run so far came in order, each one's keys from the last key of the one
   // before on; or in reverse order, each one's keys all below the last key of the one before.
   bool runsInOrder_ = true, runsInReverse_ = true;
-  std::string lastKeyOfRuns_;  // the key of the last record sent to a run
+  std::string lastKeyOfRuns_;  // of the last record sent to a run
+  std::string key_;            // of the record being added
   size_t readBuffer_ = 0;      // runs read one after another: the buffer of each, else 0
   size_t runsRead_ = 0;
-  Status readNextRun();
-  std::string scratch_;  // the record added last, held aside while a run is written
   size_t largestRecord_ = 0;
   std::unique_ptr<RunFile> file_;
   std::vector<Run> runs_;

@@ -127,7 +127,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
 Status TreeCursor::State::relocate(bool* exact) {
   *exact = false;
   detached = false;
-  DB_RETURN_IF_ERROR(walker.descendTowards(savedKey));
+  DB_RETURN_IF_ERROR(walker.descendToKey(savedKey));
   bool found = false;
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(walker.advance(step, &found));
