@@ -147,11 +147,12 @@ void Engine::runUpdate(const UpdateStatement& update) {
   if (!scan) return;
   // A key changed onto one another row has is refused as INSERT refuses it.
   if (!table->key.empty()) scan->refuseEqualKeys();
+  RowRewriter rewriter(*table, values);
   runTableOperation(allOrNothing([&]() -> Status {
     for (bool found = true;;) {
       DB_RETURN_IF_ERROR(scan->next(&found));
       if (!found) return Status::ok();
-      DB_RETURN_IF_ERROR(updateCurrentRow(*file_, *table, scan->cursor(), values));
+      DB_RETURN_IF_ERROR(rewriter.rewrite(*file_, scan->cursor()));
     }
   }));
 }

@@ -194,20 +194,20 @@ void JoinHash::append(Chain& chain, uint32_t row) {
 
 void JoinHash::addToGroup(int64_t value, uint32_t row) {
   if (2 * (slotsUsed_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}, false});
+    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}});
     old.swap(slots_);
     for (const Slot& slot : old) {
-      if (!slot.used) continue;
+      if (!slot.used()) continue;
       size_t at = slotIndex(slot.value, slots_.size() - 1);
-      while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+      while (slots_[at].used()) at = (at + 1) & (slots_.size() - 1);
       slots_[at] = slot;
     }
   }
   size_t at = slotIndex(value, slots_.size() - 1);
-  while (slots_[at].used && slots_[at].value != value) at = (at + 1) & (slots_.size() - 1);
+  while (slots_[at].used() && slots_[at].value != value) at = (at + 1) & (slots_.size() - 1);
   Slot& slot = slots_[at];
-  if (!slot.used) {
-    slot = Slot{value, {kNoRow, kNoRow}, true};
+  if (!slot.used()) {
+    slot.value = value;
     ++slotsUsed_;
   }
   append(slot.chain, row);
@@ -220,7 +220,7 @@ void JoinHash::addToGroup(std::string key, uint32_t row) {
 const JoinHash::Slot* JoinHash::slotOf(int64_t value) const {
   if (slots_.empty()) return nullptr;
   for (size_t at = slotIndex(value, slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-    if (!slots_[at].used) return nullptr;
+    if (!slots_[at].used()) return nullptr;
     if (slots_[at].value == value) return &slots_[at];
   }
 }

@@ -74,11 +74,11 @@ class JoinHash {
   struct Chain {
     uint32_t first, last;
   };
-  // Groups of whole numbers: open addressing on the value.
+  // Groups of whole numbers: open addressing on the value; a slot without rows is free.
   struct Slot {
     int64_t value;
     Chain chain;
-    bool used;
+    bool used() const { return chain.first != kNoRow; }
   };
 
   Status keep(std::string_view entry);

@@ -2,6 +2,7 @@
 #include "db/sql/RowWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "db/pagestore/Format.h"
@@ -24,12 +25,38 @@ Status outOfRange(const ColumnInfo& column, std::string_view text) {
                                                 : " (an integer holds -2147483648 to 2147483647)"));
 }
 
+// The error of a conversion that cannot give the column its value; ok for Ok and LongValue.
+Status conversionError(const ColumnInfo& column, std::string_view text, Conversion conversion) {
+  switch (conversion) {
+    case Conversion::Ok:
+    case Conversion::LongValue: return Status::ok();
+    case Conversion::InvalidDate: return Status::error(err::kFormat, "Invalid date format");
+    case Conversion::InvalidTime: return Status::error(err::kFormat, "Invalid time format");
+    case Conversion::OutOfRange: return outOfRange(column, text);
+    case Conversion::UnsupportedType: break;
+  }
+  return Status::error(err::kUnsupportedType, "Unsupported type of column " + column.name);
+}
+
+}  // namespace
+
 // The items of a row being written and its long values: texts still to store, then the
-// row IDs under which they were stored. Values kept from a row written again stay where they
-// lie (the row's old image) until the new image is built.
+// row IDs under which they were stored. Values kept from a row written again, and values
+// converted once for many rows, stay where they lie until the image is built.
 class NewRow {
  public:
-  explicit NewRow(size_t columns) { items_.reserve(columns); }
+  // For at most `columns` items, one per column: the values added then stay where they are
+  // (the items refer to them).
+  explicit NewRow(size_t columns) {
+    items_.reserve(columns);
+    values_.reserve(columns);
+  }
+  void clear() {
+    items_.clear();
+    values_.clear();
+    longTexts_.clear();
+    stored_.clear();
+  }
 
   // Converts `text` by the rule of the column's type and appends its item; *conversion
   // (when given) tells what the rule made of the text.
@@ -37,40 +64,37 @@ class NewRow {
     std::string bytes;
     const Conversion converted = encodeValue(column.type, text, bytes);
     if (conversion) *conversion = converted;
-    switch (converted) {
-      case Conversion::Ok: break;
-      case Conversion::InvalidDate: return Status::error(err::kFormat, "Invalid date format");
-      case Conversion::InvalidTime: return Status::error(err::kFormat, "Invalid time format");
-      case Conversion::OutOfRange: return outOfRange(column, text);
-      case Conversion::UnsupportedType:
-        return Status::error(err::kUnsupportedType, "Unsupported type of column " + column.name);
-      case Conversion::LongValue:
-        longTexts_.emplace_back(values_.size(), std::string(text));
-        bytes.assign(4, '\0');  // the row ID, known once the value is stored
-        break;
-    }
-    items_.push_back({column.id, column.type, values_.size()});
-    values_.push_back(std::move(bytes));
+    DB_RETURN_IF_ERROR(conversionError(column, text, converted));
+    if (converted == Conversion::LongValue) return addLong(column, text);
+    items_.push_back({column.id, column.type, added(std::move(bytes))});
+    return Status::ok();
+  }
+
+  // A long value, stored by build.
+  Status addLong(const ColumnInfo& column, std::string_view text) {
+    longTexts_.emplace_back(values_.size(), std::string(text));
+    items_.push_back({column.id, column.type, added(std::string(4, '\0'))});  // the row ID, known once stored
     return Status::ok();
   }
 
   // `value` must stay where it lies until build.
   void keep(uint8_t column, const tree::ColumnView& value) {
-    if (value.type != type::kNone) items_.push_back({column, value.type, kKept, value.bytes});
+    if (value.type != type::kNone) items_.push_back({column, value.type, value.bytes});
   }
 
   // Checks the size, stores the long values and builds the final image.
   Status build(pagestore::DatabaseFile& file, std::string& image) {
-    DB_RETURN_IF_ERROR(buildImage(image));
+    DB_RETURN_IF_ERROR(tree::buildRowImage(items_, image));
     if (longTexts_.empty()) return Status::ok();
     for (auto& [value, text] : longTexts_) {
       uint32_t rowId = 0;
       if (!tree::putLongValue(file, text, &rowId).isOk()) return Status::error(err::kBlob, "Error writing BLOB");
       stored_.push_back(rowId);
-      values_[value].clear();
-      appendU32(values_[value], rowId);
+      std::string& bytes = values_[value];
+      bytes.clear();
+      appendU32(bytes, rowId);  // as long as it was: the item's view of it holds
     }
-    return buildImage(image);
+    return tree::buildRowImage(items_, image);
   }
 
   // Deletes the long values stored for a row that is not written after all.
@@ -81,29 +105,17 @@ class NewRow {
   }
 
  private:
-  static constexpr size_t kKept = SIZE_MAX;
-  struct Part {
-    uint8_t column;
-    uint8_t type;
-    size_t value;            // in values_, or kKept
-    std::string_view kept;  // the kept value
-  };
-
-  Status buildImage(std::string& image) const {
-    std::vector<tree::ItemRef> items;
-    items.reserve(items_.size());
-    for (const Part& part : items_)
-      items.push_back({part.column, part.type, part.value == kKept ? part.kept : std::string_view(values_[part.value])});
-    return tree::buildRowImage(items, image);
+  std::string_view added(std::string bytes) {
+    assert(values_.size() < values_.capacity() && "one item per column");
+    values_.push_back(std::move(bytes));
+    return values_.back();
   }
 
-  std::vector<Part> items_;
+  std::vector<tree::ItemRef> items_;
   std::vector<std::string> values_;  // of the items added
   std::vector<std::pair<size_t, std::string>> longTexts_;  // by value
   std::vector<uint32_t> stored_;
 };
-
-}  // namespace
 
 Status insertRow(pagestore::DatabaseFile& file, const TableInfo& table,
                  const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -143,23 +155,40 @@ Status checkValues(const TableInfo& table, const PendingValues& pending) {
   return Status::ok();
 }
 
-Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
-                        const PendingValues& pending, bool* replaced) {
-  std::string oldImage;
-  DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage));  // never a part of it: every column is kept
-  std::vector<uint32_t> replacedLongValues;
-  NewRow row(table.columns.size());
+RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending)
+    : row_(std::make_unique<NewRow>(table.columns.size())) {
+  columns_.reserve(table.columns.size());
   for (const ColumnInfo& column : table.columns) {
-    tree::ColumnView old = tree::columnOf(oldImage, column.id);
+    Column& rewritten = columns_.emplace_back();
+    rewritten.info = &column;
     auto value = std::find_if(pending.rbegin(), pending.rend(), [&](const auto& p) { return p.first == column.id; });
-    if (value == pending.rend()) {
-      row.keep(column.id, old);
+    if (value == pending.rend()) continue;
+    rewritten.text = value->second;
+    rewritten.conversion = encodeValue(column.type, *rewritten.text, rewritten.bytes);
+  }
+}
+
+RowRewriter::~RowRewriter() = default;
+
+Status RowRewriter::rewrite(pagestore::DatabaseFile& file, tree::TreeCursor& cursor, bool* replaced) {
+  DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage_));  // never a part of it: every column is kept
+  std::vector<uint32_t> replacedLongValues;
+  NewRow& row = *row_;
+  row.clear();
+  for (const Column& column : columns_) {
+    const ColumnInfo& info = *column.info;
+    tree::ColumnView old = tree::columnOf(oldImage_, info.id);
+    if (!column.text) {
+      row.keep(info.id, old);
       continue;
     }
-    Conversion conversion = Conversion::Ok;
-    Status added = row.add(column, value->second, &conversion);
-    if (conversion == Conversion::InvalidDate || conversion == Conversion::InvalidTime) return Status::ok();  // no change
-    DB_RETURN_IF_ERROR(added);
+    if (column.conversion == Conversion::InvalidDate || column.conversion == Conversion::InvalidTime) return Status::ok();  // no change
+    DB_RETURN_IF_ERROR(conversionError(info, *column.text, column.conversion));
+    if (column.conversion == Conversion::LongValue) {
+      DB_RETURN_IF_ERROR(row.addLong(info, *column.text));
+    } else {
+      row.keep(info.id, tree::ColumnView{info.type, column.bytes});
+    }
     if (type::isLong(old.type) && old.bytes.size() >= 4) replacedLongValues.push_back(readU32(old.bytes));
   }
   std::string image;
@@ -170,6 +199,11 @@ Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, t
   if (replaced) *replaced = true;
   for (uint32_t rowId : replacedLongValues) DB_RETURN_IF_ERROR(tree::deleteLongValue(file, rowId));
   return Status::ok();
+}
+
+Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
+                        const PendingValues& pending, bool* replaced) {
+  return RowRewriter(table, pending).rewrite(file, cursor, replaced);
 }
 
 }  // namespace db::sql

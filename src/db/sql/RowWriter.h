@@ -6,6 +6,8 @@
 // part-way leaves changes that the statement's rollback takes back.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
 #include "db/sql/Catalog.h"
+#include "db/sql/Conversions.h"
 #include "db/tree/Tree.h"
 
 namespace db::sql {
@@ -30,9 +33,31 @@ using PendingValues = std::vector<std::pair<uint8_t, std::string>>;
 // would for every row; other texts are not looked at.
 Status checkValues(const TableInfo& table, const PendingValues& pending);
 
-// Replaces the cursor's current row by one whose columns take the pending texts and keep
+class NewRow;
+
+// Replaces the current row of a cursor by one whose columns take the pending texts and keep
 // their other values. A text that is not a valid date or time abandons the change: nothing
 // is written and the result is ok. *replaced (when given) tells whether the row was written.
+// One rewriter serves every row of an UPDATE: the texts are converted once.
+class RowRewriter {
+ public:
+  RowRewriter(const TableInfo& table, const PendingValues& pending);
+  ~RowRewriter();
+  Status rewrite(pagestore::DatabaseFile& file, tree::TreeCursor& cursor, bool* replaced = nullptr);
+
+ private:
+  struct Column {
+    const ColumnInfo* info = nullptr;
+    std::optional<std::string> text;  // the pending text, if any
+    Conversion conversion = Conversion::Ok;
+    std::string bytes;  // what the text converts to
+  };
+  std::vector<Column> columns_;  // the table's, in its order
+  std::unique_ptr<NewRow> row_;
+  std::string oldImage_;
+};
+
+// The same for one row.
 Status updateCurrentRow(pagestore::DatabaseFile& file, const TableInfo& table, tree::TreeCursor& cursor,
                         const PendingValues& pending, bool* replaced = nullptr);
 

@@ -1,5 +1,6 @@
 // Row images: building one from column items, and finding a column in one. Items are a u8
 // column id, a u8 type code and the value; texts and raw bytes carry a u32 length first.
+#include <cstring>
 #include <optional>
 
 #include "db/pagestore/Bytes.h"
@@ -39,14 +40,14 @@ Status buildImage(const Items& items, std::string& image) {
   size_t total = kLeafContent;
   for (const auto& item : items) {
     if (item.type == type::kNone) continue;
-    std::optional<uint32_t> fixed = fixedValueSize(item.type);
-    if (!fixed)
+    const uint8_t fixed = kValueSizes[item.type];
+    if (fixed == kNotStorable)
       return Status::error(code::kRowTooLarge, "Column " + std::to_string(item.column) + " has type " +
                                                    std::to_string(item.type) + ", which cannot be stored");
-    if (*fixed != 0 && item.value.size() != *fixed)
+    if (fixed != 0 && item.value.size() != fixed)
       return Status::error(code::kRowTooLarge, "Column " + std::to_string(item.column) +
                                                    " has a value of the wrong size for its type");
-    total += itemSize(*fixed, item.value.size());
+    total += itemSize(fixed, item.value.size());
   }
   if (total > kPageCapacity)
     return Status::error(code::kRowTooLarge, "The row is " + std::to_string(total) +
@@ -55,16 +56,16 @@ Status buildImage(const Items& items, std::string& image) {
   image.assign(total, '\0');
   auto* out = reinterpret_cast<uint8_t*>(image.data());
   bytes::put16(out + kEntryLength, uint16_t(total));
-  size_t at = kLeafContent;
+  uint8_t* at = out + kLeafContent;
   for (const auto& item : items) {
     if (item.type == type::kNone) continue;
-    out[at++] = item.column;
-    out[at++] = item.type;
-    if (*fixedValueSize(item.type) == 0) {
-      bytes::put32(out + at, uint32_t(item.value.size()));
+    *at++ = item.column;
+    *at++ = item.type;
+    if (kValueSizes[item.type] == 0) {
+      bytes::put32(at, uint32_t(item.value.size()));
       at += 4;
     }
-    item.value.copy(image.data() + at, item.value.size());
+    std::memcpy(at, item.value.data(), item.value.size());
     at += item.value.size();
   }
   return Status::ok();

@@ -127,7 +127,7 @@ struct TreeCursor::State final : pagestore::PageObserver {
 Status TreeCursor::State::relocate(bool* exact) {
   *exact = false;
   detached = false;
-  DB_RETURN_IF_ERROR(walker.descendTowards(savedKey));
+  DB_RETURN_IF_ERROR(walker.descendToKey(savedKey));
   bool found = false;
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(walker.advance(step, &found));
@@ -345,10 +345,11 @@ Status TreeCursor::replaceCurrent(std::string newImage, bool* replaced) {
                                                  std::to_string(kPageCapacity) + " bytes");
   auto* bytes = reinterpret_cast<uint8_t*>(newImage.data());
   bytes::put16(bytes + kEntryLength, uint16_t(newImage.size()));
+  // A row without key columns always changes its key (the row ID): its old key is not needed.
   std::string oldKey, newKey;
-  s.walker.currentKey(oldKey);
   bool sameKey = false;
   if (!s.keys.empty()) {
+    s.walker.currentKey(oldKey);
     tree::leafKey(s.walker.leafKind(), s.keys, newImage, newKey);
     if (newKey.size() > kMaxKeyLength)
       return Status::error(code::kRowTooLarge, "The row's key is too large to become a separator");

@@ -194,7 +194,11 @@ Status Walker::descendFromTop(const std::string_view* key, bool summaryAllowed) 
 
 Status Walker::descendLeftmost() { return descendFromTop(nullptr, true); }
 
-Status Walker::descendTowards(std::string_view key) { return descendFromTop(&key, true); }
+Status Walker::descendToKey(std::string_view key) {
+  // The leaf is read as a page, not summarized: a seek reads only the few entries it halves to.
+  DB_RETURN_IF_ERROR(descendFromTop(&key, false));
+  return skipEntriesBelow(key);
+}
 
 Status Walker::advance(bool step, bool* found) {
   *found = false;
@@ -264,9 +268,7 @@ Status Walker::skipEntriesBelow(std::string_view key) {
 
 Status Walker::seekLive(std::string_view key, bool* found, bool* equal) {
   *equal = false;
-  // The leaf is read as a page, not summarized: a seek reads only the few entries it halves to.
-  DB_RETURN_IF_ERROR(descendFromTop(&key, false));
-  DB_RETURN_IF_ERROR(skipEntriesBelow(key));
+  DB_RETURN_IF_ERROR(descendToKey(key));
   for (bool step = false;; step = true) {
     DB_RETURN_IF_ERROR(advance(step, found));
     if (!*found) break;

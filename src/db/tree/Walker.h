@@ -101,8 +101,9 @@ class Walker {
 
   // Down the leftmost path; the leaf offset is 0.
   Status descendLeftmost();
-  // Down to the leaf where entries with `key` belong; the leaf offset is 0.
-  Status descendTowards(std::string_view key);
+  // Down to the leaf where entries with `key` belong, to its first entry (of any status) whose
+  // key is not less than `key`, or its end when there is none.
+  Status descendToKey(std::string_view key);
   // Moves to the next leaf entry of any status: past the current one when `stepPast`, or to
   // the one at the current offset. *found is false (and the path dropped) at the tree's end.
   Status advance(bool stepPast, bool* found);
