@@ -19,6 +19,9 @@ void openCase(Context& context);
 void searchCase(Context& context);
 // The first search after opening, at every size of the growth cases.
 void firstSearchCase(Context& context);
+// Where the parallel scan's threads start to pay: the first search in a fresh process with
+// them and without, at tables of about 32 to 2,048 leaves.
+void crossoverCase(Context& context);
 // SELECT … ORDER BY of 1,000,000 rows (integer, varchar).
 void sortCase(Context& context);
 // Peak resident memory while a 100,000-record file is opened and searched.

@@ -16,6 +16,7 @@
 #include "Sqlite.h"
 #include "Work.h"
 #include "db/Database.h"
+#include "db/pagestore/Limits.h"
 
 namespace bench {
 
@@ -168,22 +169,49 @@ int firstSearchChild(const std::string& side, const std::string& path) {
   return 0;
 }
 
+namespace {
+
+// Runs a child of ours that times its own work: the time it tells, and in `found` what it
+// printed before.
+double timedChild(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher,
+                  std::string& found) {
+  ChildRun run = runChild(arguments, launcher);
+  const size_t line = run.output.rfind(kSecondsLine);
+  require(line != std::string::npos, "child " + arguments.front() + " did not tell its time");
+  found = run.output.substr(0, line);
+  return std::stod(run.output.substr(line + std::strlen(kSecondsLine)));
+}
+
+}  // namespace
+
 Medians firstSearchInChild(Context& context, const FilePair& files, const std::vector<std::string>& launcher,
                            bool busy) {
   std::string ours, theirs;
-  const auto timed = [&launcher](const std::string& side, const std::string& path, std::string& found) {
-    ChildRun run = runChild({"first", side, path}, launcher);
-    const size_t line = run.output.rfind(kSecondsLine);
-    require(line != std::string::npos, "first search: the child did not tell its time");
-    found = run.output.substr(0, line);
-    return std::stod(run.output.substr(line + std::strlen(kSecondsLine)));
-  };
   std::optional<BusyCores> spinning;
   if (busy) spinning.emplace();
   const Medians medians = alternate(
-      context.options.rounds, [&] { return timed("ours", files.ours, ours); },
-      [&] { return timed("sqlite", files.sqlite, theirs); });
+      context.options.rounds, [&] { return timedChild({"first", "ours", files.ours}, launcher, ours); },
+      [&] { return timedChild({"first", "sqlite", files.sqlite}, launcher, theirs); });
   require(ours == theirs, "first search: ours found " + ours + "SQLite's " + theirs);
+  return medians;
+}
+
+int crossoverChild(const std::string& scan, const std::string& path) {
+  db::Limits limits = db::limits();
+  if (scan == "threads")
+    limits.scanLeavesForThreads = 0;
+  else
+    limits.scanThreads = 1;
+  db::setLimits(limits);
+  return firstSearchChild("ours", path);
+}
+
+Medians threadsAgainstAlone(Context& context, const std::string& path) {
+  std::string threaded, alone;
+  const Medians medians = alternate(
+      context.options.rounds, [&] { return timedChild({"crossover", "threads", path}, {}, threaded); },
+      [&] { return timedChild({"crossover", "alone", path}, {}, alone); });
+  require(threaded == alone, "crossover: with threads " + threaded + "alone " + alone);
   return medians;
 }
 

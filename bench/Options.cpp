@@ -8,13 +8,13 @@ namespace bench {
 
 namespace {
 
-const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "sort",
+const std::vector<std::string> kCases = {"save",   "open",   "search", "search.first", "crossover", "sort",
                                          "memory", "growth", "window", "backup", "statements",
                                          "memory.statements", "joins", "keys"};
 
 const char* kUsage =
     "usage: clipnest-bench [--rounds N] [--quick] [--million] [--up-to N] [--folder DIR] [--keep] [CASE ...]\n"
-    "cases: save open search search.first sort memory growth window backup statements memory.statements joins keys\n"
+    "cases: save open search search.first crossover sort memory growth window backup statements memory.statements joins keys\n"
     "       (all by default)";
 
 }  // namespace

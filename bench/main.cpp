@@ -25,7 +25,7 @@ std::string newFolder(const std::string& under) {
 int runCases(bench::Context& context) {
   const std::map<std::string, void (*)(bench::Context&)> cases = {
       {"save", bench::saveCase},     {"open", bench::openCase},          {"search", bench::searchCase},
-      {"search.first", bench::firstSearchCase},                          {"sort", bench::sortCase},
+      {"search.first", bench::firstSearchCase},  {"crossover", bench::crossoverCase}, {"sort", bench::sortCase},
       {"memory", bench::memoryCase}, {"growth", bench::growthCase},      {"window", bench::windowCase},
       {"backup", bench::backupCase},      {"statements", bench::statementCase},
       {"memory.statements", bench::statementMemoryCase},
@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
       return bench::memoryChild(argv[3], argv[4]);
     if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "first")
       return bench::firstSearchChild(argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "crossover")
+      return bench::crossoverChild(argv[3], argv[4]);
     if (argc == 7 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "statement")
       return bench::statementChild(argv[3], argv[4], argv[5], std::stoll(argv[6]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,6 +17,7 @@
 #include "support/CountingFileSystem.h"
 #include "support/DatabaseHelpers.h"
 #include "support/Rows.h"
+#include "support/TemporaryFiles.h"
 
 namespace {
 
@@ -57,11 +58,20 @@ Scanned scanAll(db::Database& database, const std::string& statement, int fields
 // Rows of about 2.5 KB: three to a page, some hundred leaves, enough for several threads.
 std::string body(int n) { return std::string(2500 + n % 7, char('a' + n % 26)); }
 
+// The budgets in force, threads from tables of `leaves` leaves on.
+db::Limits threadsFrom(size_t leaves) {
+  db::Limits limits = db::limits();
+  limits.scanLeavesForThreads = leaves;
+  return limits;
+}
+
 class ParallelScanTest : public db::testing::DatabaseTest {
  protected:
-  // Threads whatever the machine's load: the scans below must take the threaded path.
+  // Threads whatever the machine's load, and from a few hundred rows on: the scans below must
+  // take the threaded path.
   ParallelScanTest() { db::sql::fixFreeCores(4); }
   ~ParallelScanTest() override { db::sql::fixFreeCores(0); }
+  dbtest::ScopedLimits threadsFromFewLeaves_{threadsFrom(128)};
   void insertRows(int from, int to) {
     for (int n = from; n < to; ++n) {
       db::DatabaseRecord record;

@@ -36,6 +36,12 @@ struct Limits {
   size_t scanReadBytes = size_t(256) << 10;
   size_t scanAheadBytes = size_t(8) << 20;
   unsigned scanThreads = 8;  // at most; fewer when the machine has fewer cores
+  // A table of fewer leaves is scanned by the calling thread alone: below it the threads cost
+  // more than they save. Found with the benchmark's crossover case (a fresh process's open,
+  // listing and search of record files of 35 to 2,080 pages, threads against alone, 15 busy
+  // cores): threads took 1.3-1.5x the time at 35-127 leaves, 1.1x at 258-384, 1.0 at 521, 0.9
+  // at 786 and 0.7 at 2,080.
+  size_t scanLeavesForThreads = 512;
   // The rows of a table a join reads ahead into a hash, for each such table of the join; one
   // whose rows outgrow it is walked again for every row of the tables before it instead.
   size_t joinHashBytes = size_t(32) << 20;

@@ -44,6 +44,7 @@
 
 #include "db/pagestore/Status.h"
 #include "db/pagestore/DatabaseFile.h"
+#include "db/pagestore/Limits.h"
 #include "db/Database.h"
 #include "db/sql/SelectPlan.h"
 
@@ -53,7 +54,7 @@ struct ScanOptions {
   unsigned threads = 0;  // 0: as many as the machine has free cores now, at most Limits::scanThreads
   size_t leavesPerPart = 64;
   size_t partsAhead = 4;            // per thread, fewer where Limits::scanAheadBytes says so
-  size_t fewestLeavesForThreads = 128;  // a smaller table is read by the calling thread alone
+  size_t fewestLeavesForThreads = limits().scanLeavesForThreads;  // a smaller table is read by the calling thread alone
   size_t rowsPerCursorPart = 256;      // parts made while a tree cursor reads the rows
 };
 
