@@ -196,21 +196,34 @@ Medians firstSearchInChild(Context& context, const FilePair& files, const std::v
   return medians;
 }
 
-int crossoverChild(const std::string& scan, const std::string& path) {
+int crossoverChild(const std::string& scan, const std::string& when, const std::string& path) {
   db::Limits limits = db::limits();
   if (scan == "threads")
-    limits.scanLeavesForThreads = 0;
+    limits.scanLeavesForThreads = limits.scanLeavesForNewThreads = 0;
   else
     limits.scanThreads = 1;
   db::setLimits(limits);
+  if (when == "again") {
+    // The same work once before, untimed, its lines not printed: the threads are started and
+    // the file's pages were mapped once, as for a user's next file.
+    std::fflush(stdout);
+    const int out = ::dup(STDOUT_FILENO), nowhere = ::open("/dev/null", O_WRONLY);
+    ::dup2(nowhere, STDOUT_FILENO);
+    openListAndSearch("ours", path, true);
+    std::fflush(stdout);
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+    ::close(nowhere);
+  }
   return firstSearchChild("ours", path);
 }
 
-Medians threadsAgainstAlone(Context& context, const std::string& path) {
+Medians threadsAgainstAlone(Context& context, const std::string& path, bool again) {
   std::string threaded, alone;
+  const std::string when = again ? "again" : "first";
   const Medians medians = alternate(
-      context.options.rounds, [&] { return timedChild({"crossover", "threads", path}, {}, threaded); },
-      [&] { return timedChild({"crossover", "alone", path}, {}, alone); });
+      context.options.rounds, [&] { return timedChild({"crossover", "threads", when, path}, {}, threaded); },
+      [&] { return timedChild({"crossover", "alone", when, path}, {}, alone); });
   require(threaded == alone, "crossover: with threads " + threaded + "alone " + alone);
   return medians;
 }

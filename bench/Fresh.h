@@ -42,10 +42,12 @@ int firstSearchChild(const std::string& side, const std::string& path);
 
 // Our first search in a fresh process (as firstSearchInChild) on the file at path, its scans
 // with threads at every table size (in the first column) against read by the calling thread
-// alone (the second).
-Medians threadsAgainstAlone(Context& context, const std::string& path);
-// The child process of threadsAgainstAlone: `scan` "threads" or "alone".
-int crossoverChild(const std::string& scan, const std::string& path);
+// alone (the second); `again`: the process did the same work once before, so that the scan's
+// threads are started.
+Medians threadsAgainstAlone(Context& context, const std::string& path, bool again);
+// The child process of threadsAgainstAlone: `scan` "threads" or "alone", `when` "first" or
+// "again".
+int crossoverChild(const std::string& scan, const std::string& when, const std::string& path);
 
 // The peak resident memory, in MB, of a fresh process that opens the file, finds the next
 // record number and searches it; checks that both children found the same.

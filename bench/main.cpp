@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
       return bench::memoryChild(argv[3], argv[4]);
     if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "first")
       return bench::firstSearchChild(argv[3], argv[4]);
-    if (argc == 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "crossover")
-      return bench::crossoverChild(argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "crossover")
+      return bench::crossoverChild(argv[3], argv[4], argv[5]);
     if (argc == 7 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "statement")
       return bench::statementChild(argv[3], argv[4], argv[5], std::stoll(argv[6]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -61,7 +61,7 @@ std::string body(int n) { return std::string(2500 + n % 7, char('a' + n % 26)); 
 // The budgets in force, threads from tables of `leaves` leaves on.
 db::Limits threadsFrom(size_t leaves) {
   db::Limits limits = db::limits();
-  limits.scanLeavesForThreads = leaves;
+  limits.scanLeavesForThreads = limits.scanLeavesForNewThreads = leaves;
   return limits;
 }
 

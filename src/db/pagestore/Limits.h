@@ -37,11 +37,14 @@ struct Limits {
   size_t scanAheadBytes = size_t(8) << 20;
   unsigned scanThreads = 8;  // at most; fewer when the machine has fewer cores
   // A table of fewer leaves is scanned by the calling thread alone: below it the threads cost
-  // more than they save. Found with the benchmark's crossover case (a fresh process's open,
-  // listing and search of record files of 35 to 2,080 pages, threads against alone, 15 busy
-  // cores): threads took 1.3-1.5x the time at 35-127 leaves, 1.1x at 258-384, 1.0 at 521, 0.9
-  // at 786 and 0.7 at 2,080.
-  size_t scanLeavesForThreads = 512;
+  // more than they save; and more while the process has yet to start them (its first scans).
+  // Found with the benchmark's crossover case (open, listing and search of record files of 35
+  // to 2,080 pages, threads against alone, 15 cores at load 5, three runs): in a fresh process
+  // threads took 1.3-1.6x the time up to 127 leaves, 1.1-1.3x at 258-384, 0.96-1.02x at 521,
+  // 0.8-0.9x at 786; with the threads started by an earlier scan 1.3-1.4x at 127, 0.93-1.03x
+  // at 258, 0.67-0.74x at 384.
+  size_t scanLeavesForThreads = 256;
+  size_t scanLeavesForNewThreads = 512;
   // The rows of a table a join reads ahead into a hash, for each such table of the join; one
   // whose rows outgrow it is walked again for every row of the tables before it instead.
   size_t joinHashBytes = size_t(32) << 20;

@@ -591,11 +591,13 @@ Status Scan::goOnWithCursor(const std::optional<RowMark>& after, std::unique_ptr
 Status Scan::run() {
   if (wantsLongColumn()) return goOnWithCursor(std::nullopt, nullptr);
   const unsigned threads = threadCount();
-  fill(std::max<size_t>(1, (options_.fewestLeavesForThreads + options_.leavesPerPart - 1) / options_.leavesPerPart));
+  // Threads the pool has yet to start cost their start as well (the process's first scans).
+  const size_t fewest = scanThreadsStarted() >= threads ? options_.fewestLeavesForThreads
+                                                        : options_.fewestLeavesForNewThreads;
+  fill(std::max<size_t>(1, (fewest + options_.leavesPerPart - 1) / options_.leavesPerPart));
   // A table read from the disk is read by the calling thread alone: it takes each part's rows
   // while the system reads the next pages, and the disk, not the rows, sets the pace.
-  const bool alone = threads <= 1 || fromDisk_.value_or(false) ||
-                     (collected_ && leavesAhead() < options_.fewestLeavesForThreads);
+  const bool alone = threads <= 1 || fromDisk_.value_or(false) || (collected_ && leavesAhead() < fewest);
   if (!alone) {
     startWorkers(threads);
     fill(partsAhead(threads));  // the threads read each part as soon as it is collected (and its pages read)

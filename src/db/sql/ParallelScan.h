@@ -54,7 +54,10 @@ struct ScanOptions {
   unsigned threads = 0;  // 0: as many as the machine has free cores now, at most Limits::scanThreads
   size_t leavesPerPart = 64;
   size_t partsAhead = 4;            // per thread, fewer where Limits::scanAheadBytes says so
-  size_t fewestLeavesForThreads = limits().scanLeavesForThreads;  // a smaller table is read by the calling thread alone
+  // A smaller table is read by the calling thread alone; the second bound holds while the pool
+  // has fewer threads than the scan would use.
+  size_t fewestLeavesForThreads = limits().scanLeavesForThreads;
+  size_t fewestLeavesForNewThreads = limits().scanLeavesForNewThreads;
   size_t rowsPerCursorPart = 256;      // parts made while a tree cursor reads the rows
 };
 
