@@ -7,22 +7,27 @@
 
 #include "db/pagestore/DatabaseFile.h"
 #include "db/tree/Tree.h"
+#include "support/CountingFileSystem.h"
 #include "support/Rows.h"
 #include "support/TempDir.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
 using db::pagestore::DatabaseFile;
 using namespace db::format;
 
-// A file of about 80 pages, opened, then cut short under the open file at a boundary of the
+// A file of about 80 pages.
+void makeFile(const std::string& path) {
+  auto file = dbtest::newDatabase(path);
+  for (int32_t k = 1; k <= 2000; ++k) EXPECT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(300, 'x')));
+  EXPECT_TRUE(file->close());
+}
+
+// The file of makeFile, opened, then cut short under the open file at a boundary of the
 // system's pages (so that a mapped page past the new end faults).
 std::unique_ptr<DatabaseFile> openedAndCutShort(const std::string& path) {
-  {
-    auto file = dbtest::newDatabase(path);
-    for (int32_t k = 1; k <= 2000; ++k) EXPECT_TRUE(dbtest::insertKeyed(*file, dbtest::kTable, k, std::string(300, 'x')));
-    EXPECT_TRUE(file->close());
-  }
+  makeFile(path);
   db::OpenError error;
   auto file = DatabaseFile::open(path, error);
   EXPECT_TRUE(file) << error.detail;
@@ -38,6 +43,30 @@ bool scanIsCutShortWithAnError(DatabaseFile& file) {
   for (bool found = true; (status = cursor->next(&found)) && found;) {
   }
   return !status;
+}
+
+// A window of pages that the system did not hold whole is read with ordinary reads; once its
+// pages have been asked for (and so read), they are looked at in place again.
+TEST(PagestoreInPlace, AWindowNotHeldAtFirstIsLookedAtInPlaceOnceItsPagesWereRead) {
+  dbtest::TempDir dir;
+  makeFile(dir.file("a.rdb"));
+  dbtest::CountingFileSystem counting;
+  counting.maps = true;
+  counting.cached = false;
+  testsupport::ScopedFileSystem installed{counting};
+  db::OpenError error;
+  auto file = DatabaseFile::open(dir.file("a.rdb"), error, db::Links::Follow, db::Access::ReadOnly);
+  ASSERT_TRUE(file) << error.detail;
+  const auto lookedAtInPlace = [&] {
+    int pages = 0;
+    for (uint32_t page = 1; page < file->pageCount(); ++page)
+      pages += file->lookAtPage(page, [](const uint8_t*) { return true; }) ? 1 : 0;
+    return pages;
+  };
+  EXPECT_EQ(lookedAtInPlace(), 0);
+  counting.cached = true;
+  EXPECT_GT(lookedAtInPlace(), 0);
+  file->abandon();
 }
 
 int foreignSignals = 0;

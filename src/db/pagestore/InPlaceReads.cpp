@@ -53,6 +53,7 @@ const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
   const uint64_t offset = format::pageOffset(number);
   if (unmappable_ || offset + format::kPageSize > fileLength) return nullptr;
   const bool inWindow = length_ > 0 && offset >= start_ && offset + format::kPageSize <= start_ + length_;
+  if (inWindow && (address_ || --refusalsBeforeLookingAgain_ > 0)) return address_ ? address_ + (offset - start_) : nullptr;
   if (!inWindow) {
     release();
     if (!guardInPlace()) return nullptr;  // another handler took SIGBUS: pages are read, not mapped
@@ -61,13 +62,17 @@ const uint8_t* PageWindow::page(uint32_t number, uint64_t fileLength) {
     start_ = offset / window * window;
     // A page that begins in this window ends in it too: one page more than the window.
     length_ = size_t(std::min(window + format::kPageSize, fileLength - start_));
-    // A mapped page the system does not hold is read when it is touched, and with it all the
-    // system reads around it (megabytes), while the caller waits: a window not held whole is
-    // read with ordinary reads, which the system reads ahead of as the reader goes on.
-    if (!file_.cached(start_, length_)) return nullptr;
-    address_ = file_.map(start_, length_);
-    unmappable_ = address_ == nullptr;
   }
+  // A mapped page the system does not hold is read when it is touched, and with it all the
+  // system reads around it (megabytes), while the caller waits: a window not held whole is
+  // read with ordinary reads, which the system reads ahead of as the reader goes on. Once a
+  // quarter of its pages has been asked for (and so read and held), it is looked at again.
+  if (!file_.cached(start_, length_)) {
+    refusalsBeforeLookingAgain_ = std::max<size_t>(1, length_ / format::kPageSize / 4);
+    return nullptr;
+  }
+  address_ = file_.map(start_, length_);
+  unmappable_ = address_ == nullptr;
   return address_ ? address_ + (offset - start_) : nullptr;
 }
 

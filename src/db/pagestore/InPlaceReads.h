@@ -36,6 +36,7 @@ class PageWindow {
   const uint8_t* address_ = nullptr;
   uint64_t start_ = 0;
   size_t length_ = 0;  // of the window last looked at: mapped, or not held by the system (address_ null)
+  size_t refusalsBeforeLookingAgain_ = 0;  // pages of a window not held to refuse before asking the system again
   bool unmappable_ = false;
 };
 

@@ -27,6 +27,10 @@ class CountedFile final : public db::pagestore::File {
   bool cached(uint64_t offset, size_t length) override {
     return owner_.cached ? *owner_.cached : file_->cached(offset, length);
   }
+  const uint8_t* map(uint64_t offset, size_t length) override {
+    return owner_.maps ? file_->map(offset, length) : nullptr;
+  }
+  void unmap(const uint8_t* address, size_t length) override { file_->unmap(address, length); }
 
  private:
   std::unique_ptr<File> file_;

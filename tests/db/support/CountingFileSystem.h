@@ -27,6 +27,9 @@ class CountingFileSystem final : public db::pagestore::FileSystem {
   // When set: whether its files say the system holds their bytes in its cache (false: they
   // come from the disk); the POSIX file's answer otherwise.
   std::optional<bool> cached;
+  // Whether its files may be mapped (read in place); when false, every page is read with readAt,
+  // so that each is counted.
+  bool maps = false;
 
   db::Status open(const std::string& path, db::pagestore::OpenMode mode,
                   std::unique_ptr<db::pagestore::File>& out) override;
