@@ -244,4 +244,17 @@ void rereadIntoSystemCache(const std::string& path) {
   ::close(descriptor);
 }
 
+std::string copyOf(const std::string& path) { return path + ".copy" + std::filesystem::path(path).extension().string(); }
+
+std::string freshCopy(const std::string& path) {
+  const std::string copy = copyOf(path);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  const int descriptor = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  require(descriptor >= 0, "cannot open " + copy);
+  ::fdatasync(descriptor);
+  ::close(descriptor);
+  return copy;
+}
+
 }  // namespace bench

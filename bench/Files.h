@@ -50,4 +50,10 @@ void dropFromSystemCache(const std::string& path);
 // cached as a file read from the disk is, whatever wrote it a moment ago.
 void rereadIntoSystemCache(const std::string& path);
 
+// A fresh copy of the database file at `path` beside it (its name: copyOf), with no journal or
+// WAL of an earlier copy, written out to the disk: a commit timed on it then flushes its own
+// changes only, not the copy's pages (which a WAL commit, not touching the file, never would).
+std::string freshCopy(const std::string& path);
+std::string copyOf(const std::string& path);
+
 }  // namespace bench

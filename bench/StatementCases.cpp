@@ -68,16 +68,11 @@ void statementCase(Context& context) {
     const std::string size = "." + std::to_string(rows);
     const FilePair plain = statementFiles(context, rows, false);
     const FilePair keyed = statementFiles(context, rows, true);
-    const auto freshCopy = [&](const std::string& path) {
-      const std::string copy = path + ".copy" + std::filesystem::path(path).extension().string();
-      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-      return copy;
-    };
     context.results.add(ratioFigure("update.all" + size, measure(context, plain, "update", rows, freshCopy).seconds, 2.0));
     context.results.add(ratioFigure("count" + size, measure(context, plain, "count", rows, asIs).seconds, 2.0));
     context.results.add(ratioFigure("scan.keyed" + size, measure(context, keyed, "keyed", rows, asIs).seconds, 2.0));
     for (const std::string& path : {plain.ours, plain.sqlite}) {
-      std::filesystem::remove(path + ".copy" + std::filesystem::path(path).extension().string());
+      std::filesystem::remove(copyOf(path));
     }
   }
 }
@@ -106,18 +101,12 @@ void keyCase(Context& context) {
   for (const int64_t rows : sizes) {
     const std::string size = "." + std::to_string(rows);
     const FilePair keyed = statementFiles(context, rows, true);
-    const auto freshCopy = [&](const std::string& path) {
-      const std::string copy = path + ".copy" + std::filesystem::path(path).extension().string();
-      for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
-      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-      return copy;
-    };
     for (const std::string work : {"key.equal", "key.range", "order.key"})
       context.results.add(ratioFigure(work + size, measure(context, keyed, work, rows, asIs).seconds, 2.0));
     for (const std::string work : {"key.update", "key.delete"})
       context.results.add(ratioFigure(work + size, measure(context, keyed, work, rows, freshCopy).seconds, 2.0));
     for (const std::string& path : {keyed.ours, keyed.sqlite})
-      std::filesystem::remove(path + ".copy" + std::filesystem::path(path).extension().string());
+      std::filesystem::remove(copyOf(path));
   }
 }
 
