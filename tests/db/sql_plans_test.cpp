@@ -89,6 +89,9 @@ class Plans : public DatabaseTest {
     return rows;
   }
 
+  // What COUNT(*) over `rows` rows gives: one row, or none when there are none.
+  static Rows countOf(size_t rows) { return rows == 0 ? Rows{} : Rows{{std::to_string(rows)}}; }
+
   // `select` + `condition` gives the rows it gives with "`every` IS NULL OR" before the
   // condition (`every` a column every row has), which bounds no key.
   void expectRowsOfTheWholeScan(const std::string& select, const std::string& every, const std::string& condition) {
@@ -171,6 +174,36 @@ TEST_F(Plans, JoinsGiveTheRowsOfTheNestedLoops) {
   }
 }
 
+// COUNT(*) over a join counts the rows the nested loops give: with NULLs and repeated values,
+// an extra condition on the last table, a last table compared with two earlier ones, and
+// without a hash (the budget too small).
+TEST_F(Plans, ACountOverAJoinCountsTheRowsOfTheNestedLoops) {
+  struct Case {
+    std::vector<std::string> tables;
+    std::string where, condition;  // the join's condition, and the nested loops' on the last table
+  };
+  const std::vector<Case> cases = {
+      {{"tv", "tv"}, "a.v = b.v", "v = {0}"},           {{"ti", "tk"}, "a.v = b.v", "v = {0}"},
+      {{"tw", "ti"}, "b.v = a.v", "v = {0}"},           {{"tv", "ti"}, "a.v = b.v", "v = {0}"},
+      {{"ts", "tm"}, "a.v = b.v", "v = {0}"},           {{"ti", "tv"}, "a.v = b.v AND b.n > 12", "v = {0} AND n > 12"},
+      {{"tk", "tk"}, "a.v = b.v AND b.n > 99", "v = {0} AND n > 99"},
+      {{"tv", "ti", "tk"}, "a.v = c.v AND b.v = c.v", "v = {0} AND v = {1}"},
+      {{"tw", "tv", "ti"}, "a.v = c.v AND b.v = c.v", "v = {0} AND v = {1}"}};
+  const auto check = [&](const std::string& when) {
+    for (const Case& c : cases) {
+      std::string from;
+      for (size_t i = 0; i < c.tables.size(); ++i) from += (i ? ", " : " FROM ") + c.tables[i] + " " + char('a' + i);
+      const Rows expected = countOf(nestedLoops(c.tables, c.condition).size());
+      EXPECT_EQ(selectAll(*db_, "SELECT COUNT(*)" + from + " WHERE " + c.where).rows, expected) << when << from << " " << c.where;
+      const Rows twice = expected.empty() ? Rows{} : Rows{{expected[0][0], expected[0][0]}};
+      EXPECT_EQ(selectAll(*db_, "SELECT COUNT(*), COUNT(*)" + from + " WHERE " + c.where).rows, twice) << when << from;
+    }
+  };
+  check("with a hash");
+  dbtest::ScopedLimits limits(Limits{.joinHashBytes = 1});
+  check("without a hash");
+}
+
 // A hash reads a table's leaves as they lie: in place in the file as saved (a table of many
 // pages, after the file is opened again), or through the page cache where the transaction
 // changed them (rows deleted, added and rewritten, not committed).
@@ -186,6 +219,9 @@ TEST_F(Plans, AJoinReadsItsTablesAsTheTransactionLeavesThem) {
       // The join first, while the pages of tb lie only in the file.
       const Rows joined = selectAll(*db_, "SELECT x.n, y.n FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows;
       EXPECT_EQ(joined, nestedLoops({earlier, later}, "v = {0}")) << when << ": " << earlier << ", " << later;
+      EXPECT_EQ(selectAll(*db_, "SELECT COUNT(*) FROM " + earlier + " x, " + later + " y WHERE x.v = y.v").rows,
+                countOf(joined.size()))
+          << when << ": " << earlier << ", " << later;
     }
   };
   check("as saved");

@@ -60,10 +60,24 @@ Row GroupedSource::result(const Row& first, size_t rows, const std::vector<Total
   return row;
 }
 
+bool GroupedSource::onlyCounts() const {
+  return !groupField_ && std::all_of(outputs_.begin(), outputs_.end(), [](const GroupOutput& output) { return output.kind == Kind::Count; });
+}
+
 Status GroupedSource::next(bool* found) {
   *found = false;
   Row first;
   std::vector<Totals> totals(outputs_.size());
+  if (onlyCounts()) {  // one group whose rows need only be counted
+    if (inputEnded_) return Status::ok();
+    inputEnded_ = true;
+    int64_t rows = 0;
+    DB_RETURN_IF_ERROR(input_->countRest(&rows));
+    if (rows == 0) return Status::ok();
+    current_ = result(first, size_t(rows), totals);
+    *found = true;
+    return Status::ok();
+  }
   if (nextGroupStart_) {
     first = std::move(*nextGroupStart_);
     totals = std::move(nextGroupTotals_);

@@ -35,6 +35,7 @@ class GroupedSource final : public RowSource {
     size_t values = 0;
   };
   Status readInput(bool* found);
+  bool onlyCounts() const;  // COUNT(*) alone, without GROUP BY
   void addCurrent(std::vector<Totals>& totals) const;  // the input's current row
   Row result(const Row& first, size_t rows, const std::vector<Totals>& totals) const;
 

@@ -57,6 +57,12 @@ class JoinHash {
   uint32_t first(int64_t number) const;
   // The row after `index` in its group, kNoRow after the last.
   uint32_t next(uint32_t index) const { return rows_[index].next; }
+  // How many rows `index` and those after it in its group are (0 for kNoRow).
+  uint64_t rowsFrom(uint32_t index) const {
+    uint64_t rows = 0;
+    for (; index != kNoRow; index = rows_[index].next) ++rows;
+    return rows;
+  }
   tree::ColumnView column(uint32_t index, uint8_t id) const;
   uint32_t rowId(uint32_t index) const { return rows_[index].rowId; }
   // The row's key, as its tree orders it.

@@ -226,19 +226,45 @@ Status JoinSource::bindFrom(size_t level) {
   return Status::ok();
 }
 
-Status JoinSource::next(bool* found) {
+Status JoinSource::next(bool* found) { return walk(nullptr, found); }
+
+Status JoinSource::countRest(int64_t* rows) {
+  bool found = false;
+  return walk(rows, &found);
+}
+
+// A last level found in the hash whose filter is the looked-up equality alone, and which binds
+// nothing, counts as the rest of its group: every row there is a result.
+bool JoinSource::countsAsGroup(const Level& level) const {
+  return level.inHash && level.groupDecides && level.hash->changes() == file_.rowChangeCount();
+}
+
+Status JoinSource::walk(int64_t* counted, bool* found) {
   *found = false;
   if (ended_) return Status::ok();
-  size_t depth = started_ ? levels_.size() - 1 : 0;
+  const size_t last = levels_.size() - 1;
+  size_t depth = started_ ? last : 0;
   started_ = true;
+  const bool lastBinds = std::any_of(bindings_.begin(), bindings_.end(),
+                                     [last](const LiteralBinding& binding) { return binding.source.level == last; });
   while (true) {
     bool moved = false;
-    DB_RETURN_IF_ERROR(advance(depth, &moved));
+    if (counted && depth == last && !lastBinds && countsAsGroup(levels_[last])) {
+      Level& level = levels_[last];
+      *counted += int64_t(level.hash->rowsFrom(std::exchange(level.upcoming, JoinHash::kNoRow)));
+      level.current = JoinHash::kNoRow;
+    } else {
+      DB_RETURN_IF_ERROR(advance(depth, &moved));
+    }
     if (moved) {
       DB_RETURN_IF_ERROR(bindFrom(depth));
-      if (depth + 1 == levels_.size()) {
-        *found = true;
-        return Status::ok();
+      if (depth == last) {
+        if (!counted) {
+          *found = true;
+          return Status::ok();
+        }
+        ++*counted;
+        continue;
       }
       ++depth;
       DB_RETURN_IF_ERROR(restart(depth));

@@ -49,6 +49,7 @@ class JoinSource final : public RowSource {
   ~JoinSource() override;
 
   Status next(bool* found) override;
+  Status countRest(int64_t* rows) override;  // a group found in a hash counted whole
   tree::ColumnView value(size_t field) const override;
   Status close() override;
 
@@ -59,8 +60,11 @@ class JoinSource final : public RowSource {
   Status beginScanAgain(Level& level);
   Status planSeeks(Level& level);
   void planDeferredBinding(size_t level);
-  void bindPending(Level& level);  // the literal a whole number put off, as its text  // the level's scan, next walked from its start
+  void bindPending(Level& level);  // the literal a whole number put off, as its text
   Status restart(size_t level);
+  // The next row, or with `counted` every row left, counted there.
+  Status walk(int64_t* counted, bool* found);
+  bool countsAsGroup(const Level& level) const;
   Status advance(size_t level, bool* found);
   tree::ColumnView column(size_t level, uint8_t id) const;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "db/pagestore/Status.h"
 #include "db/tree/Tree.h"
@@ -17,6 +18,15 @@ class RowSource {
   virtual Status next(bool* found) = 0;
   // Field `field` (counting from 0) of the current row; valid until the next call.
   virtual tree::ColumnView value(size_t field) const = 0;
+  // Moves past every row left, adding how many there were to *rows: what calling next() until
+  // the end would count, for a source that can count them without giving each.
+  virtual Status countRest(int64_t* rows) {
+    for (bool found = true;;) {
+      DB_RETURN_IF_ERROR(next(&found));
+      if (!found) return Status::ok();
+      ++*rows;
+    }
+  }
   // Ends the source early: table scans write their deferred rows, sorts drop their files.
   virtual Status close() { return Status::ok(); }
 };
