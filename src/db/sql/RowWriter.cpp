@@ -161,6 +161,7 @@ RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending)
   for (const ColumnInfo& column : table.columns) {
     Column& rewritten = columns_.emplace_back();
     rewritten.info = &column;
+    longColumns_ = longColumns_ || type::isLong(column.type);
     auto value = std::find_if(pending.rbegin(), pending.rend(), [&](const auto& p) { return p.first == column.id; });
     if (value == pending.rend()) continue;
     rewritten.text = value->second;
@@ -171,13 +172,17 @@ RowRewriter::RowRewriter(const TableInfo& table, const PendingValues& pending)
 RowRewriter::~RowRewriter() = default;
 
 Status RowRewriter::rewrite(pagestore::DatabaseFile& file, tree::TreeCursor& cursor, bool* replaced) {
-  DB_RETURN_IF_ERROR(cursor.readRowImage(oldImage_));  // never a part of it: every column is kept
+  // Never a part of it: every column is kept. Read in place unless long values are stored
+  // before the row is replaced (they change another tree).
+  std::string_view oldImage;
+  DB_RETURN_IF_ERROR(cursor.readRowImage(&oldImage));
+  if (longColumns_) oldImage = oldImage_.assign(oldImage);
   std::vector<uint32_t> replacedLongValues;
   NewRow& row = *row_;
   row.clear();
   for (const Column& column : columns_) {
     const ColumnInfo& info = *column.info;
-    tree::ColumnView old = tree::columnOf(oldImage_, info.id);
+    tree::ColumnView old = tree::columnOf(oldImage, info.id);
     if (!column.text) {
       row.keep(info.id, old);
       continue;

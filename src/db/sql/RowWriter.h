@@ -54,7 +54,8 @@ class RowRewriter {
   };
   std::vector<Column> columns_;  // the table's, in its order
   std::unique_ptr<NewRow> row_;
-  std::string oldImage_;
+  bool longColumns_ = false;
+  std::string oldImage_;  // a copy of the row, when long values are stored while it is rewritten
 };
 
 // The same for one row.

@@ -87,6 +87,8 @@ class TreeCursor {
   // A copy of the current entry read from its page, or the reason it cannot be read: what a
   // change of the row builds on.
   Status readRowImage(std::string& image);
+  // The same in place: valid until this cursor moves or the tree changes.
+  Status readRowImage(std::string_view* image);
   ColumnView column(uint8_t id) const;   // a column of the current entry
 
   Status deleteCurrent();                       // marks the current entry deleted

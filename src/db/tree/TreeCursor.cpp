@@ -302,8 +302,15 @@ std::string_view TreeCursor::rowImage() const {
 }
 
 Status TreeCursor::readRowImage(std::string& image) {
+  std::string_view entry;
+  DB_RETURN_IF_ERROR(readRowImage(&entry));
+  image.assign(entry);
+  return Status::ok();
+}
+
+Status TreeCursor::readRowImage(std::string_view* image) {
   DB_RETURN_IF_ERROR(state_->requireEntry());
-  image.assign(state_->walker.entry());
+  *image = state_->walker.entry();
   return Status::ok();
 }
 
