@@ -13,6 +13,7 @@
 #include "db/sql/Filter.h"
 #include "db/tree/LeafReading.h"
 #include "db/tree/RowItems.h"
+#include "db/tree/RowCount.h"
 #include "db/tree/TableLeaves.h"
 
 namespace db::sql {
@@ -111,12 +112,15 @@ Status JoinHash::build(pagestore::DatabaseFile& file, std::shared_ptr<const Tabl
   const size_t budget = limits().joinHashBytes;
   size_t bytes = 0;
   std::optional<char> kind;
+  uint64_t leafCount = 0;
+  DB_RETURN_IF_ERROR(tree::countLeafPages(file, table->treeName(), &leafCount));
   for (;;) {
     const uint8_t* image = nullptr;
     bool interior = false;
     DB_RETURN_IF_ERROR(leaves->next(&image, &interior));
     if (interior) return Status::ok();  // a cursor's walk reads such a tree
     if (!image) break;
+    if (hash->rows_.empty()) hash->reserveFor(leafCount, image, budget);
     for (tree::LeafEntry entry : tree::LeafEntries(image)) {
       if (!entry.live()) continue;
       const size_t firstByte = hash->bytes_.size();
@@ -192,9 +196,23 @@ void JoinHash::append(Chain& chain, uint32_t row) {
   chain.last = row;
 }
 
+// The rows a table of `leaves` leaves like `firstLeaf` holds, room made for them once (within
+// the budget) instead of grown row by row.
+void JoinHash::reserveFor(uint64_t leaves, const uint8_t* firstLeaf, size_t budget) {
+  size_t live = 0;
+  for (tree::LeafEntry entry : tree::LeafEntries(firstLeaf)) live += entry.live();
+  const size_t width = kept_.size();
+  const size_t rowBytes = sizeof(Row) + width * sizeof(Cell) + 2 * sizeof(Slot);
+  expectedRows_ = size_t(std::min<uint64_t>(std::max<uint64_t>(leaves, 1) * live, budget / rowBytes + 1));
+  rows_.reserve(expectedRows_);
+  cells_.reserve(expectedRows_ * width);
+}
+
 void JoinHash::addToGroup(int64_t value, uint32_t row) {
   if (2 * (slotsUsed_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()), Slot{0, {kNoRow, kNoRow}});
+    size_t size = std::max<size_t>(16, 2 * slots_.size());
+    while (size < 2 * expectedRows_) size *= 2;
+    std::vector<Slot> old(size, Slot{0, {kNoRow, kNoRow}});
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (!slot.used()) continue;
@@ -214,6 +232,7 @@ void JoinHash::addToGroup(int64_t value, uint32_t row) {
 }
 
 void JoinHash::addToGroup(std::string key, uint32_t row) {
+  if (texts_.empty()) texts_.reserve(expectedRows_);
   append(texts_.try_emplace(std::move(key), Chain{kNoRow, kNoRow}).first->second, row);
 }
 

@@ -87,6 +87,7 @@ class JoinHash {
     bool used() const { return chain.first != kNoRow; }
   };
 
+  void reserveFor(uint64_t leaves, const uint8_t* firstLeaf, size_t budget);
   Status keep(std::string_view entry);
   void append(Chain& chain, uint32_t row);
   void addToGroup(int64_t value, uint32_t row);
@@ -106,6 +107,7 @@ class JoinHash {
   uint8_t keyType_ = 0;        // what literalKey reads a literal as, for texts_
   std::vector<Slot> slots_;
   size_t slotsUsed_ = 0;
+  size_t expectedRows_ = 0;  // room is made for as many rows and groups at once
   std::unordered_map<std::string, Chain> texts_;
 };
 
