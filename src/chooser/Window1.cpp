@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QScopeGuard>
 
 #include "chooser/DataFolder.h"
 #include "chooser/Names.h"
@@ -369,8 +370,9 @@ void Window1::refillListIfChanged() {
 
 void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                              const QString& failureMessage, bool removeFailedFile) {
+  recordmodel::Result<recordmodel::RecordListing> numbers;
   if (failure.isEmpty()) {
-    const recordmodel::Result<recordmodel::RecordListing> numbers = [&] {
+    numbers = [&] {
       const ui::Progress shown(QStringLiteral("Clipnest is opening %1!").arg(globals_.databaseName));
       auto found = recordmodel::findNextRecordNumber(globals_);
       shell::showListing(control<ui::ListBox>("idlist1"), found.value);
@@ -384,6 +386,9 @@ void Window1::finishChoosing(const ChosenDatabase& before, QString failure,
                                  "backup of it made.")
                       .arg(unwritableFolderReason, globals_.databaseName));
     close();
+    // Nothing has changed the database since the walk: the record window lists its numbers.
+    globals_.numbersJustListed = std::move(numbers.value);
+    const auto handedOver = qScopeGuard([this] { globals_.numbersJustListed.reset(); });
     app_.sharedLaunch2();
     return;
   }

@@ -96,6 +96,8 @@ class launch2 : public ui::Window {
   // Lists every record number into idlist2 (bold "id" row first), in engine order; a list
   // that could not be read completely is left empty and told.
   void listRecordNumbers();
+  // The numbers the chooser has just listed, when it hands them over; else a new listing.
+  recordmodel::Result<recordmodel::RecordListing> takeNumbersJustListed();
   // The search of "Continue!" in the search state.
   void searchRecords();
   // The delete of "Continue!" in the delete confirmation state.

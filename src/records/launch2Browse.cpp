@@ -30,10 +30,17 @@ void launch2::openRecord(int32_t number) {
   field("page").setFocus();
 }
 
+recordmodel::Result<recordmodel::RecordListing> launch2::takeNumbersJustListed() {
+  if (!globals_.numbersJustListed) return recordmodel::listRecordNumbers(globals_);
+  recordmodel::Result<recordmodel::RecordListing> listed{std::move(*globals_.numbersJustListed), {}};
+  globals_.numbersJustListed.reset();  // the next listing walks the table
+  return listed;
+}
+
 void launch2::listRecordNumbers() {
   const recordmodel::Result<recordmodel::RecordListing> listing = [&] {
     const ui::Progress shown(QStringLiteral("Clipnest is listing the records of %1!").arg(globals_.databaseName));
-    auto numbers = recordmodel::listRecordNumbers(globals_);
+    auto numbers = takeNumbersJustListed();
     shell::showListing(list("idlist2"), numbers.value);
     return numbers;
   }();

@@ -3,13 +3,16 @@
 // window, kept until the program ends, never reset as a whole. No other application-wide
 // state exists. The members the record operations work on (currentCursor, currentDatabase,
 // nextRecordNumber, candidateNumber, idText, sqlText, newRecord, pageText) come from
-// recordmodel::RecordState, so the record model is handed the property set itself.
+// recordmodel::RecordState, so the record model is handed the property set itself. One member
+// is a hand-over, not a property: numbersJustListed (below).
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "recordmodel/RecordModel.h"
 #include "recordmodel/RecordState.h"
 #include "ui/Date.h"
 #include "ui/FolderItem.h"
@@ -39,6 +42,10 @@ struct AppGlobals : recordmodel::RecordState {
   int32_t confirmMode = 0;
   // The scratch database file "deletemeQX" in the preferences folder.
   std::shared_ptr<ui::FolderItem> scratchDatabaseFile;
+  // Held only while the chooser makes the record window, right after its walk found the next
+  // record number: the record numbers that walk listed, of the database as it still stands.
+  // The record window's first listing takes them instead of walking the whole table again.
+  std::optional<recordmodel::RecordListing> numbersJustListed;
 };
 
 }  // namespace shell

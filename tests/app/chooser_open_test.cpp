@@ -3,6 +3,7 @@
 // and the reason, and the chooser stays usable with no member left on the failed database.
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "db/pagestore/Format.h"
 #include "db/Database.h"
@@ -10,7 +11,10 @@
 #include "support/Folders.h"
 #include "support/ProgressWatch.h"
 #include "support/Records.h"
+#include "ui/EditField.h"
 #include "ui/ListBox.h"
+#include "ui/PushButton.h"
+#include "ui/Window.h"
 
 TEST_F(ChooserCommandTest, OpeningFindsTheHighestNumberAcrossGaps) {
   makeRecordDatabase(dataPath("gaps.rdb"), {"1", "2", "17", "5", "9"});
@@ -30,13 +34,38 @@ TEST_F(ChooserCommandTest, OpeningFindsTheHighestNumberAcrossGaps) {
   EXPECT_EQ(fileIds(dataPath("gaps.rdb")), std::vector<std::string>({"1", "2", "17", "5", "9"}));
 }
 
+// The record window opened from the chooser lists the numbers the opening found; the next
+// listing (after a save) reads the table as it then stands.
+TEST_F(ChooserCommandTest, TheOpenedWindowListsTheNumbersFoundAndLaterTheTableAsItStands) {
+  makeRecordDatabase(dataPath("gaps.rdb"), {"1", "2", "17", "5", "9"});
+  start();
+  doubleClick("gaps.rdb");
+  ASSERT_EQ(openTitles(), QStringList({"Clipnest! gaps.rdb"}));
+  ui::Window& records = *ui::Window::openWindows().constLast();
+  const auto listed = [&] {
+    const auto& numbers = records.control<ui::ListBox>("idlist2");
+    QStringList texts;
+    for (int row = 0; row < numbers.ListCount(); ++row) texts << numbers.Cell(row, 0);
+    return texts;
+  };
+  EXPECT_EQ(listed(), QStringList({"id", "1", "2", "17", "5", "9"}));
+  EXPECT_FALSE(app->globals().numbersJustListed);
+
+  records.control<ui::EditField>("page").SetText("a new page");
+  QTest::mouseClick(&records.control<ui::PushButton>("savrec"), Qt::LeftButton);
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(listed(), QStringList({"id", "1", "2", "17", "5", "9", "18"}));
+  releaseDatabase();
+  EXPECT_EQ(fileIds(dataPath("gaps.rdb")), std::vector<std::string>({"1", "2", "17", "5", "9", "18"}));
+}
+
 // An opening that runs long shows what it does, with a busy bar, until the record window stands.
+// The record window lists the numbers the opening read and reads nothing itself.
 TEST_F(ChooserCommandTest, ALongOpeningShowsItsProgress) {
   makeRecordDatabase(dataPath("slow.rdb"), {"1", "2"});
   start();
   EXPECT_EQ(progressShownDuring([&] { doubleClick("slow.rdb"); }),
-            (std::set<std::pair<QString, int>>{{"Clipnest is opening slow.rdb!", 0},
-                                               {"Clipnest is listing the records of slow.rdb!", 0}}));
+            (std::set<std::pair<QString, int>>{{"Clipnest is opening slow.rdb!", 0}}));
   EXPECT_EQ(openTitles(), QStringList({"Clipnest! slow.rdb"}));
   EXPECT_EQ(app->globals().nextRecordNumber, 3);
   releaseDatabase();
