@@ -22,8 +22,9 @@ template <uint32_t PageKind, typename Report, typename Visit>
 bool checkEntries(const uint8_t* image, uint32_t end, uint32_t pageCount, Report report, Visit visit) {
   constexpr uint32_t minimum = minimumEntryLength(PageKind);
   const uint8_t* area = data(image);
-  for (uint32_t offset = 0; offset < end;) {
-    if (end - offset < 2) return report(Fault::CutEntry, offset, 0);
+  uint32_t offset = 0;
+  // While an entry's length lies within the used bytes; a single byte left over is a cut entry.
+  for (; end - offset >= 2;) {
     const uint8_t* entry = area + offset;
     uint32_t length = entryLength(entry);
     if (length < minimum) return report(Fault::ShortEntry, offset, 0);
@@ -41,6 +42,7 @@ bool checkEntries(const uint8_t* image, uint32_t end, uint32_t pageCount, Report
     }
     offset += length;
   }
+  if (offset < end) return report(Fault::CutEntry, offset, 0);
   return true;
 }
 
@@ -96,6 +98,9 @@ bool isSound(const uint8_t* image, uint32_t pageCount) { return check(image, pag
 
 bool tallyTableLeaf(const uint8_t* image, uint32_t pageCount, uint32_t currentTransaction, LeafTally* tally) {
   if (kind(image) != kTableLeaf) return false;
+  // Each entry is found from the length of the one before, so a pass that met the page's
+  // memory line by line would wait for each in turn: asked for at once, they come together.
+  for (uint32_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(image + line);
   const uint32_t current = currentTransaction & kEntryTransactionMask;
   LeafTally counted;
   // The check leaves each entry live or deleted.
