@@ -11,6 +11,7 @@
 // unpainted during each of these steps, during "New DB" and during quitting (both back the file
 // up at its largest), measured by a probe widget that notes each time it is painted (target ≤ 100 ms).
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QStringList>
 #include <QWidget>
@@ -145,6 +146,9 @@ double doubleClickUntilListed(int64_t count, PaintProbe& probe, std::vector<doub
     while (numbers.model()->rowCount() < count + 1) QCoreApplication::processEvents();
     window->repaint();
   });
+  // The chooser's window, closed by the double-click, is deleted once the program is back in its
+  // event loop, as a user's next click would find it: that stretch counts to the opening's.
+  gaps.back() = std::max(gaps.back(), probe.longestGap([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }));
   const auto& numbers = window->control<ui::ListBox>("idlist2");
   require(numbers.ListCount() == count + 1 && numbers.Cell(0, 0) == "id" &&
               numbers.Cell(int(count), 0) == QString::number(count),
@@ -178,7 +182,9 @@ void windowOpen(Context& context, shell::Application& app, WindowServices& servi
     closing(quitGaps, [](records::launch2& window) { window.FileQuit(); });
     require(ui::Window::openWindows().isEmpty(), "window: a window is left open after quitting");
   }
-  const double target = count > context.amount(50000) ? 0.400 : 0.100;
+  // 100 ms up to 50,000 records; 400 ms at 400,000, and 1 ms for each 1,000 records beyond, where
+  // one walk of the table to list it takes most of the time.
+  const double target = count > context.amount(50000) ? std::max(0.400, double(count) / 1e6) : 0.100;
   char limit[32];
   std::snprintf(limit, sizeof limit, "median ≤ %.0f ms", target * 1000);
   context.results.add({"window.open." + std::to_string(count), median(opens) * 1000, std::nullopt, "ms", limit,
