@@ -81,7 +81,9 @@ TEST(ScanCopies, ChangesMadeWhileAScanStandsInACopyAreWhatItReads) {
   EXPECT_EQ(nextRows(*scan, 10).back().first, 10);
   // Deletes in the leaf the scan stands in (12) and in one it has not entered yet (2000).
   changeThroughAnotherCursor(*file, [](TreeCursor& writer, int32_t key) {
-    if (key == 12 || key == 2000) ASSERT_TRUE(writer.deleteCurrent());
+    if (key == 12 || key == 2000) {
+      ASSERT_TRUE(writer.deleteCurrent());
+    }
   });
   EXPECT_EQ(keyOf(*scan), 10);
   EXPECT_EQ(scan->column(1).bytes, payloadOf(10));
@@ -89,7 +91,9 @@ TEST(ScanCopies, ChangesMadeWhileAScanStandsInACopyAreWhatItReads) {
   EXPECT_EQ(nextRows(*scan, 2), (Rows{{11, "r11"}, {13, "r13"}}));
   // A new text for 15 (the same key: the new image goes in before the old, moving the entries).
   changeThroughAnotherCursor(*file, [](TreeCursor& writer, int32_t key) {
-    if (key == 15) ASSERT_TRUE(writer.replaceCurrent(dbtest::row({dbtest::integer(0, 15), dbtest::text(1, "new")})));
+    if (key == 15) {
+      ASSERT_TRUE(writer.replaceCurrent(dbtest::row({dbtest::integer(0, 15), dbtest::text(1, "new")})));
+    }
   });
   EXPECT_EQ(nextRows(*scan, 2), (Rows{{14, "r14"}, {15, "new"}}));
   int32_t rows = 14;
