@@ -108,7 +108,9 @@ TEST(CreateAtomic, AFailureAtEveryStepOfCreationLeavesNoDatabaseOrAWholeOne) {
       reported = createFilled(path, &error) != nullptr;
     }
     EXPECT_EQ(judgeName(path), "");
-    if (reported) EXPECT_TRUE(fileExists(path)) << "a creation reported done left no database";
+    if (reported) {
+      EXPECT_TRUE(fileExists(path)) << "a creation reported done left no database";
+    }
   }
 }
 

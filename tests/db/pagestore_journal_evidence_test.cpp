@@ -65,7 +65,9 @@ class JournalEvidence : public ::testing::Test {
     std::vector<uint8_t> changed(kPageSize, 0x11);
     const uint32_t added = uint32_t((record.newLength - kHeaderSize) / kPageSize) - 1;
     for (uint32_t page : {0u, 1u, added}) {
-      if (page != added) EXPECT_TRUE(writer.addPageFrom(*database, page));
+      if (page != added) {
+        EXPECT_TRUE(writer.addPageFrom(*database, page));
+      }
       writer.addChecksum(page, changed.data());
     }
     EXPECT_TRUE(writer.finish());

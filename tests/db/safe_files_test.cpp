@@ -88,7 +88,9 @@ TEST(SafeFiles, EveryHostileNameIsRefusedByEveryWriterAndLeftAsItWas) {
       FileRefusal expected = kRefusals.at(hostile.kind);
       if (std::string(writer) == "makeFolderByName" && expected != FileRefusal::Link && expected != FileRefusal::OpenDatabase)
         expected = FileRefusal::Exists;  // whatever else has the name is in the way of a new folder
-      if (std::string(writer) != "Database::Create") EXPECT_EQ(outcome.refusal, expected) << outcome.message;
+      if (std::string(writer) != "Database::Create") {
+        EXPECT_EQ(outcome.refusal, expected) << outcome.message;
+      }
       EXPECT_NE(outcome.message.find(target), std::string::npos) << outcome.message;
       EXPECT_EQ(testsupport::folderSnapshot(scene.folder.path()), folderBefore);
       EXPECT_EQ(testsupport::snapshotOf(scene.names.outside), outsideBefore);

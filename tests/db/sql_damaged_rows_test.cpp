@@ -75,7 +75,9 @@ class DamagedRows : public DatabaseTest {
       if (cursor) {
         readAll(*cursor);
         failed = cursor->Error();
-        if (failed) EXPECT_EQ(cursor->ErrorCode(), code::kDamaged) << name << ": " << statement << ": " << cursor->ErrorMessage();
+        if (failed) {
+          EXPECT_EQ(cursor->ErrorCode(), code::kDamaged) << name << ": " << statement << ": " << cursor->ErrorMessage();
+        }
       } else {
         EXPECT_EQ(db_->ErrorCode(), code::kDamaged) << name << ": " << statement << ": " << db_->ErrorMessage();
       }

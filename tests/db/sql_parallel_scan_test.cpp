@@ -214,7 +214,9 @@ TEST_F(ParallelScanTest, FromTheDiskOrTheSystemsCacheTheRowsAreTheCursors) {
       EXPECT_EQ(scanError, db_->ErrorCode()) << db_->ErrorMessage();
       EXPECT_EQ(scanned.rows.size(), failFrom ? expected.size() : 450u);
       EXPECT_TRUE(scanned.rows == expected);
-      if (failFrom) EXPECT_GT(scanned.rows.size(), 200u);
+      if (failFrom) {
+        EXPECT_GT(scanned.rows.size(), 200u);
+      }
       counting.failFromOffset = 0;
       db_->Close();
     }

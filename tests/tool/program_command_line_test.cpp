@@ -33,7 +33,9 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutAWindow) {
     EXPECT_EQ(run.status, c.status) << c.argument << run.err;
     const std::string& shown = c.output.empty() ? run.out : run.err;
     EXPECT_EQ(shown.rfind(c.start, 0), 0u) << c.argument << ": " << shown;
-    if (c.output.empty()) EXPECT_EQ(run.err, "") << c.argument;
+    if (c.output.empty()) {
+      EXPECT_EQ(run.err, "") << c.argument;
+    }
   }
   platform ? ::setenv("QT_QPA_PLATFORM", before.c_str(), 1) : ::unsetenv("QT_QPA_PLATFORM");
 }

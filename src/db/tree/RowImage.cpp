@@ -1,7 +1,6 @@
 // Row images: building one from column items, and finding a column in one. Items are a u8
 // column id, a u8 type code and the value; texts and raw bytes carry a u32 length first.
 #include <cstring>
-#include <optional>
 
 #include "db/pagestore/Bytes.h"
 #include "db/pagestore/Format.h"
@@ -13,13 +12,6 @@ namespace db::tree {
 using namespace db::format;
 
 namespace {
-
-// Bytes of a fixed-size value, 0 for values with a length prefix, nullopt for a type
-// code that cannot be stored.
-std::optional<uint32_t> fixedValueSize(uint8_t type) {
-  const uint8_t size = kValueSizes[type];
-  return size == kNotStorable ? std::nullopt : std::optional<uint32_t>(size);
-}
 
 // Bytes of an item: column id and type code, then the value, with its u32 length first when
 // its type has no fixed size.

@@ -31,7 +31,7 @@ class TableLeaves {
 
   pagestore::DatabaseFile* file_;
   LeafPages leaves_;
-  std::array<uint8_t, format::kPageSize> copy_;
+  std::array<uint8_t, format::kPageSize> copy_{};
 };
 
 }  // namespace db::tree
