@@ -54,12 +54,16 @@ TEST(ToolSafeEdges, EveryWriterRefusesEveryHostileName) {
       // The database's own names change with its statements; its records are looked at below.
       const bool ofTheDatabase = hostile.kind == Hostile::OpenDatabase || hostile.kind == Hostile::Journal ||
                                  hostile.kind == Hostile::HardLink;
-      if (!ofTheDatabase) EXPECT_TRUE(testsupport::snapshotOf(target) == targetBefore);
+      if (!ofTheDatabase) {
+        EXPECT_TRUE(testsupport::snapshotOf(target) == targetBefore);
+      }
       EXPECT_EQ(readFile(scene.outside), "the victim's own text\n");
       EXPECT_FALSE(partialFilesLeft(folder.path()));
       holder.reset();
       EXPECT_EQ(runTool({scene.database, ".check"}).status, 0);
-      if (!listed.empty()) EXPECT_EQ(records(scene.database), listed);
+      if (!listed.empty()) {
+        EXPECT_EQ(records(scene.database), listed);
+      }
     }
   }
 }

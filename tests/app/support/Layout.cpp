@@ -23,7 +23,11 @@ void expectLayout(ui::Window& window, std::span<const ControlLayout> layout) {
     EXPECT_EQ(children.at(qsizetype(i)), &control);
     EXPECT_EQ(control.geometry(), expected.geometry);
     EXPECT_EQ(control.toolTip(), QString(expected.help));
-    if (expected.textSize != 0) EXPECT_EQ(control.font().pixelSize(), expected.textSize);
-    if (expected.caption != nullptr) EXPECT_EQ(captionOf(control), QString(expected.caption));
+    if (expected.textSize != 0) {
+      EXPECT_EQ(control.font().pixelSize(), expected.textSize);
+    }
+    if (expected.caption != nullptr) {
+      EXPECT_EQ(captionOf(control), QString(expected.caption));
+    }
   }
 }
