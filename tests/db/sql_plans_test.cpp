@@ -25,6 +25,12 @@ std::string literalOf(const std::string& text) {
   return out + "'";
 }
 
+// Notes the cursor's two fields as a row and moves it on.
+void takeTwoFields(db::DatabaseCursor& cursor, Rows& rows) {
+  rows.push_back({cursor.IdxField(1)->StringValue(), cursor.IdxField(2)->StringValue()});
+  cursor.MoveNext();
+}
+
 class Plans : public DatabaseTest {
  protected:
   void SetUp() override {
@@ -292,10 +298,7 @@ TEST_F(Plans, AJoinWalkedWhileItsTablesChangeGoesOnAsTheNestedLoops) {
     auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
     ASSERT_TRUE(cursor);
     Rows rows;
-    const auto take = [&] {
-      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
-      cursor->MoveNext();
-    };
+    const auto take = [&] { takeTwoFields(*cursor, rows); };
     take();  // (1, 1); the cursor stands on (1, 2)
     execute(*db_, {"DELETE FROM " + inner + " WHERE id = 2"});
     insert(inner, test.added[0], 5);
@@ -327,10 +330,7 @@ TEST_F(Plans, AJoinWhoseOuterTableChangesGoesOnFromTheOuterRowItStandsOn) {
     auto cursor = db_->SQLSelect("SELECT o.id, i.id FROM " + outer + " o, " + inner + " i WHERE o.v = i.v");
     ASSERT_TRUE(cursor);
     Rows rows;
-    const auto take = [&] {
-      rows.push_back({cursor->IdxField(1)->StringValue(), cursor->IdxField(2)->StringValue()});
-      cursor->MoveNext();
-    };
+    const auto take = [&] { takeTwoFields(*cursor, rows); };
     take();
     execute(*db_, {"DELETE FROM " + outer + " WHERE id = 3", "INSERT INTO " + outer + " (v, id) VALUES (2, 4)",
                    "INSERT INTO " + outer + " (v, id) VALUES (1, 0)"});
