@@ -1,6 +1,7 @@
 // A damaged catalog of tables: numbers in sys$tables and sys$fields rows that are no 32-bit
-// integers (a double of 10^30 where a table identifier or a column ordinal belongs) make the
-// file refuse to open as damaged, with no undefined conversion on the way.
+// integers (a double of 10^30 where a table identifier or a column ordinal belongs), and two
+// columns of one table with one ordinal, make the file refuse to open as damaged, with no
+// undefined conversion on the way.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -37,6 +38,11 @@ TEST(DamagedCatalog, NumbersThatAreNoIntegersMakeTheFileDamaged) {
       {kFieldsTree,
        {dbtest::integer(fieldsColumn::kTableId, 4), hugeDouble(fieldsColumn::kOrdinal),
         dbtest::text(fieldsColumn::kName, "a")},
+       {fieldsColumn::kTableId, fieldsColumn::kName}},
+      // A second column of the ordinal "a" has: rows written for it would hold two items of it.
+      {kFieldsTree,
+       {dbtest::integer(fieldsColumn::kTableId, 4), dbtest::integer(fieldsColumn::kOrdinal, 0),
+        dbtest::text(fieldsColumn::kName, "b")},
        {fieldsColumn::kTableId, fieldsColumn::kName}},
   };
   for (const Case& c : cases) {

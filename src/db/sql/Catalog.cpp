@@ -6,6 +6,7 @@
 #include "db/sql/Catalog.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 
 #include "db/pagestore/Format.h"
@@ -96,6 +97,7 @@ Status Catalog::readColumns(pagestore::DatabaseFile& file, TableInfo& table) {
                                             tree::encodeKey({integerItem(fields::kTableId, table.id)}), cursor));
   if (!cursor) return Status::ok();
   std::vector<std::pair<int, uint8_t>> keyColumns;  // (position, ordinal)
+  std::bitset<256> ordinals;  // a row holds one item a column: two columns of one ordinal would write two
   for (bool found = true;;) {
     DB_RETURN_IF_ERROR(cursor->next(&found));
     if (!found) break;
@@ -104,6 +106,8 @@ Status Catalog::readColumns(pagestore::DatabaseFile& file, TableInfo& table) {
     if (!ordinal || *ordinal < 0 || *ordinal > 255 || name.type != type::kVarchar) {
       return damaged("a column of table " + table.name + " has no ordinal or name");
     }
+    if (ordinals.test(size_t(*ordinal))) return damaged("table " + table.name + " has two columns of ordinal " + std::to_string(*ordinal));
+    ordinals.set(size_t(*ordinal));
     ColumnInfo column;
     column.id = uint8_t(*ordinal);
     column.name.assign(name.bytes);
